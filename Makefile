@@ -4,18 +4,19 @@
 #   make test   build everything and run every suite
 
 SHELL := /bin/bash
-BUILD_TYPE ?= release
-JOBS ?= $(shell nproc)
+PRESET ?= release
+BUILD_DIR := $(CURDIR)/build
 
-.PHONY: all deps run test console console-deps \
-        test-console
+.PHONY: all deps run test bench console console-deps shell service e2e-deps \
+        test-console test-shell test-service test-e2e bench-shell bench-service
 
-all: console
+all: console shell service
 
 # ---- dependencies -----------------------------------------------------------
 deps:
 	scripts/install-deps.sh
-	$(MAKE) console-deps
+	$(MAKE) --no-print-directory console-deps
+	@if [ -f tests/e2e/package.json ]; then $(MAKE) --no-print-directory e2e-deps; fi
 
 console-deps: console/node_modules/.package-lock.json
 
@@ -23,21 +24,69 @@ console/node_modules/.package-lock.json: console/package-lock.json
 	cd console && npm ci --no-audit --no-fund
 	@touch $@
 
-# ---- console ----------------------------------------------------------------
+e2e-deps: tests/e2e/node_modules/.package-lock.json
+
+tests/e2e/node_modules/.package-lock.json: tests/e2e/package-lock.json
+	cd tests/e2e && npm ci --no-audit --no-fund
+	@touch $@
+
+# ---- console: writes dist/ at the top, which the shell embeds ---------------
 console: console-deps
 	cd console && npm run build
 
 test-console: console-deps
 	cd console && npm test
 
-# ---- everything -------------------------------------------------------------
-# Every suite runs even when an earlier one fails; the target fails if any did.
-SUITES := test-console
+# ---- shell: the desktop executable ------------------------------------------
+shell: console
+	cd shell && cmake --preset $(PRESET) >/dev/null && cmake --build --preset $(PRESET)
 
-test: console
+test-shell: shell
+	cd shell && ctest --preset $(PRESET)
+
+bench-shell: shell
+	cd shell && cmake --build --preset $(PRESET) --target shell-bench && ../build/shell-$(PRESET)/bench/shell-bench
+
+# ---- service: the REST service ----------------------------------------------
+service:
+	cd service && cmake --preset $(PRESET) >/dev/null && cmake --build --preset $(PRESET)
+
+test-service: service
+	cd service && ctest --preset $(PRESET)
+
+bench-service: service
+	service/bench/run-wrk.sh $(BUILD_DIR)/service-$(PRESET)/brimhale-service
+
+# ---- end to end: the built console in Chromium against the real service -----
+test-e2e: e2e-deps console-deps service
+	cd tests/e2e && node run.mjs --service $(BUILD_DIR)/service-$(PRESET)/brimhale-service
+
+# ---- everything -------------------------------------------------------------
+# Each component joins once it exists. Every suite runs even when an earlier
+# one fails; the target fails if any did.
+SUITES := test-console \
+  $(if $(wildcard shell/CMakeLists.txt),test-shell) \
+  $(if $(wildcard service/CMakeLists.txt),test-service) \
+  $(if $(wildcard tests/e2e/run.mjs),test-e2e)
+
+test:
 	@failed=""; \
 	for s in $(SUITES); do \
 	  $(MAKE) --no-print-directory $$s || failed="$$failed $$s"; \
 	done; \
 	if [ -n "$$failed" ]; then echo "FAILED suites:$$failed"; exit 1; fi; \
-	echo "all suites passed: $(SUITES)"
+	echo "all suites passed:$(SUITES)"
+
+bench: bench-shell bench-service
+
+# Starts the service with its embedded database in .data/ and the desktop app;
+# stopping the app stops the service.
+run: all
+	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "make run: no display available (DISPLAY and WAYLAND_DISPLAY are unset); the desktop app needs one." >&2; \
+	  exit 1; \
+	fi
+	@mkdir -p .data
+	@BRIMHALE_DATA_DIR=$(CURDIR)/.data $(BUILD_DIR)/service-$(PRESET)/brimhale-service & svc=$$!; \
+	trap 'kill $$svc 2>/dev/null; wait $$svc 2>/dev/null' EXIT; \
+	$(BUILD_DIR)/shell-$(PRESET)/brimhale-os
