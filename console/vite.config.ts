@@ -3,6 +3,14 @@ import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 
+// Calendar-day formatting must hold on both sides of Greenwich, so its suite
+// runs again under one zone west and one zone east of it.
+const zoneSensitive = ['src/shared/formatDate.test.ts'];
+const zones = [
+  { name: 'west-of-greenwich', TZ: 'America/Los_Angeles', TZ_SIDE: 'west' },
+  { name: 'east-of-greenwich', TZ: 'Pacific/Kiritimati', TZ_SIDE: 'east' },
+];
+
 // The shell embeds exactly one page, one script and one style sheet, so the
 // build must not split code or emit any other file.
 export default defineConfig({
@@ -29,5 +37,12 @@ export default defineConfig({
     globals: true,
     setupFiles: ['./src/test/setup.ts'],
     css: false,
+    projects: [
+      { extends: true, test: { name: 'console' } },
+      ...zones.map(({ name, ...env }) => ({
+        extends: true,
+        test: { name, include: zoneSensitive, env },
+      })),
+    ],
   },
 });
