@@ -40,7 +40,7 @@ export default defineConfig({
     projects: [
       { extends: true, test: { name: 'console' } },
       ...zones.map(({ name, ...env }) => ({
-        extends: true,
+        extends: true as const,
         test: { name, include: zoneSensitive, env },
       })),
     ],
