@@ -1,0 +1,45 @@
+import { before, after } from 'node:test';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+import { runEnv } from './run-env.mjs';
+
+// Debian's Chromium, with what this machine's closed network needs: no
+// background connections, no component updates, no sync.
+const LAUNCH = {
+  executablePath: '/usr/bin/chromium',
+  headless: true,
+  args: [
+    '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+  ],
+};
+
+// The desktop window's size.
+const VIEWPORT = { width: 1440, height: 900 };
+
+/** Launches one browser for the flow file and closes it after the last flow. */
+export function useBrowser() {
+  const handle = { browser: null };
+  before(async () => {
+    handle.browser = await chromium.launch(LAUNCH);
+  });
+  after(async () => {
+    await handle.browser?.close();
+  });
+  return handle;
+}
+
+/** A fresh context (its own local storage) on `site`'s console, and a page in it. */
+export async function openPage(browser, site, { storageState } = {}) {
+  const context = await browser.newContext({ baseURL: site.consoleUrl, viewport: VIEWPORT, storageState });
+  context.setDefaultTimeout(10000);
+  const page = await context.newPage();
+  return { context, page };
+}
+
+/** Saves a full-page screenshot into the run's output folder. */
+export async function screenshot(page, name) {
+  const file = path.join(runEnv().outputDir, `${name}.png`);
+  await page.screenshot({ path: file, fullPage: true });
+  return file;
+}
