@@ -1,0 +1,112 @@
+#include "app/service.hpp"
+
+#include <chrono>
+#include <set>
+#include <stdexcept>
+
+#include "app/secret.hpp"
+#include "app/services.hpp"
+#include "auth/accounts.hpp"
+#include "auth/crypto.hpp"
+#include "auth/routes.hpp"
+#include "http/server.hpp"
+#include "invites/routes.hpp"
+#include "media/routes.hpp"
+#include "storage/sqlite_storage.hpp"
+
+namespace brimhale::app {
+namespace {
+
+std::int64_t unix_now() {
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+std::string signing_secret(const config::Settings& s) {
+  if (!s.jwt_secret.empty()) {
+    if (s.jwt_secret.size() < 32) throw std::runtime_error("BRIMHALE_JWT_SECRET must be at least 32 characters");
+    return s.jwt_secret;
+  }
+  std::string error;
+  auto secret = load_or_create_secret(s.data_dir / "jwt-secret", error);
+  if (!secret) throw std::runtime_error(error);
+  return *secret;
+}
+
+std::filesystem::path prepare_data_dir(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir / "media", ec);
+  if (ec) throw std::runtime_error("cannot create data folder " + dir.string() + ": " + ec.message());
+  return dir;
+}
+
+}  // namespace
+
+struct Service::Parts {
+  explicit Parts(config::Settings s)
+      : settings(std::move(s)),
+        data_dir(prepare_data_dir(settings.data_dir)),
+        storage(data_dir / "brimhale.db"),
+        signer(signing_secret(settings)),
+        passwords(settings.password_hash_cost == "minimal" ? auth::PasswordHasher::Cost::Minimal
+                                                            : auth::PasswordHasher::Cost::Interactive),
+        tokens(signer, settings.access_token_ttl, settings.refresh_token_ttl),
+        throttle({settings.login_slow_after, settings.login_delay_ms, settings.login_lock_after,
+                  settings.login_address_lock_after, settings.login_lock_seconds}),
+        outbox(data_dir / "outbox"),
+        services{settings, storage, passwords, tokens, throttle, outbox, unix_now},
+        router(signer, property_ids(), unix_now),
+        // Room for the multipart framing around the largest allowed file.
+        server(router, http::Cors(settings.allowed_origins),
+               static_cast<size_t>(settings.upload_limit) + 64 * 1024) {
+    auth::add_auth_routes(router, services);
+    invites::add_invite_routes(router, services);
+    media::add_media_routes(router, services);
+  }
+
+  std::set<std::string> property_ids() {
+    std::set<std::string> ids;
+    for (const auto& p : storage.query([](storage::Session& s) { return s.properties().list(); })) ids.insert(p.id);
+    return ids;
+  }
+
+  config::Settings settings;
+  std::filesystem::path data_dir;
+  storage::SqliteStorage storage;
+  auth::JwtSigner signer;
+  auth::PasswordHasher passwords;
+  auth::TokenIssuer tokens;
+  auth::LoginThrottle throttle;
+  invites::FolderOutbox outbox;
+  Services services;
+  http::Router router;
+  http::Server server;
+};
+
+Service::Service(config::Settings settings) {
+  auth::init_crypto();
+  parts_ = std::make_unique<Parts>(std::move(settings));
+  const auto& s = parts_->settings;
+  if (auto generated = auth::ensure_superadmin(parts_->storage, parts_->passwords, s.admin_email, s.admin_password)) {
+    generated_password_ = *generated;
+  }
+}
+
+Service::~Service() = default;
+
+int Service::bind() {
+  const int port = parts_->server.bind(parts_->settings.listen_host, parts_->settings.listen_port);
+  if (port < 0) {
+    throw std::runtime_error("cannot listen on " + parts_->settings.listen_host + ":" +
+                             std::to_string(parts_->settings.listen_port));
+  }
+  return port;
+}
+
+bool Service::run() { return parts_->server.run(); }
+void Service::stop() { parts_->server.stop(); }
+void Service::wait_until_ready() const { parts_->server.wait_until_ready(); }
+storage::Storage& Service::storage() { return parts_->storage; }
+const config::Settings& Service::settings() const { return parts_->settings; }
+
+}  // namespace brimhale::app

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "config/settings.hpp"
+
+namespace brimhale::storage {
+class Storage;
+}
+
+namespace brimhale::app {
+
+// The whole service: storage, keys, routes and the HTTP server, built from
+// settings. main() and the tests both start it this way.
+class Service {
+public:
+  // Throws std::runtime_error with a readable reason when it cannot start.
+  explicit Service(config::Settings settings);
+  ~Service();
+
+  // Binds the listen address (port 0 picks a free one); returns the port.
+  int bind();
+  // Serves until stop(); false when the server failed.
+  bool run();
+  void stop();
+  void wait_until_ready() const;
+
+  // The superadmin password generated on first start, once; else empty.
+  const std::string& generated_admin_password() const { return generated_password_; }
+  storage::Storage& storage();
+  const config::Settings& settings() const;
+
+private:
+  struct Parts;
+  std::unique_ptr<Parts> parts_;
+  std::string generated_password_;
+};
+
+}  // namespace brimhale::app

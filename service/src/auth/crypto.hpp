@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace brimhale::auth {
+
+// Call once before any other function here.
+void init_crypto();
+
+// `bytes` random bytes as unpadded base64url text.
+std::string random_token(size_t bytes = 32);
+// A random version-4 UUID in its usual text form.
+std::string random_uuid();
+// SHA-256 of the text as lower-case hex; how tokens are kept at rest.
+std::string sha256_hex(std::string_view text);
+
+std::string base64url_encode(std::string_view bytes);
+std::optional<std::string> base64url_decode(std::string_view text);
+
+}  // namespace brimhale::auth

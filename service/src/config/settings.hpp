@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brimhale::config {
+
+struct SmtpSettings {
+  std::string url;  // e.g. smtp://mail.example.com:587; empty = write to the outbox folder
+  std::string user;
+  std::string password;
+  std::string from = "Brimhale OS <no-reply@brimhale.local>";
+};
+
+struct Settings {
+  std::string listen_host = "127.0.0.1";
+  int listen_port = 4000;
+  std::filesystem::path data_dir = "data";
+  std::string jwt_secret;  // empty = generated into <data>/jwt-secret
+  std::int64_t access_token_ttl = 15 * 60;
+  std::int64_t refresh_token_ttl = 30 * 24 * 3600;
+  std::vector<std::string> allowed_origins{"brimhale://localhost", "http://localhost:5173"};
+  std::int64_t upload_limit = 5 * 1024 * 1024;
+  std::int64_t invite_ttl = 7 * 24 * 3600;
+  std::string admin_email = "admin@brimhale.local";
+  std::string admin_password;  // empty = generated and printed on first start
+  std::string console_url = "brimhale://localhost";
+  std::string public_url = "http://localhost:4000";
+  SmtpSettings smtp;
+  // "interactive" (the default) or "minimal", which exists so test suites
+  // can hash quickly; never use it for real accounts.
+  std::string password_hash_cost = "interactive";
+  // Sign-in throttling: failures within the window slow the next attempts,
+  // then refuse them until the window has passed.
+  int login_slow_after = 3;
+  std::int64_t login_delay_ms = 1000;
+  int login_lock_after = 5;
+  int login_address_lock_after = 20;
+  std::int64_t login_lock_seconds = 15 * 60;
+};
+
+// Failure to read settings is reported as text; the service exits with it.
+struct SettingsResult {
+  std::optional<Settings> settings;
+  std::string error;
+};
+
+using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
+
+// Defaults, then the configuration file named by BRIMHALE_CONFIG (JSON), then
+// BRIMHALE_* environment variables, each layer overriding the one before.
+SettingsResult load_settings(const EnvLookup& env);
+EnvLookup process_environment();
+
+}  // namespace brimhale::config

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+
+#include "http/reply.hpp"
+
+namespace brimhale::http {
+
+// A request's JSON object body, read field by field with refusals that name
+// the field.
+class JsonBody {
+public:
+  static Checked<JsonBody> parse(const std::string& text);
+
+  Checked<std::string> string(const std::string& field) const;
+
+private:
+  explicit JsonBody(Json doc) : doc_(std::move(doc)) {}
+  Json doc_;
+};
+
+}  // namespace brimhale::http

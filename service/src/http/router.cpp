@@ -1,0 +1,165 @@
+#include "http/router.hpp"
+
+#include <httplib.h>
+
+#include <iostream>
+
+#include "storage/errors.hpp"
+
+namespace brimhale::http {
+namespace {
+
+std::optional<std::string> percent_decode(std::string_view in) {
+  std::string out;
+  out.reserve(in.size());
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (in[i] != '%') {
+      out += in[i];
+      continue;
+    }
+    if (i + 2 >= in.size()) return std::nullopt;
+    const auto hex = [](char c) -> int {
+      if (c >= '0' && c <= '9') return c - '0';
+      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+      return -1;
+    };
+    const int hi = hex(in[i + 1]);
+    const int lo = hex(in[i + 2]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out += static_cast<char>(hi * 16 + lo);
+    i += 2;
+  }
+  return out;
+}
+
+// The raw segments of a path: "/a/b%2Fc" gives "a", "b%2Fc", so an encoded
+// "/" stays inside its segment.
+std::vector<std::string> split_path(std::string_view path) {
+  std::vector<std::string> out;
+  size_t start = 1;
+  while (start <= path.size()) {
+    const auto end = path.find('/', start);
+    out.emplace_back(path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string bearer_token(const httplib::Request& req) {
+  const auto header = req.get_header_value("Authorization");
+  constexpr std::string_view kScheme = "Bearer ";
+  if (header.size() <= kScheme.size() || header.compare(0, kScheme.size(), kScheme) != 0) return "";
+  return header.substr(kScheme.size());
+}
+
+Reply from_storage_error(const storage::Error& e) {
+  switch (e.kind()) {
+    case storage::Error::Kind::Conflict:
+      return Reply::conflict("This record conflicts with one that already exists.");
+    case storage::Error::Kind::NotFound:
+      return Reply::not_found("Not found.");
+    case storage::Error::Kind::Failure:
+      break;
+  }
+  std::cerr << "storage error: " << e.what() << "\n";
+  return Reply::internal();
+}
+
+}  // namespace
+
+bool is_secret_parameter(const std::string& name) { return name == "token"; }
+
+std::optional<std::string> Context::query(const std::string& name) const {
+  if (!raw.has_param(name)) return std::nullopt;
+  return raw.get_param_value(name);
+}
+
+Router::Router(const auth::JwtSigner& signer, std::set<std::string> property_ids, Clock clock)
+    : signer_(signer), property_ids_(std::move(property_ids)), clock_(std::move(clock)) {}
+
+void Router::api(const std::string& method, const std::string& pattern, Access access, Handler handler) {
+  raw(method, kApiPrefix + pattern, access, std::move(handler));
+}
+
+void Router::raw(const std::string& method, const std::string& pattern, Access access, Handler handler) {
+  routes_.push_back(Route{method, split_path(pattern), access, std::move(handler)});
+}
+
+std::optional<Reply> Router::admit(const Route& route, Context& ctx) const {
+  if (!route.access.authenticated) return std::nullopt;
+  const auto token = bearer_token(ctx.raw);
+  if (token.empty()) return Reply::unauthorized("Sign in to continue.");
+  ctx.caller = signer_.verify(token, clock_());
+  if (!ctx.caller) return Reply::unauthorized("Your session has expired or is not valid. Sign in again.");
+  const auto& role = ctx.caller->role;
+  if (!role_may(role, route.access.need)) return Reply::forbidden("Your role may not do this.");
+  if (route.access.scope == Scope::Global) return std::nullopt;
+
+  const auto requested = ctx.query("propertyId");
+  if (is_superadmin(role)) {
+    if (!requested || requested->empty()) {
+      return Reply::bad_request("The query parameter 'propertyId' is required: choose a property.");
+    }
+    if (!property_ids_.contains(*requested)) return Reply::not_found("The property in 'propertyId' does not exist.");
+    ctx.property_id = *requested;
+    return std::nullopt;
+  }
+  if (!ctx.caller->property_id) return Reply::forbidden("Your account is not bound to a property.");
+  if (requested && !requested->empty() && *requested != *ctx.caller->property_id) {
+    return Reply::forbidden("You may not act on another property.");
+  }
+  ctx.property_id = *ctx.caller->property_id;
+  return std::nullopt;
+}
+
+Dispatched Router::dispatch(const httplib::Request& req) const {
+  const auto path = std::string_view(req.target).substr(0, req.target.find('?'));
+  Dispatched out{Reply::not_found("No such endpoint."), std::string(path), ""};
+  const auto segments = split_path(path);
+
+  bool path_known = false;
+  for (const auto& route : routes_) {
+    if (route.segments.size() != segments.size()) continue;
+    Context ctx{req, {}, std::nullopt, {}};
+    std::string log_path;
+    bool match = true;
+    for (size_t i = 0; i < segments.size() && match; ++i) {
+      const auto& want = route.segments[i];
+      if (want.size() > 2 && want.front() == '{' && want.back() == '}') {
+        auto value = percent_decode(segments[i]);
+        const auto name = want.substr(1, want.size() - 2);
+        match = value && !value->empty();
+        if (match) ctx.params[name] = *value;
+        log_path += "/" + (is_secret_parameter(name) ? want : segments[i]);
+      } else {
+        match = want == segments[i];
+        log_path += "/" + want;
+      }
+    }
+    if (!match) continue;
+    path_known = true;
+    out.log_path = log_path;
+    if (route.method != req.method) continue;
+
+    try {
+      if (auto refusal = admit(route, ctx)) {
+        out.reply = std::move(*refusal);
+      } else {
+        out.reply = route.handler(ctx);
+      }
+    } catch (const storage::Error& e) {
+      out.reply = from_storage_error(e);
+    } catch (const std::exception& e) {
+      std::cerr << "unhandled error on " << req.method << " " << log_path << ": " << e.what() << "\n";
+      out.reply = Reply::internal();
+    }
+    if (ctx.caller) out.user_id = ctx.caller->user_id;
+    return out;
+  }
+  if (path_known) out.reply = Reply::error(405, "METHOD_NOT_ALLOWED", "This method is not allowed here.");
+  return out;
+}
+
+}  // namespace brimhale::http

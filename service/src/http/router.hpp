@@ -1,0 +1,73 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "auth/jwt.hpp"
+#include "http/access.hpp"
+#include "http/reply.hpp"
+
+namespace httplib {
+struct Request;
+}
+
+namespace brimhale::http {
+
+inline constexpr const char* kApiPrefix = "/api/v1";
+
+// What a handler sees of its request.
+struct Context {
+  const httplib::Request& raw;
+  std::unordered_map<std::string, std::string> params;  // path parameters, decoded
+  std::optional<auth::Claims> caller;                   // set on authenticated routes
+  std::string property_id;                              // set on property-bound routes
+
+  const std::string& param(const std::string& name) const { return params.at(name); }
+  std::optional<std::string> query(const std::string& name) const;
+};
+
+using Handler = std::function<Reply(Context&)>;
+
+// The outcome of one request, with what the access log may show of it.
+struct Dispatched {
+  Reply reply;
+  std::string log_path;  // the path with secret parameters masked
+  std::string user_id;
+};
+
+class Router {
+public:
+  using Clock = std::function<std::int64_t()>;
+
+  Router(const auth::JwtSigner& signer, std::set<std::string> property_ids, Clock clock);
+
+  // `pattern` is relative to the API prefix; "{name}" segments are parameters.
+  void api(const std::string& method, const std::string& pattern, Access access, Handler handler);
+  // A route outside the API prefix (media files).
+  void raw(const std::string& method, const std::string& pattern, Access access, Handler handler);
+
+  Dispatched dispatch(const httplib::Request& req) const;
+
+private:
+  struct Route {
+    std::string method;
+    std::vector<std::string> segments;
+    Access access;
+    Handler handler;
+  };
+  std::optional<Reply> admit(const Route& route, Context& ctx) const;
+
+  const auth::JwtSigner& signer_;
+  std::set<std::string> property_ids_;
+  Clock clock_;
+  std::vector<Route> routes_;
+};
+
+// Parameters whose values must never reach the log.
+bool is_secret_parameter(const std::string& name);
+
+}  // namespace brimhale::http

@@ -1,0 +1,114 @@
+#include "http/server.hpp"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace brimhale::http {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// One request's trace, kept on the worker thread from routing to logging.
+struct Trace {
+  SteadyClock::time_point start{};
+  std::string log_path;
+  std::string user_id;
+};
+thread_local Trace trace;
+
+void write(httplib::Response& res, const Reply& reply) {
+  res.status = reply.status;
+  for (const auto& [k, v] : reply.headers) res.set_header(k, v);
+  res.set_content(reply.body, reply.content_type);
+}
+
+Reply library_refusal(int status) {
+  switch (status) {
+    case 413:
+      return Reply::error(413, "PAYLOAD_TOO_LARGE", "The request body is too large.");
+    case 404:
+      return Reply::not_found("No such endpoint.");
+    case 414:
+      return Reply::error(414, "URI_TOO_LONG", "The request address is too long.");
+    default:
+      return status >= 500 ? Reply::internal() : Reply::error(status, "BAD_REQUEST", "The request could not be read.");
+  }
+}
+
+std::string path_only(const httplib::Request& req) {
+  const auto& t = req.target.empty() ? req.path : req.target;
+  return t.substr(0, t.find('?'));
+}
+
+}  // namespace
+
+Server::Server(const Router& router, Cors cors, size_t max_body_bytes)
+    : server_(std::make_unique<httplib::Server>()) {
+  auto& s = *server_;
+  s.set_payload_max_length(max_body_bytes);
+  s.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
+  s.set_keep_alive_max_count(1000);
+
+  s.set_pre_routing_handler([cors](const httplib::Request& req, httplib::Response& res) {
+    trace = Trace{SteadyClock::now(), path_only(req), ""};
+    if (!Cors::is_preflight(req)) return httplib::Server::HandlerResponse::Unhandled;
+    cors.answer_preflight(req, res);
+    return httplib::Server::HandlerResponse::Handled;
+  });
+
+  const auto dispatch = [&router, cors](const httplib::Request& req, httplib::Response& res) {
+    auto outcome = router.dispatch(req);
+    trace.log_path = std::move(outcome.log_path);
+    trace.user_id = std::move(outcome.user_id);
+    write(res, outcome.reply);
+    cors.decorate(req, res);
+  };
+  s.Get(".*", dispatch);
+  s.Post(".*", dispatch);
+  s.Patch(".*", dispatch);
+  s.Delete(".*", dispatch);
+  s.Put(".*", dispatch);
+  s.Options(".*", dispatch);
+
+  // Called for every answer of 400 and above; fills in what the library
+  // refused on its own (oversized bodies, unreadable requests).
+  s.set_error_handler(httplib::Server::HandlerWithResponse([cors](const httplib::Request& req, httplib::Response& res) {
+    if (res.body.empty()) write(res, library_refusal(res.status));
+    cors.decorate(req, res);
+    return httplib::Server::HandlerResponse::Handled;
+  }));
+
+  s.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+    write(res, Reply::internal());
+  });
+
+  s.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+    const auto ms = trace.start == SteadyClock::time_point{}
+                        ? 0.0
+                        : std::chrono::duration<double, std::milli>(SteadyClock::now() - trace.start).count();
+    const auto& path = trace.log_path.empty() ? path_only(req) : trace.log_path;
+    std::fprintf(stderr, "%s %s %d %.1fms user=%s\n", req.method.c_str(), path.c_str(), res.status, ms,
+                 trace.user_id.empty() ? "-" : trace.user_id.c_str());
+    trace = Trace{};
+  });
+}
+
+Server::~Server() = default;
+
+int Server::bind(const std::string& host, int port) {
+  if (port == 0) return server_->bind_to_any_port(host);
+  return server_->bind_to_port(host, port) ? port : -1;
+}
+
+bool Server::run() { return server_->listen_after_bind(); }
+
+void Server::stop() { server_->stop(); }
+
+void Server::wait_until_ready() const {
+  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+}  // namespace brimhale::http

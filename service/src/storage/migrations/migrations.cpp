@@ -1,0 +1,17 @@
+#include "storage/migrations/migrations.hpp"
+
+#include <array>
+
+#include "storage/migrations/0001_foundation.hpp"
+
+namespace brimhale::storage {
+
+std::span<const Migration> all_migrations() {
+  // A new resource adds its numbered header above and one entry here.
+  static constexpr std::array kAll{
+      migrations::k0001Foundation,
+  };
+  return kAll;
+}
+
+}  // namespace brimhale::storage

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace brimhale::storage {
+
+struct SqliteCloser {
+  void operator()(sqlite3* db) const;
+};
+struct StatementFinalizer {
+  void operator()(sqlite3_stmt* stmt) const;
+};
+
+// One prepared statement; values are bound by position (1-based), never
+// spliced into the SQL text.
+class Statement {
+public:
+  Statement(sqlite3* db, std::string_view sql);
+
+  Statement& bind(int index, std::string_view value);
+  Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
+  Statement& bind(int index, const char* value) { return bind(index, std::string_view(value)); }
+  Statement& bind(int index, std::int64_t value);
+  Statement& bind(int index, const std::optional<std::string>& value);
+  Statement& bind_null(int index);
+
+  // Steps once; true while a row is available.
+  bool step();
+  // Steps to completion; for statements that return no rows.
+  void run();
+
+  std::string text(int column) const;
+  std::optional<std::string> optional_text(int column) const;
+  std::int64_t integer(int column) const;
+  bool is_null(int column) const;
+
+private:
+  sqlite3* db_;
+  std::unique_ptr<sqlite3_stmt, StatementFinalizer> stmt_;
+};
+
+class Connection {
+public:
+  explicit Connection(const std::filesystem::path& file);
+
+  Statement prepare(std::string_view sql) { return Statement(db_.get(), sql); }
+  // For fixed SQL without parameters (pragmas, migrations, BEGIN/COMMIT).
+  void execute(const std::string& sql);
+  // Rows changed by the last INSERT, UPDATE or DELETE.
+  int changes() const;
+
+private:
+  std::unique_ptr<sqlite3, SqliteCloser> db_;
+};
+
+}  // namespace brimhale::storage

@@ -1,0 +1,138 @@
+#include "auth/crypto.hpp"
+#include "service_fixture.hpp"
+#include "storage/storage.hpp"
+
+namespace brimhale::testing {
+namespace {
+
+Json claims_of(const std::string& token) {
+  const auto first = token.find('.');
+  const auto second = token.find('.', first + 1);
+  const auto payload = auth::base64url_decode(token.substr(first + 1, second - first - 1));
+  return payload ? Json::parse(*payload) : Json();
+}
+
+class AuthTest : public ServiceTest {
+protected:
+  Answer refresh(const std::string& token) { return post("/api/v1/auth/refresh", {{"refreshToken", token}}); }
+  void deactivate(const std::string& email) {
+    running_->service().storage().change([&](storage::Session& s) {
+      auto user = s.users().find_by_email(email);
+      s.users().set_password(user->id, *user->password_hash, false);
+    });
+  }
+};
+
+TEST_F(AuthTest, LoginAnswersTokenPairWithClaims) {
+  make_user("desk@larkspur.test", "staff", std::string(kLarkspur));
+  const auto pair = login("Desk@Larkspur.test ", "user-password-1");
+  ASSERT_TRUE(pair.contains("refreshToken"));
+  const auto claims = claims_of(pair["accessToken"]);
+  EXPECT_EQ(claims["role"], "staff");
+  EXPECT_EQ(claims["propertyId"], kLarkspur);
+  EXPECT_TRUE(claims["sub"].is_string());
+  EXPECT_GT(claims["exp"].get<std::int64_t>(), claims["iat"].get<std::int64_t>());
+
+  const auto super = claims_of(access_token(kAdminEmail, kAdminPassword));
+  EXPECT_EQ(super["role"], "superadmin");
+  EXPECT_FALSE(super.contains("propertyId"));
+}
+
+TEST_F(AuthTest, UnknownEmailAndWrongPasswordGetTheSameRefusal) {
+  const auto wrong = post("/api/v1/auth/login", {{"email", kAdminEmail}, {"password", "not-it"}});
+  const auto unknown = post("/api/v1/auth/login", {{"email", "nobody@x.test"}, {"password", "not-it"}});
+  EXPECT_EQ(wrong.status, 401);
+  EXPECT_EQ(unknown.status, 401);
+  EXPECT_EQ(wrong.body["success"], false);
+  EXPECT_EQ(wrong.body["error"], unknown.body["error"]);
+}
+
+TEST_F(AuthTest, RefreshRotatesThePair) {
+  const auto first = login(kAdminEmail, kAdminPassword);
+  const auto renewed = refresh(first["refreshToken"]);
+  ASSERT_EQ(renewed.status, 200);
+  EXPECT_EQ(renewed.body["success"], true);
+  const auto second = renewed.body["data"];
+  EXPECT_NE(second["refreshToken"], first["refreshToken"]);
+  EXPECT_EQ(claims_of(second["accessToken"])["role"], "superadmin");
+  // The successor renews in turn.
+  EXPECT_EQ(refresh(second["refreshToken"]).status, 200);
+}
+
+TEST_F(AuthTest, ReusedRefreshTokenRevokesItsWholeFamily) {
+  const auto first = login(kAdminEmail, kAdminPassword);
+  const auto other_session = login(kAdminEmail, kAdminPassword);
+  const auto second = refresh(first["refreshToken"]).body["data"];
+
+  const auto reuse = refresh(first["refreshToken"]);
+  EXPECT_EQ(reuse.status, 401);
+  EXPECT_EQ(reuse.body["success"], false);
+  // The thief's replay also ends the legitimate successor...
+  EXPECT_EQ(refresh(second["refreshToken"]).status, 401);
+  // ...but not an unrelated sign-in.
+  EXPECT_EQ(refresh(other_session["refreshToken"]).status, 200);
+}
+
+TEST_F(AuthTest, UnknownRefreshTokenIsRefused) {
+  EXPECT_EQ(refresh("made-up").status, 401);
+  EXPECT_EQ(post("/api/v1/auth/refresh", Json::object()).status, 400);
+}
+
+TEST_F(AuthTest, DeactivatedUserCannotSignInOrRenew) {
+  make_user("gone@larkspur.test", "admin", std::string(kLarkspur));
+  const auto pair = login("gone@larkspur.test", "user-password-1");
+  deactivate("gone@larkspur.test");
+  const auto again = post("/api/v1/auth/login", {{"email", "gone@larkspur.test"}, {"password", "user-password-1"}});
+  EXPECT_EQ(again.status, 403);
+  EXPECT_EQ(again.body["success"], false);
+  EXPECT_EQ(refresh(pair["refreshToken"]).status, 401);
+}
+
+TEST_F(AuthTest, ExpiredRefreshTokenIsRefused) {
+  running_.reset();
+  auto settings = test_settings(dir_->path());
+  settings.refresh_token_ttl = 1;
+  running_ = std::make_unique<RunningService>(settings);
+  const auto pair = login(kAdminEmail, kAdminPassword);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  EXPECT_EQ(refresh(pair["refreshToken"]).status, 401);
+}
+
+class ThrottleTest : public ServiceTest {
+protected:
+  void configure(config::Settings& s) override {
+    s.login_slow_after = 2;
+    s.login_delay_ms = 200;
+    s.login_lock_after = 3;
+    s.login_address_lock_after = 6;
+    s.login_lock_seconds = 2;
+  }
+  Answer attempt(const std::string& email, const std::string& password) {
+    return post("/api/v1/auth/login", {{"email", email}, {"password", password}});
+  }
+};
+
+TEST_F(ThrottleTest, RepeatedFailuresAreSlowedThenRefusedForAWhile) {
+  EXPECT_EQ(attempt(kAdminEmail, "wrong").status, 401);
+  EXPECT_EQ(attempt(kAdminEmail, "wrong").status, 401);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(attempt(kAdminEmail, "wrong").status, 401);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+
+  // Locked now: even the right password is refused, with a clear message.
+  const auto locked = attempt(kAdminEmail, kAdminPassword);
+  EXPECT_EQ(locked.status, 429);
+  EXPECT_NE(locked.body["error"]["message"].get<std::string>().find("Try again"), std::string::npos);
+  EXPECT_TRUE(locked.headers.count("Retry-After"));
+
+  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  EXPECT_EQ(attempt(kAdminEmail, kAdminPassword).status, 200);
+}
+
+TEST_F(ThrottleTest, OneAddressTryingManyAccountsIsRefused) {
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(attempt("user" + std::to_string(i) + "@x.test", "wrong").status, 401);
+  EXPECT_EQ(attempt(kAdminEmail, kAdminPassword).status, 429);
+}
+
+}  // namespace
+}  // namespace brimhale::testing
