@@ -23,6 +23,8 @@ export default defineConfig({
     assetsInlineLimit: Number.MAX_SAFE_INTEGER,
     modulePreload: { polyfill: false },
     reportCompressedSize: false,
+    // One script by design; its shipped (brotli) size is printed after the build.
+    chunkSizeWarningLimit: 2048,
     rolldownOptions: {
       output: {
         codeSplitting: false,

@@ -1,0 +1,57 @@
+import { createBrowserRouter, Navigate, type RouteObject } from 'react-router';
+import { AdminLayout } from '../layout/AdminLayout';
+import { BookingsPage } from '../pages/BookingsPage';
+import { ContentPage } from '../pages/ContentPage';
+import { DashboardPage } from '../pages/DashboardPage';
+import { InHouseGuestsPage } from '../pages/InHouseGuestsPage';
+import { LoginPage } from '../pages/LoginPage';
+import { MenuPage } from '../pages/MenuPage';
+import { PaymentsPage } from '../pages/PaymentsPage';
+import { PricingPage } from '../pages/PricingPage';
+import { PropertySettingsPage } from '../pages/PropertySettingsPage';
+import { ReportsPage } from '../pages/ReportsPage';
+import { RoomsPage } from '../pages/RoomsPage';
+import { RoomTypesPage } from '../pages/RoomTypesPage';
+import { SetPasswordPage } from '../pages/SetPasswordPage';
+import { StaffPage } from '../pages/StaffPage';
+import { requireAuth } from './requireAuth';
+import { RootLayout } from './RootLayout';
+import { RouteErrorView } from './RouteErrorView';
+
+const signedInPages: Array<[string, () => React.JSX.Element]> = [
+  ['dashboard', DashboardPage],
+  ['bookings', BookingsPage],
+  ['in-house', InHouseGuestsPage],
+  ['room-types', RoomTypesPage],
+  ['pricing', PricingPage],
+  ['rooms', RoomsPage],
+  ['content', ContentPage],
+  ['staff', StaffPage],
+  ['reports', ReportsPage],
+  ['settings', PropertySettingsPage],
+  ['menu', MenuPage],
+  ['payments', PaymentsPage],
+];
+
+// Routes carry no role check: the navigation decides what each role is
+// offered, and the pages that limit a role do it themselves.
+export const appRoutes: RouteObject[] = [
+  {
+    path: '/',
+    element: <RootLayout />,
+    children: [
+      { index: true, element: <Navigate to="/dashboard" replace /> },
+      { path: 'login', element: <LoginPage /> },
+      { path: 'set-password', element: <SetPasswordPage /> },
+      {
+        element: <AdminLayout />,
+        loader: requireAuth,
+        // The guard answers at once; there is nothing to show meanwhile.
+        hydrateFallbackElement: null,
+        children: signedInPages.map(([path, Page]) => ({ path, element: <Page />, errorElement: <RouteErrorView /> })),
+      },
+    ],
+  },
+];
+
+export const appRouter = createBrowserRouter(appRoutes);

@@ -1,0 +1,45 @@
+import { MantineProvider } from '@mantine/core';
+import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
+import { render } from '@testing-library/react';
+import { createBrowserRouter, type RouteObject } from 'react-router';
+import { RouterProvider } from 'react-router';
+import { appRoutes } from '../app/appRouter';
+import { appTheme } from '../app/theme';
+
+export interface Visit {
+  path: string;
+  action: string;
+}
+
+/**
+ * Opens the console's routes at `path` over jsdom's real History API, as the
+ * webview would after a (re)load, and records every location the router
+ * settles on with how it got there.
+ */
+export function renderApp(path: string, routes: RouteObject[] = appRoutes) {
+  window.history.replaceState(null, '', path);
+  const historyLengthAtStart = window.history.length;
+  const router = createBrowserRouter(routes);
+  // Locations the router committed after the first, and the paths it
+  // started to load (a redirect by a loader never commits its own path).
+  const visits: Visit[] = [];
+  const loading: string[] = [];
+  let committed = router.state.location.key;
+  router.subscribe((state) => {
+    const pending = state.navigation.location?.pathname;
+    if (pending && loading.at(-1) !== pending) loading.push(pending);
+    if (state.location.key !== committed) {
+      committed = state.location.key;
+      visits.push({ path: state.location.pathname, action: state.historyAction });
+    }
+  });
+  const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  const view = render(
+    <MantineProvider theme={appTheme}>
+      <QueryClientProvider client={queryClient}>
+        <RouterProvider router={router} />
+      </QueryClientProvider>
+    </MantineProvider>,
+  );
+  return { ...view, router, visits, loading, historyLengthAtStart };
+}
