@@ -7,7 +7,7 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config git ca-certificates
   # shell
-  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libssl-dev libcurl4-openssl-dev libsodium-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libssl-dev libcurl4-openssl-dev libsodium-dev libpng-dev
   # service
   libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev
   # tests

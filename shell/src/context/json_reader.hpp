@@ -26,8 +26,15 @@ inline void read(const nlohmann::json& j, const std::string& where, double& out)
     out = j.get<double>();
 }
 inline void read(const nlohmann::json& j, const std::string& where, std::uint64_t& out) {
-    if (!j.is_number_unsigned()) fail(where, "expected a non-negative whole number");
+    if (!j.is_number_integer() || j.get<std::int64_t>() < 0) fail(where, "expected a non-negative whole number");
     out = j.get<std::uint64_t>();
+}
+// A whole number in [0, max].
+inline std::uint64_t bounded(const nlohmann::json& j, const std::string& where, std::uint64_t max) {
+    if (!j.is_number_integer() || j.get<std::int64_t>() < 0 || j.get<std::uint64_t>() > max) {
+        fail(where, "expected a whole number from 0 to " + std::to_string(max));
+    }
+    return j.get<std::uint64_t>();
 }
 inline void read(const nlohmann::json& j, const std::string& where, std::string& out) {
     if (!j.is_string()) fail(where, "expected a string");

@@ -63,8 +63,7 @@ void read(const nlohmann::json& j, const std::string& where, Rgba& out) {
     std::array<std::uint8_t*, 4> parts{&out.red, &out.green, &out.blue, &out.alpha};
     out.alpha = 255;
     for (std::size_t i = 0; i < j.size(); ++i) {
-        if (!j[i].is_number_unsigned() || j[i].get<std::uint64_t>() > 255) fail(where, "expected bytes 0..255");
-        *parts[i] = static_cast<std::uint8_t>(j[i].get<std::uint64_t>());
+        *parts[i] = static_cast<std::uint8_t>(json_reader::bounded(j[i], where, 255));
     }
 }
 void read(const nlohmann::json& j, const std::string& where, WindowUrl& out) {
@@ -147,13 +146,10 @@ MainWindowConfig parse_window_config(const nlohmann::json& object) {
         w.dataDirectory = path;
     }
     if (const auto* value = r.raw("dataStoreIdentifier"); value && !value->is_null()) {
-        std::vector<std::uint64_t> bytes;
-        read(*value, r.field("dataStoreIdentifier"), bytes);
         std::array<std::uint8_t, 16> id{};
-        if (bytes.size() != id.size()) fail(r.field("dataStoreIdentifier"), "expected 16 bytes");
+        if (!value->is_array() || value->size() != id.size()) fail(r.field("dataStoreIdentifier"), "expected 16 bytes");
         for (std::size_t i = 0; i < id.size(); ++i) {
-            if (bytes[i] > 255) fail(r.field("dataStoreIdentifier"), "expected bytes 0..255");
-            id[i] = static_cast<std::uint8_t>(bytes[i]);
+            id[i] = static_cast<std::uint8_t>(json_reader::bounded((*value)[i], r.field("dataStoreIdentifier"), 255));
         }
         w.dataStoreIdentifier = id;
     }
