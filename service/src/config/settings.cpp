@@ -125,7 +125,10 @@ std::string value_text(const nlohmann::json& v) {
   if (v.is_string()) return v.get<std::string>();
   if (v.is_array()) {  // allowedOrigins may be written as a list
     std::string joined;
-    for (const auto& item : v) joined += (joined.empty() ? "" : ",") + value_text(item);
+    for (const auto& item : v) {
+      if (!joined.empty()) joined += ',';
+      joined += value_text(item);
+    }
     return joined;
   }
   return v.dump();

@@ -77,7 +77,8 @@ Server::Server(const Router& router, Cors cors, size_t max_body_bytes)
   // refused on its own (oversized bodies, unreadable requests).
   s.set_error_handler(httplib::Server::HandlerWithResponse([cors](const httplib::Request& req, httplib::Response& res) {
     if (res.body.empty()) write(res, library_refusal(res.status));
-    cors.decorate(req, res);
+    // A refused preflight must carry no grant at all.
+    if (!Cors::is_preflight(req)) cors.decorate(req, res);
     return httplib::Server::HandlerResponse::Handled;
   }));
 
