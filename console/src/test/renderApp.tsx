@@ -35,7 +35,7 @@ export function renderApp(path: string, routes: RouteObject[] = appRoutes) {
   });
   const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false } } });
   const view = render(
-    <MantineProvider theme={appTheme}>
+    <MantineProvider theme={appTheme} env="test">
       <QueryClientProvider client={queryClient}>
         <RouterProvider router={router} />
       </QueryClientProvider>

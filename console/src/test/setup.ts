@@ -1,5 +1,5 @@
 import '@testing-library/jest-dom/vitest';
-import { cleanup } from '@testing-library/react';
+import { cleanup, configure } from '@testing-library/react';
 import { File as RuntimeFile } from 'node:buffer';
 import { server } from './server';
 
@@ -36,9 +36,25 @@ if (!Element.prototype.scrollIntoView) {
 
 // jsdom's FormData and File are not the ones the runtime's fetch can send, so
 // multipart bodies in tests are built with the runtime's own classes.
+// Forms read from the page (React reads them on submit) are copied over from
+// jsdom's own FormData.
 const runtimeForm = await new Request('http://localhost/', { method: 'POST', body: new URLSearchParams('a=1') }).formData();
-Object.defineProperty(globalThis, 'FormData', { writable: true, configurable: true, value: runtimeForm.constructor });
+const RuntimeFormData = runtimeForm.constructor as typeof FormData;
+const PageFormData = globalThis.FormData;
+class TestFormData extends RuntimeFormData {
+  constructor(form?: HTMLFormElement, submitter?: HTMLElement | null) {
+    super();
+    if (form) {
+      for (const [name, value] of new PageFormData(form, submitter).entries()) this.append(name, value);
+    }
+  }
+}
+Object.defineProperty(globalThis, 'FormData', { writable: true, configurable: true, value: TestFormData });
 Object.defineProperty(globalThis, 'File', { writable: true, configurable: true, value: RuntimeFile });
+
+// The machine is shared with native builds; waiting for the page must not
+// turn a slow moment into a failure.
+configure({ asyncUtilTimeout: 5000 });
 
 beforeAll(() => server.listen({ onUnhandledRequest: 'error' }));
 afterEach(() => {

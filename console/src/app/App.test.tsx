@@ -1,0 +1,44 @@
+import { act, render, screen, waitFor } from '@testing-library/react';
+import { notifications } from '@mantine/notifications';
+import { App } from './App';
+
+const shown = () => screen.queryAllByRole('alert').map((element) => element.textContent);
+
+afterEach(() => {
+  act(() => notifications.clean());
+  vi.useRealTimers();
+});
+
+it('starts signed out on the sign-in page', async () => {
+  render(<App />);
+  expect(await screen.findByRole('heading', { name: 'Sign in' })).toBeInTheDocument();
+  expect(window.location.pathname).toBe('/login');
+});
+
+it('shows at most four notifications and queues the fifth until one closes', async () => {
+  render(<App />);
+  await screen.findByRole('heading', { name: 'Sign in' });
+  act(() => {
+    for (const n of [1, 2, 3, 4, 5]) notifications.show({ id: `n${n}`, message: `Note ${n}`, autoClose: false });
+  });
+  await waitFor(() => expect(shown()).toEqual(['Note 1', 'Note 2', 'Note 3', 'Note 4']));
+  act(() => notifications.hide('n2'));
+  await waitFor(() => expect(shown()).toEqual(['Note 1', 'Note 3', 'Note 4', 'Note 5']));
+});
+
+it('closes a notification after 2.5 s unless told otherwise', async () => {
+  vi.useFakeTimers({ shouldAdvanceTime: true });
+  render(<App />);
+  await screen.findByRole('heading', { name: 'Sign in' });
+  act(() => {
+    notifications.show({ message: 'Saved' });
+    notifications.show({ message: 'Kept', autoClose: false });
+  });
+  await waitFor(() => expect(shown()).toEqual(['Saved', 'Kept']));
+  act(() => vi.advanceTimersByTime(2300));
+  expect(shown()).toContain('Saved');
+  // Past 2.5 s, plus time for the closing transition, well short of 4 s.
+  act(() => vi.advanceTimersByTime(400));
+  act(() => vi.advanceTimersByTime(500));
+  await waitFor(() => expect(shown()).toEqual(['Kept']), { timeout: 200 });
+});
