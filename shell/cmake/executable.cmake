@@ -1,0 +1,124 @@
+# The platform layer, the executables built on it, their tests and the
+# benchmark. Included at the end of the top-level CMakeLists.txt.
+
+pkg_check_modules(SHELL_PLATFORM REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
+pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
+find_package(nlohmann_json REQUIRED)
+find_package(Threads REQUIRED)
+
+if(NOT COMMAND brimhale_add_embedded_context)
+  include(${CMAKE_CURRENT_LIST_DIR}/embed.cmake)
+endif()
+
+# Platform layer, bridge, application and run routine. The run routine
+# calls the generated context, so every executable also links one library
+# made by brimhale_add_embedded_context.
+add_library(brimhale_shell_platform STATIC
+  src/lib.cpp
+  src/app/application.cpp
+  src/app/context_thread.cpp
+  src/app/core_groups.cpp
+  src/app/plugin_store.cpp
+  src/app/storage_paths.cpp
+  src/app/updater_plugin.cpp
+  src/app/window_commands.cpp
+  src/bridge/bridge.cpp
+  src/bridge/bridge_key.cpp
+  src/bridge/command_name.cpp
+  src/bridge/dispatch.cpp
+  src/bridge/page_script.cpp
+  src/bridge/worker_pool.cpp
+  src/platform/failure.cpp
+  src/platform/gtk/gtk.platform.cpp
+  src/platform/gtk/gtk.scheme.cpp
+  src/platform/gtk/gtk.webview.cpp
+  src/platform/gtk/gtk.window.cpp
+)
+target_include_directories(brimhale_shell_platform PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
+target_link_libraries(brimhale_shell_platform
+  PUBLIC brimhale_shell_core nlohmann_json::nlohmann_json Threads::Threads
+  PRIVATE PkgConfig::SHELL_PLATFORM PkgConfig::SODIUM)
+
+# brimhale_add_shell(<name> CONTEXT <context library>): the shell executable
+# serving what that context library embeds.
+function(brimhale_add_shell name)
+  cmake_parse_arguments(ARG "" "CONTEXT" "" ${ARGN})
+  add_executable(${name} src/main.cpp)
+  target_link_libraries(${name} PRIVATE brimhale_shell_platform ${ARG_CONTEXT})
+endfunction()
+
+brimhale_add_embedded_context(brimhale_context_dist DIST ${CMAKE_CURRENT_SOURCE_DIR}/../dist)
+brimhale_add_shell(brimhale-os CONTEXT brimhale_context_dist)
+
+# ---- test builds -------------------------------------------------------------
+# The fixture page reports to a loopback server the functional tests run on
+# this port; the tests that use it take a lock so that they never overlap.
+set(BRIMHALE_TEST_REPORT_PORT 47613 CACHE STRING "Loopback port of the functional tests' report server")
+set(FIXTURE_PAGE_DIR ${CMAKE_CURRENT_BINARY_DIR}/fixture-page)
+foreach(file index.html assets/index-test.js assets/index-test.css)
+  configure_file(tests/fixtures/page/${file} ${FIXTURE_PAGE_DIR}/${file} @ONLY)
+endforeach()
+
+brimhale_add_embedded_context(brimhale_context_fixture DIST ${FIXTURE_PAGE_DIR})
+brimhale_add_shell(brimhale-os-fixture CONTEXT brimhale_context_fixture)
+
+# Same page, but an update endpoint over plain HTTP: start-up must fail.
+brimhale_add_embedded_context(brimhale_context_insecure DIST ${FIXTURE_PAGE_DIR}
+  UPDATER_ENDPOINT "http://updates.brimhale.com/app/latest.json")
+brimhale_add_shell(brimhale-os-insecure CONTEXT brimhale_context_insecure)
+
+# Bridge gate, start-up thread, updater settings and storage folders; no display.
+add_executable(shell-platform-tests
+  tests/functional/command_gate_test.cpp
+  tests/functional/context_thread_test.cpp
+  tests/functional/platform_pieces_test.cpp
+)
+target_link_libraries(shell-platform-tests PRIVATE
+  brimhale_shell_platform brimhale_context_fixture GTest::gtest_main)
+target_include_directories(shell-platform-tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/functional)
+target_compile_definitions(shell-platform-tests PRIVATE BRIMHALE_IDENTIFIER="${BRIMHALE_IDENTIFIER}")
+gtest_discover_tests(shell-platform-tests DISCOVERY_TIMEOUT 30)
+
+# The real executables under Xvfb with a window manager; the wrapper starts
+# both for every test (and nothing when only listing the tests).
+find_package(X11 REQUIRED)
+pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+add_executable(shell-functional-tests
+  tests/functional/shell_process.cpp
+  tests/functional/report_server.cpp
+  tests/functional/x11_probe.cpp
+  tests/functional/window_test.cpp
+  tests/functional/fixture_page_test.cpp
+)
+target_include_directories(shell-functional-tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/functional)
+target_link_libraries(shell-functional-tests PRIVATE
+  X11::X11 PkgConfig::HTTPLIB nlohmann_json::nlohmann_json Threads::Threads GTest::gtest_main)
+target_compile_definitions(shell-functional-tests PRIVATE
+  BRIMHALE_SHELL="$<TARGET_FILE:brimhale-os>"
+  BRIMHALE_SHELL_FIXTURE="$<TARGET_FILE:brimhale-os-fixture>"
+  BRIMHALE_SHELL_INSECURE="$<TARGET_FILE:brimhale-os-insecure>"
+  BRIMHALE_TEST_REPORT_PORT=${BRIMHALE_TEST_REPORT_PORT}
+  BRIMHALE_IDENTIFIER="${BRIMHALE_IDENTIFIER}"
+  BRIMHALE_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots")
+add_dependencies(shell-functional-tests brimhale-os brimhale-os-fixture brimhale-os-insecure)
+# One CTest test per run of a shell: the fixture page's run is shared by
+# the checks on what it reported.
+set(display_wrapper ${CMAKE_CURRENT_SOURCE_DIR}/tests/functional/with-display.sh)
+foreach(entry
+    "real-window:RealShell.*"
+    "startup-failure:InsecureShell.*"
+    "fixture-page:FixtureRun.*:Bridge/FixtureCalls.*"
+    "local-storage:LocalStorage.*")
+  string(REPLACE ":" ";" parts "${entry}")
+  list(POP_FRONT parts name)
+  list(JOIN parts ":" filter)
+  add_test(NAME shell-functional.${name}
+    COMMAND ${display_wrapper} $<TARGET_FILE:shell-functional-tests> --gtest_filter=${filter})
+  set_tests_properties(shell-functional.${name} PROPERTIES
+    RESOURCE_LOCK shell-report-port TIMEOUT 180)
+endforeach()
+
+# ---- benchmark (not a test) --------------------------------------------------
+if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench/CMakeLists.txt)
+  add_subdirectory(bench)
+endif()

@@ -1,0 +1,35 @@
+#pragma once
+// A plug-in whose commands are a table from name to handler. A group with
+// an empty table is registered so that it exists, and answers nothing.
+#include <functional>
+#include <map>
+#include <string>
+
+#include "app/plugin.hpp"
+
+namespace brimhale::app {
+
+using CommandHandler =
+    std::function<bridge::Answer(const bridge::Call& call, const PluginEnvironment& environment)>;
+using CommandTable = std::map<std::string, CommandHandler, std::less<>>;
+
+class CommandGroup final : public Plugin {
+ public:
+  CommandGroup(std::string name, CommandTable commands)
+      : name_(std::move(name)), commands_(std::move(commands)) {}
+
+  [[nodiscard]] std::string name() const override { return name_; }
+  Status initialize(const PluginEnvironment&) override { return success(); }
+  std::optional<bridge::Answer> handle(std::string_view command, const bridge::Call& call,
+                                       const PluginEnvironment& environment) override {
+    auto found = commands_.find(command);
+    if (found == commands_.end()) return std::nullopt;
+    return found->second(call, environment);
+  }
+
+ private:
+  std::string name_;
+  CommandTable commands_;
+};
+
+}  // namespace brimhale::app

@@ -1,0 +1,67 @@
+#include "app/core_groups.hpp"
+
+#include "app/command_group.hpp"
+#include "app/resource_table.hpp"
+#include "app/shell_identity.hpp"
+#include "bridge/dispatch.hpp"
+
+namespace brimhale::app {
+
+using bridge::Answer;
+using bridge::Call;
+
+CommandTable appCommands() {
+  return {
+      {"name", [](const Call&, const PluginEnvironment& env) {
+         return Answer::success(env.context.packageInfo.name);
+       }},
+      {"version", [](const Call&, const PluginEnvironment& env) {
+         return Answer::success(env.context.packageInfo.version.text());
+       }},
+      {"identifier", [](const Call&, const PluginEnvironment& env) {
+         return Answer::success(env.context.appConfig.appIdentifier);
+       }},
+      {"toolkit_version", [](const Call&, const PluginEnvironment&) {
+         return Answer::success(std::string(kToolkitVersion));
+       }},
+  };
+}
+
+CommandTable resourceCommands() {
+  return {
+      {"close", [](const Call& call, const PluginEnvironment& env) {
+         auto rid = call.args.find("rid");
+         if (rid == call.args.end() || !rid->is_number_integer() || rid->get<std::int64_t>() < 0 ||
+             rid->get<std::int64_t>() > UINT32_MAX)
+           return Answer::failure("command close needs the argument rid, a resource number");
+         auto number = rid->get<ResourceTable::Rid>();
+         if (!env.resources.close(number))
+           return Answer::failure("resource id " + std::to_string(number) + " is invalid");
+         return Answer::success(nullptr);
+       }},
+  };
+}
+
+std::vector<std::unique_ptr<Plugin>> coreGroups() {
+  std::vector<std::unique_ptr<Plugin>> groups;
+  groups.push_back(std::make_unique<CommandGroup>("path", CommandTable{}));
+  groups.push_back(std::make_unique<CommandGroup>("event", CommandTable{}));
+  groups.push_back(std::make_unique<CommandGroup>("window", windowCommands()));
+  groups.push_back(std::make_unique<CommandGroup>("webview", CommandTable{}));
+  groups.push_back(std::make_unique<CommandGroup>("app", appCommands()));
+  groups.push_back(std::make_unique<CommandGroup>("resources", resourceCommands()));
+  groups.push_back(std::make_unique<CommandGroup>("image", CommandTable{}));
+  groups.push_back(std::make_unique<CommandGroup>("menu", CommandTable{}));
+  return groups;
+}
+
+std::unique_ptr<Plugin> channelGroup() {
+  // No command sends channel data yet, so every queue is empty.
+  return std::make_unique<CommandGroup>(
+      std::string(bridge::kChannelGroup),
+      CommandTable{{"fetch", [](const Call&, const PluginEnvironment&) {
+                      return Answer::success(nlohmann::json::array());
+                    }}});
+}
+
+}  // namespace brimhale::app

@@ -1,0 +1,36 @@
+#pragma once
+// A plug-in: a named command group with a start-up check.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "bridge/answer.hpp"
+#include "bridge/dispatch.hpp"
+#include "context/generated_context.hpp"
+#include "platform/platform.hpp"
+#include "platform/result.hpp"
+
+namespace brimhale::app {
+
+class ResourceTable;
+
+// What plug-ins see of the running application.
+struct PluginEnvironment {
+  const GeneratedContext& context;
+  platform::Platform& platform;
+  ResourceTable& resources;
+};
+
+class Plugin {
+ public:
+  virtual ~Plugin() = default;
+  [[nodiscard]] virtual std::string name() const = 0;
+  // Runs once, in registration order, before the loop runs; a failure ends
+  // start-up.
+  virtual Status initialize(const PluginEnvironment& environment) = 0;
+  // Runs on a command worker. Nothing: this group has no such command.
+  virtual std::optional<bridge::Answer> handle(std::string_view command, const bridge::Call& call,
+                                               const PluginEnvironment& environment) = 0;
+};
+
+}  // namespace brimhale::app

@@ -1,0 +1,44 @@
+#include "app/plugin_store.hpp"
+
+#include <algorithm>
+
+namespace brimhale::app {
+
+void addReplacingSameName(std::vector<std::unique_ptr<Plugin>>& list, std::unique_ptr<Plugin> plugin) {
+  std::erase_if(list, [&](const auto& present) { return present->name() == plugin->name(); });
+  list.push_back(std::move(plugin));
+}
+
+void PluginStore::add(std::unique_ptr<Plugin> plugin) { addReplacingSameName(plugins_, std::move(plugin)); }
+
+Plugin* PluginStore::find(std::string_view name) const {
+  auto found = std::find_if(plugins_.begin(), plugins_.end(),
+                            [&](const auto& plugin) { return plugin->name() == name; });
+  return found == plugins_.end() ? nullptr : found->get();
+}
+
+std::vector<std::string> pluginNames(const std::vector<std::unique_ptr<Plugin>>& list) {
+  std::vector<std::string> names;
+  for (const auto& plugin : list) names.push_back(plugin->name());
+  return names;
+}
+
+std::vector<std::string> PluginStore::names() const { return pluginNames(plugins_); }
+
+Status PluginStore::initializeAll(const PluginEnvironment& environment) {
+  environment_.emplace(environment);
+  for (const auto& plugin : plugins_) {
+    auto status = plugin->initialize(environment);
+    if (!status) return Failure{"plug-in " + plugin->name() + " failed to start: " + status.error()};
+  }
+  return success();
+}
+
+std::optional<bridge::Answer> PluginStore::route(const bridge::Call& call) {
+  if (!call.name.group || !environment_) return std::nullopt;
+  Plugin* plugin = find(*call.name.group);
+  if (plugin == nullptr) return std::nullopt;
+  return plugin->handle(call.name.command, call, *environment_);
+}
+
+}  // namespace brimhale::app

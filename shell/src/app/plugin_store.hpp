@@ -1,0 +1,34 @@
+#pragma once
+// The registered plug-ins in registration order; routes group commands.
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/plugin.hpp"
+
+namespace brimhale::app {
+
+// Appends plugin to list after removing any plug-in of the same name.
+void addReplacingSameName(std::vector<std::unique_ptr<Plugin>>& list, std::unique_ptr<Plugin> plugin);
+
+std::vector<std::string> pluginNames(const std::vector<std::unique_ptr<Plugin>>& list);
+
+class PluginStore final : public bridge::CommandRouter {
+ public:
+  // Removes any plug-in of the same name first.
+  void add(std::unique_ptr<Plugin> plugin);
+  [[nodiscard]] Plugin* find(std::string_view name) const;
+  [[nodiscard]] std::vector<std::string> names() const;
+
+  // Initialises every plug-in in registration order; stops at the first
+  // failure, naming the plug-in.
+  Status initializeAll(const PluginEnvironment& environment);
+
+  std::optional<bridge::Answer> route(const bridge::Call& call) override;
+
+ private:
+  std::vector<std::unique_ptr<Plugin>> plugins_;
+  std::optional<PluginEnvironment> environment_;
+};
+
+}  // namespace brimhale::app

@@ -1,0 +1,18 @@
+#pragma once
+// The update facility, registered as the plug-in "updater". It reads and
+// checks its settings when plug-ins are initialised; its commands come with
+// a later change, so until then the group answers none of them.
+#include <memory>
+
+#include "app/plugin.hpp"
+
+namespace brimhale::app {
+
+std::unique_ptr<Plugin> updaterPlugin();
+
+// The start-up check on pluginSettings["updater"]: parses, every endpoint an
+// https URL (unless plain transport was explicitly allowed), the public key
+// a minisign public key.
+Status checkUpdaterSettings(const AppConfig& config);
+
+}  // namespace brimhale::app

@@ -1,0 +1,27 @@
+#pragma once
+// What a command gives back to the page: a JSON value, or an error text
+// with which the page's promise is rejected.
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+namespace brimhale::bridge {
+
+struct Answer {
+  bool ok = true;
+  nlohmann::json value;  // the answer when ok
+  std::string error;     // the rejection text otherwise
+
+  static Answer success(nlohmann::json value) { return {true, std::move(value), {}}; }
+  static Answer failure(std::string text) { return {false, nullptr, std::move(text)}; }
+
+  // The form the page script reads: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
+  [[nodiscard]] std::string toJson() const {
+    nlohmann::json wire = ok ? nlohmann::json{{"ok", true}, {"value", value}}
+                             : nlohmann::json{{"ok", false}, {"error", error}};
+    return wire.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }
+};
+
+}  // namespace brimhale::bridge

@@ -1,0 +1,59 @@
+#include "bridge/dispatch.hpp"
+
+#include "bridge/refusal.hpp"
+
+namespace brimhale::bridge {
+
+std::optional<Envelope> parseEnvelope(std::string_view json) {
+  auto parsed = nlohmann::json::parse(json, nullptr, false);
+  if (!parsed.is_object()) return std::nullopt;
+  auto cmd = parsed.find("cmd");
+  if (cmd == parsed.end() || !cmd->is_string()) return std::nullopt;
+  Envelope envelope;
+  envelope.command = cmd->get<std::string>();
+  if (auto args = parsed.find("args"); args != parsed.end() && !args->is_null()) {
+    if (!args->is_object()) return std::nullopt;
+    envelope.args = *args;
+  }
+  if (auto headers = parsed.find("headers"); headers != parsed.end() && headers->is_object())
+    envelope.headers = *headers;
+  if (auto key = parsed.find("key"); key != parsed.end() && key->is_string())
+    envelope.key = key->get<std::string>();
+  return envelope;
+}
+
+KeyCheck checkKey(const BridgeKey& key, const Envelope& envelope) {
+  if (!envelope.key) return KeyCheck::Missing;
+  return key.matches(*envelope.key) ? KeyCheck::Accepted : KeyCheck::Wrong;
+}
+
+std::string droppedCallLine(const Envelope& envelope, KeyCheck reason) {
+  constexpr std::size_t kLongestName = 80;
+  std::string name;
+  for (char c : std::string_view(envelope.command).substr(0, kLongestName))
+    name.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c);
+  if (envelope.command.size() > kLongestName) name += "...";
+  const char* why = reason == KeyCheck::Missing ? "without" : "with a wrong";
+  return "bridge: dropped a call of \"" + name + "\" " + why + " bridge key";
+}
+
+ExecutionContext contextOf(std::string_view pageUri, std::string_view localOrigin) {
+  const bool local = pageUri.size() > localOrigin.size() && pageUri.starts_with(localOrigin) &&
+                     pageUri[localOrigin.size()] == '/';
+  return local ? ExecutionContext::local() : ExecutionContext::remote(std::string(pageUri));
+}
+
+Answer dispatch(const AccessControlData& access, CommandRouter& router, const Call& call) {
+  // The application registers no commands of its own: nothing answers a
+  // name without group.
+  if (!call.name.group) return Answer::failure(notFound(call.name.full));
+  if (call.name.full != kChannelFetch) {
+    CommandKey key{call.name.full, call.context};
+    if (!access.resolve(key, call.windowLabel, call.webviewLabel))
+      return Answer::failure(notAllowedByAcl(call.name.full));
+  }
+  if (auto answer = router.route(call)) return std::move(*answer);
+  return Answer::failure(notFound(call.name.command));
+}
+
+}  // namespace brimhale::bridge

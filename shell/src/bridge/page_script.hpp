@@ -1,0 +1,13 @@
+#pragma once
+// The script injected into the top frame before the page's own scripts.
+#include <string>
+#include <string_view>
+
+namespace brimhale::bridge {
+
+// Installs window.desktopBridge (invoke, transformCallback,
+// unregisterCallback); every call carries keyHex and goes through the
+// script-message channel named channelName.
+std::string pageScript(std::string_view keyHex, std::string_view channelName);
+
+}  // namespace brimhale::bridge

@@ -1,0 +1,9 @@
+#include "lib.hpp"
+
+namespace brimhale {
+
+int shell_main() { run_desktop_shell(); }
+
+}  // namespace brimhale
+
+int main() { return brimhale::shell_main(); }

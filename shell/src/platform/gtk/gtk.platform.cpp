@@ -1,0 +1,155 @@
+// The GTK event loop, the windows it owns and hand-over to the main thread.
+#include <map>
+#include <thread>
+
+#include "platform/failure.hpp"
+#include "platform/gtk/gtk.internal.hpp"
+
+namespace brimhale::platform {
+namespace gtk {
+namespace {
+
+using Task = std::function<void()>;
+
+gboolean runPostedTask(gpointer data) {
+  guarded([data] { (*static_cast<Task*>(data))(); });
+  return G_SOURCE_REMOVE;
+}
+
+void freePostedTask(gpointer data) { std::unique_ptr<Task>{static_cast<Task*>(data)}; }
+
+GObjectPtr<GdkPixbuf> pixbufFrom(const Icon& icon) {
+  // The pixels are static data of the executable: no copy, nothing to free.
+  return adopt(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
+                                        static_cast<int>(icon.width),
+                                        static_cast<int>(icon.height),
+                                        static_cast<int>(icon.width * 4), nullptr, nullptr));
+}
+
+class GtkPlatform final : public Platform {
+ public:
+  GtkPlatform() : mainThread_(std::this_thread::get_id()) {}
+
+  void registerScheme(const std::string& scheme, SchemeHandler handler) override {
+    schemes_.insert_or_assign(scheme, std::move(handler));
+  }
+
+  Result<Window*> openWindow(const WindowOptions& options, const WebViewOptions& webview,
+                             MessageHandler onMessage) override {
+    if (windows_.contains(options.label))
+      return Failure{"a window labelled \"" + options.label + "\" is already open"};
+    WebKitWebContext* context = webContext(webview);
+
+    auto view = createWebView(context, webview, std::move(onMessage));
+    if (!view) return Failure{view.error()};
+
+    GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    GtkWindow* window = GTK_WINDOW(widget);
+    gtk_window_set_title(window, options.title.c_str());
+    gtk_window_set_default_size(window, static_cast<int>(options.width),
+                                static_cast<int>(options.height));
+    gtk_window_set_resizable(window, options.resizable);
+    gtk_window_set_decorated(window, options.decorations);
+    gtk_window_set_deletable(window, options.closable);
+    gtk_window_set_accept_focus(window, options.focus);
+    if (options.icon) {
+      auto pixbuf = pixbufFrom(*options.icon);
+      gtk_window_set_icon(window, pixbuf.get());
+    }
+    if (options.maximized) gtk_window_maximize(window);
+    gtk_container_add(GTK_CONTAINER(widget), GTK_WIDGET(view.value()));
+
+    auto record = std::make_unique<GtkShellWindow>(options, widget);
+    Window* opened = record.get();
+    windows_.emplace(options.label, std::move(record));
+    g_object_set_data_full(G_OBJECT(widget), "brimhale-label", g_strdup(options.label.c_str()),
+                           g_free);
+    g_signal_connect(widget, "destroy", G_CALLBACK(onDestroy), this);
+
+    webkit_web_view_load_uri(view.value(), webview.startUrl.c_str());
+    if (options.visible) {
+      gtk_widget_show_all(widget);
+      if (options.focus) gtk_window_present(window);
+    }
+    return opened;
+  }
+
+  [[nodiscard]] Window* window(std::string_view label) const override {
+    auto found = windows_.find(label);
+    return found == windows_.end() ? nullptr : found->second.get();
+  }
+
+  [[nodiscard]] std::vector<std::string> windowLabels() const override {
+    std::vector<std::string> labels;
+    for (const auto& [label, window] : windows_) labels.push_back(label);
+    return labels;
+  }
+
+  int run(std::function<void()> onReady) override {
+    postToMain(std::move(onReady));
+    running_ = true;
+    gtk_main();
+    running_ = false;
+    return exitCode_;
+  }
+
+  void exit(int code) override {
+    exitCode_ = code;
+    if (running_) gtk_main_quit();
+  }
+
+  void postToMain(std::function<void()> task) override {
+    auto owned = std::make_unique<Task>(std::move(task));
+    g_idle_add_full(G_PRIORITY_DEFAULT, runPostedTask, owned.release(), freePostedTask);
+  }
+
+  [[nodiscard]] bool onMainThread() const override {
+    return std::this_thread::get_id() == mainThread_;
+  }
+
+ private:
+  static void onDestroy(GtkWidget* widget, gpointer data) {
+    guarded([&] {
+      auto* self = static_cast<GtkPlatform*>(data);
+      const auto* label = static_cast<const char*>(g_object_get_data(G_OBJECT(widget), "brimhale-label"));
+      if (label != nullptr) self->windows_.erase(std::string(label));
+      if (self->windows_.empty()) self->exit(0);
+    });
+  }
+
+  // One context for the whole run: storage and schemes are per context.
+  WebKitWebContext* webContext(const WebViewOptions& webview) {
+    if (context_) return context_.get();
+    auto data = adopt(webkit_website_data_manager_new(
+        "base-data-directory", webview.dataDirectory.c_str(), "base-cache-directory",
+        webview.cacheDirectory.c_str(), nullptr));
+    context_ = adopt(webkit_web_context_new_with_website_data_manager(data.get()));
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
+    for (auto& [scheme, handler] : schemes_) {
+      registerSchemeOn(context_.get(), scheme, std::move(handler));
+      webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+      webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+    }
+    schemes_.clear();
+    return context_.get();
+  }
+
+  std::thread::id mainThread_;
+  std::map<std::string, SchemeHandler> schemes_;
+  GObjectPtr<WebKitWebContext> context_;
+  std::map<std::string, std::unique_ptr<GtkShellWindow>, std::less<>> windows_;
+  int exitCode_ = 0;
+  bool running_ = false;
+};
+
+}  // namespace
+}  // namespace gtk
+
+Result<std::unique_ptr<Platform>> createPlatform() {
+  if (gtk_init_check(nullptr, nullptr) == FALSE)
+    return Failure{"cannot open a display: the window toolkit failed to start"};
+  setThreadLabel("main");
+  return std::unique_ptr<Platform>(std::make_unique<gtk::GtkPlatform>());
+}
+
+}  // namespace brimhale::platform

@@ -1,0 +1,69 @@
+// The private scheme: each request is answered from a handler of ours with
+// the body and an explicit Content-Type header (fetch() reads the type from
+// the header, not from the response's own content type).
+#include <libsoup/soup.h>
+
+#include "platform/failure.hpp"
+#include "platform/gtk/gtk.internal.hpp"
+
+namespace brimhale::platform::gtk {
+namespace {
+
+struct SchemeState {
+  SchemeHandler handler;
+};
+
+void freeSchemeState(gpointer data) { std::unique_ptr<SchemeState>{static_cast<SchemeState*>(data)}; }
+
+void freeBody(gpointer data) {
+  std::unique_ptr<std::vector<std::uint8_t>>{static_cast<std::vector<std::uint8_t>*>(data)};
+}
+
+// The raw (still percent-encoded) path of the request; only our one host
+// is served.
+std::optional<std::string> requestPath(WebKitURISchemeRequest* request) {
+  const gchar* uri = webkit_uri_scheme_request_get_uri(request);
+  GUri* parsed = g_uri_parse(uri, static_cast<GUriFlags>(G_URI_FLAGS_ENCODED), nullptr);
+  if (parsed == nullptr) return std::nullopt;
+  std::unique_ptr<GUri, decltype(&g_uri_unref)> owned(parsed, g_uri_unref);
+  const gchar* host = g_uri_get_host(parsed);
+  if (host == nullptr || std::string_view(host) != "localhost") return std::nullopt;
+  return std::string(g_uri_get_path(parsed));
+}
+
+void finishNotFound(WebKitURISchemeRequest* request) {
+  GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such asset"));
+  webkit_uri_scheme_request_finish_error(request, error.get());
+}
+
+void onRequest(WebKitURISchemeRequest* request, gpointer data) {
+  guarded([&] {
+    auto path = requestPath(request);
+    auto answer = path ? static_cast<SchemeState*>(data)->handler(*path) : std::nullopt;
+    if (!answer) return finishNotFound(request);
+
+    auto body = std::make_unique<std::vector<std::uint8_t>>(std::move(answer->body));
+    const std::size_t length = body->size();
+    const void* bytes = body->data();
+    GBytesPtr wrapped(g_bytes_new_with_free_func(bytes, length, freeBody, body.release()));
+    auto stream = adopt(g_memory_input_stream_new_from_bytes(wrapped.get()));
+
+    auto response = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
+    webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
+    webkit_uri_scheme_response_set_content_type(response.get(), answer->contentType.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", answer->contentType.c_str());
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+  });
+}
+
+}  // namespace
+
+void registerSchemeOn(WebKitWebContext* context, const std::string& scheme, SchemeHandler handler) {
+  auto state = std::make_unique<SchemeState>(SchemeState{std::move(handler)});
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), onRequest, state.release(),
+                                         freeSchemeState);
+}
+
+}  // namespace brimhale::platform::gtk

@@ -1,0 +1,79 @@
+// The webview of a window: the injected page script and the script-message
+// channel whose messages are answered through a reply promise.
+#include "platform/failure.hpp"
+#include "platform/gtk/gtk.internal.hpp"
+
+namespace brimhale::platform::gtk {
+namespace {
+
+class GtkReply final : public Reply {
+ public:
+  GtkReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(retain(context)) {}
+  ~GtkReply() override { webkit_script_message_reply_unref(reply_); }
+  GtkReply(const GtkReply&) = delete;
+  GtkReply& operator=(const GtkReply&) = delete;
+
+  void send(const std::string& json) override {
+    if (sent_) return;
+    sent_ = true;
+    auto value = adopt(jsc_value_new_from_json(context_.get(), json.c_str()));
+    webkit_script_message_reply_return_value(reply_, value.get());
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  GObjectPtr<JSCContext> context_;
+  bool sent_ = false;
+};
+
+struct Channel {
+  MessageHandler handler;
+  WebKitWebView* view = nullptr;  // not owned: the view owns the manager that owns us
+};
+
+void freeChannel(gpointer data, GClosure*) { std::unique_ptr<Channel>{static_cast<Channel*>(data)}; }
+
+// The reply-carrying signal hands the posted value itself.
+gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                   gpointer data) {
+  guarded([&] {
+    auto* channel = static_cast<Channel*>(data);
+    GCharPtr json(jsc_value_to_json(value, 0));
+    const gchar* uri = channel->view ? webkit_web_view_get_uri(channel->view) : nullptr;
+    ScriptMessage message{json ? std::string(json.get()) : std::string("null"),
+                          uri ? std::string(uri) : std::string()};
+    channel->handler(std::move(message),
+                     std::make_unique<GtkReply>(reply, jsc_value_get_context(value)));
+  });
+  return TRUE;
+}
+
+}  // namespace
+
+Result<WebKitWebView*> createWebView(WebKitWebContext* context, const WebViewOptions& options,
+                                     MessageHandler onMessageHandler) {
+  auto manager = adopt(webkit_user_content_manager_new());
+  WebKitUserScript* script = webkit_user_script_new(
+      options.pageScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager.get(), script);
+  webkit_user_script_unref(script);
+
+  if (webkit_user_content_manager_register_script_message_handler_with_reply(
+          manager.get(), options.channelName.c_str(), nullptr) == FALSE)
+    return Failure{"the script-message channel \"" + options.channelName + "\" cannot be registered"};
+
+  auto channel = std::make_unique<Channel>(Channel{std::move(onMessageHandler)});
+  Channel* channelRef = channel.get();
+  std::string signal = "script-message-with-reply-received::" + options.channelName;
+  g_signal_connect_data(manager.get(), signal.c_str(), G_CALLBACK(onMessage), channel.release(),
+                        freeChannel, GConnectFlags{});
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "user-content-manager", manager.get(), nullptr));
+  channelRef->view = view;
+  return view;
+}
+
+}  // namespace brimhale::platform::gtk

@@ -1,0 +1,291 @@
+// The command gate with the real grant table of this build: which calls
+// reach their group, and the exact refusal texts of the others.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "app/core_groups.hpp"
+#include "app/plugin_store.hpp"
+#include "app/resource_table.hpp"
+#include "app/updater_plugin.hpp"
+#include "bridge/bridge.hpp"
+#include "bridge/dispatch.hpp"
+#include "context/generated_context.hpp"
+#include "fake_platform.hpp"
+
+namespace brimhale {
+namespace {
+
+using bridge::Answer;
+using bridge::Call;
+
+const GeneratedContext& fixtureContext() {
+  static const GeneratedContext context = build_generated_context(embedded_asset_table());
+  return context;
+}
+
+Call callOf(std::string_view name, nlohmann::json args = nlohmann::json::object(),
+            ExecutionContext context = ExecutionContext::local(), std::string window = "main") {
+  return Call{bridge::parseCommandName(name), std::move(args), nlohmann::json::object(),
+              std::move(context), window, window};
+}
+
+// Answers only the names it was told to and records what reached it.
+class RecordingRouter final : public bridge::CommandRouter {
+ public:
+  explicit RecordingRouter(std::set<std::string> answered) : answered_(std::move(answered)) {}
+  std::optional<Answer> route(const Call& call) override {
+    seen.push_back(call.name.full);
+    if (!answered_.contains(call.name.full)) return std::nullopt;
+    return Answer::success("answered " + call.name.full);
+  }
+  std::vector<std::string> seen;
+
+ private:
+  std::set<std::string> answered_;
+};
+
+struct GateCase {
+  std::string label;
+  std::string command;
+  bool local;
+  std::string window;
+  bool routerAnswers;
+  std::string expectedError;  // empty: the router's answer comes back
+  bool reachesRouter;
+};
+
+class CommandGate : public ::testing::TestWithParam<GateCase> {};
+
+TEST_P(CommandGate, AnswersOrRefusesWithTheExactText) {
+  const auto& c = GetParam();
+  RecordingRouter router(c.routerAnswers ? std::set<std::string>{c.command} : std::set<std::string>{});
+  auto context = c.local ? ExecutionContext::local() : ExecutionContext::remote("http://example.com/");
+  Answer answer = bridge::dispatch(fixtureContext().accessControl, router,
+                                   callOf(c.command, nlohmann::json::object(), context, c.window));
+  if (c.expectedError.empty()) {
+    ASSERT_TRUE(answer.ok) << answer.error;
+    EXPECT_EQ(answer.value, "answered " + c.command);
+  } else {
+    ASSERT_FALSE(answer.ok);
+    EXPECT_EQ(answer.error, c.expectedError);
+  }
+  EXPECT_EQ(router.seen.size(), c.reachesRouter ? 1U : 0U);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GrantTable, CommandGate,
+    ::testing::Values(
+        GateCase{"AppName", "plugin:app|name", true, "main", true, "", true},
+        GateCase{"WindowTitle", "plugin:window|title", true, "main", true, "", true},
+        GateCase{"UpdaterCheckUnanswered", "plugin:updater|check", true, "main", false,
+                 "Command check not found", true},
+        GateCase{"UpdaterDownloadAndInstallUnanswered", "plugin:updater|download_and_install", true,
+                 "main", false, "Command download_and_install not found", true},
+        GateCase{"TrayGrantedWithoutGroup", "plugin:tray|new", true, "main", false,
+                 "Command new not found", true},
+        GateCase{"SetTitleNotGranted", "plugin:window|set_title", true, "main", true,
+                 "Command plugin:window|set_title not allowed by ACL", false},
+        GateCase{"WindowCloseNotGranted", "plugin:window|close", true, "main", true,
+                 "Command plugin:window|close not allowed by ACL", false},
+        GateCase{"CreateWebviewWindowNotGranted", "plugin:webview|create_webview_window", true,
+                 "main", true, "Command plugin:webview|create_webview_window not allowed by ACL", false},
+        GateCase{"LogHasNoGrant", "plugin:log|log", true, "main", true,
+                 "Command plugin:log|log not allowed by ACL", false},
+        GateCase{"ProcessHasNoManifest", "plugin:process|restart", true, "main", true,
+                 "Command plugin:process|restart not allowed by ACL", false},
+        GateCase{"GroupWithoutCommand", "plugin:app", true, "main", true,
+                 "Command plugin:app not allowed by ACL", false},
+        GateCase{"NameWithoutGroup", "foo", true, "main", true, "Command foo not found", false},
+        GateCase{"RemotePage", "plugin:app|name", false, "main", true,
+                 "Command plugin:app|name not allowed by ACL", false},
+        GateCase{"OtherWindow", "plugin:app|name", true, "settings", true,
+                 "Command plugin:app|name not allowed by ACL", false},
+        GateCase{"ChannelFetchFromAnywhere", "plugin:__channel__|fetch", false, "settings", true, "",
+                 true}),
+    [](const auto& info) { return info.param.label; });
+
+// The registered groups with this build's context, on a display-less platform.
+class CoreCommands : public ::testing::Test {
+ protected:
+  CoreCommands() {
+    for (auto& group : app::coreGroups()) store.add(std::move(group));
+    store.add(app::channelGroup());
+    store.add(app::updaterPlugin());
+    auto started = store.initializeAll({fixtureContext(), platform, resources});
+    EXPECT_TRUE(started.ok()) << started.error();
+  }
+
+  Answer call(std::string_view name, nlohmann::json args = nlohmann::json::object()) {
+    return bridge::dispatch(fixtureContext().accessControl, store, callOf(name, std::move(args)));
+  }
+
+  testing::FakePlatform platform;
+  app::ResourceTable resources;
+  app::PluginStore store;
+};
+
+TEST_F(CoreCommands, GroupsAreRegisteredInOrderThenChannelThenPlugins) {
+  EXPECT_EQ(store.names(), (std::vector<std::string>{"path", "event", "window", "webview", "app",
+                                                     "resources", "image", "menu", "__channel__",
+                                                     "updater"}));
+}
+
+struct AnsweredCase {
+  std::string command;
+  nlohmann::json args;
+  nlohmann::json expected;
+};
+
+class AnsweredCommands : public CoreCommands, public ::testing::WithParamInterface<AnsweredCase> {};
+
+TEST_P(AnsweredCommands, AnswerFromTheContextOrTheWindow) {
+  const auto& c = GetParam();
+  Answer answer = call(c.command, c.args);
+  ASSERT_TRUE(answer.ok) << answer.error;
+  EXPECT_EQ(answer.value, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, AnsweredCommands,
+    ::testing::Values(
+        AnsweredCase{"plugin:app|name", {}, "Brimhale OS"},
+        AnsweredCase{"plugin:app|version", {}, "0.1.1"},
+        AnsweredCase{"plugin:app|identifier", {}, BRIMHALE_IDENTIFIER},
+        AnsweredCase{"plugin:app|toolkit_version", {}, "0.1.0"},
+        AnsweredCase{"plugin:window|title", {}, "Title of main"},
+        AnsweredCase{"plugin:window|title", nlohmann::json::object({{"label", "main"}}), "Title of main"},
+        AnsweredCase{"plugin:window|is_maximized", {}, true},
+        AnsweredCase{"plugin:window|is_resizable", {}, false},
+        AnsweredCase{"plugin:window|is_minimizable", {}, false},
+        AnsweredCase{"plugin:window|scale_factor", {}, 2.0},
+        AnsweredCase{"plugin:window|inner_size", {}, {{"width", 2880}, {"height", 1800}}},
+        AnsweredCase{"plugin:window|outer_position", {}, {{"x", 10}, {"y", 10}}},
+        AnsweredCase{"plugin:window|theme", {}, "dark"},
+        AnsweredCase{"plugin:window|get_all_windows", {}, nlohmann::json::array({"main"})},
+        AnsweredCase{"plugin:__channel__|fetch", {}, nlohmann::json::array()}));
+
+struct RefusedCase {
+  std::string command;
+  nlohmann::json args;
+  std::string error;
+};
+
+class FailingCommands : public CoreCommands, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(FailingCommands, RejectWithTheirOwnText) {
+  const auto& c = GetParam();
+  Answer answer = call(c.command, c.args);
+  ASSERT_FALSE(answer.ok);
+  EXPECT_EQ(answer.error, c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FailingCommands,
+    ::testing::Values(
+        RefusedCase{"plugin:window|title", nlohmann::json::object({{"label", "other"}}), "window not found: other"},
+        RefusedCase{"plugin:resources|close", nlohmann::json::object({{"rid", 7}}), "resource id 7 is invalid"},
+        RefusedCase{"plugin:resources|close", {}, "command close needs the argument rid, a resource number"},
+        RefusedCase{"plugin:resources|close", nlohmann::json::object({{"rid", "7"}}), "command close needs the argument rid, a resource number"},
+        RefusedCase{"plugin:app|bundle_type", {}, "Command bundle_type not found"},
+        RefusedCase{"plugin:window|current_monitor", {}, "Command current_monitor not found"},
+        RefusedCase{"plugin:updater|check", {}, "Command check not found"},
+        RefusedCase{"plugin:updater|install", {}, "Command install not found"}));
+
+TEST_F(CoreCommands, ClosingAResourceReleasesItOnce) {
+  auto rid = resources.add(std::make_shared<app::Resource>());
+  EXPECT_TRUE(call("plugin:resources|close", {{"rid", rid}}).ok);
+  Answer again = call("plugin:resources|close", {{"rid", rid}});
+  ASSERT_FALSE(again.ok);
+  EXPECT_EQ(again.error, "resource id " + std::to_string(rid) + " is invalid");
+}
+
+// The whole bridge: a message from the page, the worker, the answer on the
+// main thread.
+class RecordingReply final : public platform::Reply {
+ public:
+  explicit RecordingReply(std::vector<std::string>& sent) : sent_(sent) {}
+  void send(const std::string& json) override { sent_.push_back(json); }
+
+ private:
+  std::vector<std::string>& sent_;
+};
+
+class BridgeMessages : public CoreCommands {
+ protected:
+  bridge::BridgeKey key = bridge::BridgeKey::generate();
+  bridge::Bridge bridge{key, fixtureContext().accessControl, store, platform,
+                        bridge::BridgeSettings{"brimhale://localhost", "main", 2}};
+  std::vector<std::string> sent;
+
+  void post(const nlohmann::json& message, std::string uri = "brimhale://localhost/index.html") {
+    bridge.onMessage({message.dump(), std::move(uri)}, std::make_unique<RecordingReply>(sent));
+  }
+
+  // Drains the main-thread queue until `count` answers are in or time is up.
+  void awaitAnswers(std::size_t count) {
+    for (int round = 0; round < 500 && sent.size() < count; ++round) {
+      platform.drain();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+};
+
+TEST_F(BridgeMessages, KeyedCallIsAnsweredOnTheMainThread) {
+  post({{"cmd", "plugin:app|name"}, {"args", nlohmann::json::object()}, {"key", key.hex()}});
+  awaitAnswers(1);
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(nlohmann::json::parse(sent[0]), (nlohmann::json{{"ok", true}, {"value", "Brimhale OS"}}));
+}
+
+TEST_F(BridgeMessages, RefusalTravelsAsRejection) {
+  post({{"cmd", "plugin:window|set_title"}, {"args", {{"title", "x"}}}, {"key", key.hex()}});
+  awaitAnswers(1);
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(nlohmann::json::parse(sent[0]),
+            (nlohmann::json{{"ok", false}, {"error", "Command plugin:window|set_title not allowed by ACL"}}));
+}
+
+TEST_F(BridgeMessages, PageFromElsewhereIsRemote) {
+  post({{"cmd", "plugin:app|name"}, {"key", key.hex()}}, "http://localhost:4000/index.html");
+  awaitAnswers(1);
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(nlohmann::json::parse(sent[0])["error"], "Command plugin:app|name not allowed by ACL");
+}
+
+struct DroppedCase {
+  std::string label;
+  nlohmann::json message;
+  std::string line;
+};
+
+class DroppedMessages : public BridgeMessages, public ::testing::WithParamInterface<DroppedCase> {};
+
+TEST_P(DroppedMessages, GetNoAnswerAndOneLineOnStandardError) {
+  ::testing::internal::CaptureStderr();
+  post(GetParam().message);
+  awaitAnswers(1);  // waits in vain
+  const std::string written = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(sent.empty());
+  EXPECT_EQ(written, GetParam().line + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DroppedMessages,
+    ::testing::Values(
+        DroppedCase{"NoKey", nlohmann::json::object({{"cmd", "plugin:app|name"}}),
+                    "bridge: dropped a call of \"plugin:app|name\" without bridge key"},
+        DroppedCase{"WrongKey", {{"cmd", "plugin:app|name"}, {"key", std::string(32, '0')}},
+                    "bridge: dropped a call of \"plugin:app|name\" with a wrong bridge key"},
+        DroppedCase{"KeyNotText", {{"cmd", "foo"}, {"key", 12}},
+                    "bridge: dropped a call of \"foo\" without bridge key"},
+        DroppedCase{"LineBreakInName", nlohmann::json::object({{"cmd", "a\nb\rc"}}),
+                    "bridge: dropped a call of \"a?b?c\" without bridge key"},
+        DroppedCase{"NotACall", nlohmann::json::object({{"command", "plugin:app|name"}}),
+                    "bridge: dropped a message that is not a command call"},
+        DroppedCase{"ArgsNotObject", {{"cmd", "foo"}, {"args", 3}},
+                    "bridge: dropped a message that is not a command call"}),
+    [](const auto& info) { return info.param.label; });
+
+}  // namespace
+}  // namespace brimhale

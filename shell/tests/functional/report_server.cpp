@@ -1,0 +1,68 @@
+#include "report_server.hpp"
+
+#include <httplib.h>
+
+#include <stdexcept>
+
+namespace brimhale::testing {
+namespace {
+
+void allowOrigin(const httplib::Request& request, httplib::Response& response) {
+  response.set_header("Access-Control-Allow-Origin", request.get_header_value("Origin"));
+  response.set_header("Access-Control-Allow-Methods", "POST, OPTIONS");
+  response.set_header("Access-Control-Allow-Headers", "Content-Type");
+}
+
+}  // namespace
+
+ReportServer::ReportServer(int port) : server_(std::make_unique<httplib::Server>()) {
+  server_->Options(R"(/report/(\w+))", [this](const httplib::Request& request, httplib::Response& response) {
+    {
+      std::lock_guard lock(mutex_);
+      sawPreflight_ = true;
+    }
+    allowOrigin(request, response);
+    response.status = 204;
+  });
+  server_->Post(R"(/report/(\w+))", [this](const httplib::Request& request, httplib::Response& response) {
+    const std::string name = request.matches[1];
+    std::function<void()> action;
+    {
+      std::lock_guard lock(mutex_);
+      auto found = actions_.find(name);
+      if (found != actions_.end()) action = found->second;
+    }
+    if (action) action();
+    {
+      std::lock_guard lock(mutex_);
+      reports_[name] = Report{nlohmann::json::parse(request.body, nullptr, false),
+                              request.get_header_value("Origin"), sawPreflight_};
+    }
+    arrived_.notify_all();
+    allowOrigin(request, response);
+    response.set_content("{}", "application/json");
+  });
+  if (!server_->bind_to_port("127.0.0.1", port))
+    throw std::runtime_error("report server cannot bind 127.0.0.1:" + std::to_string(port));
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+}
+
+ReportServer::~ReportServer() {
+  server_->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+void ReportServer::beforeAnswering(const std::string& name, std::function<void()> action) {
+  std::lock_guard lock(mutex_);
+  actions_[name] = std::move(action);
+}
+
+std::optional<Report> ReportServer::waitFor(const std::string& name, std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  if (!arrived_.wait_for(lock, limit, [&] { return reports_.contains(name) || reports_.contains("error"); }))
+    return std::nullopt;
+  if (!reports_.contains(name)) return reports_.at("error");
+  return reports_.at(name);
+}
+
+}  // namespace brimhale::testing

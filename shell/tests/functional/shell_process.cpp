@@ -1,0 +1,118 @@
+#include "shell_process.hpp"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace brimhale::testing {
+namespace {
+
+std::filesystem::path makeRoot(const std::string& name) {
+  const char* base = std::getenv("TMPDIR");
+  std::filesystem::path pattern =
+      std::filesystem::path(base ? base : "/tmp") / ("brimhale-" + name + "-XXXXXX");
+  std::string text = pattern.string();
+  if (mkdtemp(text.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + text);
+  return text;
+}
+
+int decode(int status) {
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
+
+}  // namespace
+
+TestHome::TestHome(const std::string& name) : root_(makeRoot(name)) {
+  for (const char* folder : {"home", "data", "cache", "config", "runtime"})
+    std::filesystem::create_directories(root_ / folder);
+  std::filesystem::permissions(root_ / "runtime", std::filesystem::perms::owner_all);
+}
+
+TestHome::~TestHome() {
+  std::error_code ignored;
+  std::filesystem::remove_all(root_, ignored);
+}
+
+std::vector<std::string> TestHome::environment() const {
+  std::vector<std::string> entries{
+      "HOME=" + (root_ / "home").string(),
+      "XDG_DATA_HOME=" + (root_ / "data").string(),
+      "XDG_CACHE_HOME=" + (root_ / "cache").string(),
+      "XDG_CONFIG_HOME=" + (root_ / "config").string(),
+      "XDG_RUNTIME_DIR=" + (root_ / "runtime").string(),
+  };
+  for (const char* name : {"DISPLAY", "PATH", "XAUTHORITY"})
+    if (const char* value = std::getenv(name)) entries.push_back(std::string(name) + "=" + value);
+  return entries;
+}
+
+ShellProcess::ShellProcess(const std::string& executable, const TestHome& home,
+                           const std::string& logName)
+    : stderrPath_(home.root() / (logName + ".stderr")) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath_.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  auto environment = home.environment();
+  std::vector<char*> envp;
+  for (auto& entry : environment) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  std::string program = executable;
+  char* argv[] = {program.data(), nullptr};
+  int error = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (error != 0) throw std::runtime_error("cannot start " + executable);
+}
+
+ShellProcess::~ShellProcess() {
+  if (running()) {
+    kill(pid_, SIGKILL);
+    waitForExit(std::chrono::seconds(5));
+  }
+}
+
+std::optional<int> ShellProcess::waitForExit(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!status_) {
+    int status = 0;
+    pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      status_ = decode(status);
+      break;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return status_;
+}
+
+bool ShellProcess::running() { return !waitForExit(std::chrono::milliseconds(0)); }
+
+std::string ShellProcess::standardError() const {
+  std::ifstream file(stderrPath_);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream stream(text);
+  for (std::string line; std::getline(stream, line);)
+    if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace brimhale::testing

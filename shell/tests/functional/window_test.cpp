@@ -1,0 +1,78 @@
+// The real executable, embedding the console's build: its window, and how
+// the process ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "display_session.hpp"
+#include "shell_process.hpp"
+#include "x11_probe.hpp"
+
+namespace brimhale::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool has(const std::vector<std::string>& list, const std::string& item) {
+  return std::find(list.begin(), list.end(), item) != list.end();
+}
+
+TEST(RealShell, OpensOneMaximizedWindowAndExitsZeroWhenItCloses) {
+  TestHome home("real-window");
+  X11Probe x;
+  ShellProcess shell(BRIMHALE_SHELL, home, "brimhale-os");
+
+  auto windows = waitUntil(30s, [&] {
+    auto found = x.windowsTitled("Brimhale OS");
+    return found.empty() ? std::nullopt : std::optional(found);
+  });
+  ASSERT_TRUE(windows) << "no window titled \"Brimhale OS\"; stderr:\n" << shell.standardError();
+  ASSERT_EQ(windows->size(), 1U);
+  const auto window = windows->front();
+
+  auto maximized = waitUntil(10s, [&] {
+    auto state = x.wmState(window);
+    return has(state, "_NET_WM_STATE_MAXIMIZED_VERT") && has(state, "_NET_WM_STATE_MAXIMIZED_HORZ");
+  });
+  EXPECT_TRUE(maximized) << "window state is not maximized";
+  // Maximized under a window manager: the client fills the screen's width
+  // and all of its height but the title bar.
+  const auto screen = x.screen();
+  const auto area = waitUntil(10s, [&] {
+    auto g = x.geometry(window);
+    return g.width == screen.width ? std::optional(g) : std::nullopt;
+  });
+  ASSERT_TRUE(area) << "window never became as wide as the screen";
+  EXPECT_GT(area->height, screen.height * 9 / 10);
+  EXPECT_LT(area->height, screen.height + 1);
+
+  // Let the console paint before the picture is taken.
+  std::this_thread::sleep_for(2s);
+  EXPECT_FALSE(screenshot("brimhale-os.png").empty());
+  EXPECT_EQ(x.windowsTitled("Brimhale OS").size(), 1U);
+
+  x.requestClose(window);
+  auto status = shell.waitForExit(15s);
+  ASSERT_TRUE(status) << "still running after its window was closed";
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(shell.standardError(), "");
+}
+
+TEST(InsecureShell, UpdateEndpointOverPlainHttpEndsStartUpWith101) {
+  TestHome home("insecure");
+  X11Probe x;
+  ShellProcess shell(BRIMHALE_SHELL_INSECURE, home, "brimhale-os-insecure");
+  auto status = shell.waitForExit(30s);
+  ASSERT_TRUE(status) << "start-up did not end";
+  EXPECT_EQ(*status, 101);
+  auto lines = linesOf(shell.standardError());
+  ASSERT_EQ(lines.size(), 1U) << shell.standardError();
+  EXPECT_NE(lines[0].find("error while running Brimhale shell application: "), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("\"http://updates.brimhale.com/app/latest.json\" does not use HTTPS"),
+            std::string::npos)
+      << lines[0];
+  EXPECT_TRUE(x.windowsTitled("Brimhale OS").empty());
+}
+
+}  // namespace
+}  // namespace brimhale::testing

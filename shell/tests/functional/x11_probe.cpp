@@ -1,0 +1,131 @@
+#include "x11_probe.hpp"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+namespace brimhale::testing {
+
+struct X11Probe::Display {
+  explicit Display(::Display* opened) : handle(opened) {}
+  ~Display() { XCloseDisplay(handle); }
+  Display(const Display&) = delete;
+  Display& operator=(const Display&) = delete;
+  ::Display* handle;
+};
+
+namespace {
+
+struct XFreeDeleter {
+  void operator()(void* data) const {
+    if (data != nullptr) XFree(data);
+  }
+};
+
+std::string textProperty(::Display* display, Window window, const char* property, Atom type) {
+  Atom actualType = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long remaining = 0;
+  unsigned char* data = nullptr;
+  Atom atom = XInternAtom(display, property, False);
+  if (XGetWindowProperty(display, window, atom, 0, 1024, False, type, &actualType, &format, &count,
+                         &remaining, &data) != Success)
+    return {};
+  std::unique_ptr<unsigned char, XFreeDeleter> owned(data);
+  if (data == nullptr || format != 8) return {};
+  return std::string(reinterpret_cast<char*>(data), count);
+}
+
+void collect(::Display* display, Window window, const std::string& title, std::vector<unsigned long>& found) {
+  std::string name = textProperty(display, window, "_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False));
+  if (name.empty()) name = textProperty(display, window, "WM_NAME", XA_STRING);
+  if (name == title) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable)
+      found.push_back(window);
+  }
+  Window root = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return;
+  std::unique_ptr<Window, XFreeDeleter> owned(children);
+  for (unsigned i = 0; i < count; ++i) collect(display, children[i], title, found);
+}
+
+}  // namespace
+
+X11Probe::X11Probe() {
+  // Windows come and go while we walk the tree; a vanished one is no error.
+  XSetErrorHandler([](::Display*, XErrorEvent*) { return 0; });
+  ::Display* handle = XOpenDisplay(nullptr);
+  if (handle == nullptr) throw std::runtime_error("cannot open the X display");
+  display_ = std::make_unique<Display>(handle);
+}
+
+X11Probe::~X11Probe() = default;
+
+std::string X11Probe::displayName() const { return DisplayString(display_->handle); }
+
+std::vector<unsigned long> X11Probe::windowsTitled(const std::string& title) {
+  std::vector<unsigned long> found;
+  collect(display_->handle, DefaultRootWindow(display_->handle), title, found);
+  return found;
+}
+
+std::vector<std::string> X11Probe::wmState(unsigned long window) {
+  ::Display* display = display_->handle;
+  Atom actualType = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long remaining = 0;
+  unsigned char* data = nullptr;
+  std::vector<std::string> names;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False,
+                         XA_ATOM, &actualType, &format, &count, &remaining, &data) != Success)
+    return names;
+  std::unique_ptr<unsigned char, XFreeDeleter> owned(data);
+  if (data == nullptr || format != 32) return names;
+  const auto* atoms = reinterpret_cast<const Atom*>(data);
+  for (unsigned long i = 0; i < count; ++i) {
+    std::unique_ptr<char, XFreeDeleter> name(XGetAtomName(display, atoms[i]));
+    if (name) names.emplace_back(name.get());
+  }
+  return names;
+}
+
+Geometry X11Probe::geometry(unsigned long window) {
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(display_->handle, window, &attributes);
+  int x = 0;
+  int y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_->handle, window, DefaultRootWindow(display_->handle), 0, 0, &x, &y, &child);
+  return {x, y, static_cast<unsigned>(attributes.width), static_cast<unsigned>(attributes.height)};
+}
+
+Geometry X11Probe::screen() {
+  ::Display* display = display_->handle;
+  int number = DefaultScreen(display);
+  return {0, 0, static_cast<unsigned>(DisplayWidth(display, number)),
+          static_cast<unsigned>(DisplayHeight(display, number))};
+}
+
+void X11Probe::requestClose(unsigned long window) {
+  ::Display* display = display_->handle;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XFlush(display);
+}
+
+}  // namespace brimhale::testing

@@ -1,0 +1,40 @@
+#pragma once
+// What the tests read from the X server: top-level windows by title, their
+// window-manager state and geometry, and a polite close request.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brimhale::testing {
+
+struct Geometry {
+  int x = 0;
+  int y = 0;
+  unsigned width = 0;
+  unsigned height = 0;
+};
+
+class X11Probe {
+ public:
+  X11Probe();  // opens $DISPLAY; throws when it cannot
+  ~X11Probe();
+  X11Probe(const X11Probe&) = delete;
+  X11Probe& operator=(const X11Probe&) = delete;
+
+  // Client windows whose _NET_WM_NAME (or WM_NAME) equals title exactly.
+  std::vector<unsigned long> windowsTitled(const std::string& title);
+  // The atom names in the window's _NET_WM_STATE.
+  std::vector<std::string> wmState(unsigned long window);
+  Geometry geometry(unsigned long window);
+  Geometry screen();
+  // Sends WM_DELETE_WINDOW, as a window manager's close button does.
+  void requestClose(unsigned long window);
+  [[nodiscard]] std::string displayName() const;
+
+ private:
+  struct Display;
+  std::unique_ptr<Display> display_;
+};
+
+}  // namespace brimhale::testing
