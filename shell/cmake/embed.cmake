@@ -26,6 +26,7 @@ function(brimhale_add_embedded_context target)
     endif()
   endforeach()
 
+  cmake_path(ABSOLUTE_PATH ARG_DIST NORMALIZE)
   set(shell_dir "${BRIMHALE_SHELL_SOURCE_DIR}")
   set(config_dir "${shell_dir}/config")
   set(icon "${shell_dir}/icons/32x32.png")

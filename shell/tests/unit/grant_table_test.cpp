@@ -221,16 +221,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Manifests, TwelveManifestsWith168CommandsAnd336Permissions) {
     std::size_t permissions = 0;
+    std::set<std::string> commands;
     std::vector<std::string> names;
     for (const auto& [name, manifest] : acl().manifests) {
         names.push_back(name);
         permissions += manifest.permissions.size();
+        for (const auto& [id, permission] : manifest.permissions) {
+            for (const auto& command : permission.commands.allow) commands.insert(brimhale::command_key_name(name, command));
+        }
     }
     EXPECT_EQ(names, (std::vector<std::string>{"core", "core:app", "core:event", "core:image", "core:menu",
                                                "core:path", "core:resources", "core:tray", "core:webview",
                                                "core:window", "log", "updater"}));
     EXPECT_EQ(permissions, 336u);
-    EXPECT_EQ(permissions / 2, 168u);
+    EXPECT_EQ(commands.size(), 168u);
 }
 
 TEST(Manifests, DefaultSetsListTheirEntriesInOrder) {
