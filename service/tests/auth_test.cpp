@@ -98,6 +98,31 @@ TEST_F(AuthTest, ExpiredRefreshTokenIsRefused) {
   EXPECT_EQ(refresh(pair["refreshToken"]).status, 401);
 }
 
+TEST_F(AuthTest, SigningSecretIsKeptAcrossRestarts) {
+  const auto token = access_token(kAdminEmail, kAdminPassword);
+  const auto upload_with = [&](const std::string& t) {
+    return post(std::string("/api/v1/admin/media/upload?propertyId=") + kLarkspur, Json::object(), t).status;
+  };
+  ASSERT_EQ(upload_with(token), 400) << "signed in, but no file sent";
+  running_.reset();
+  running_ = std::make_unique<RunningService>(test_settings(dir_->path()));
+  EXPECT_EQ(upload_with(token), 400);
+
+  // A configured secret replaces the kept one, and old tokens stop working.
+  running_.reset();
+  auto settings = test_settings(dir_->path());
+  settings.jwt_secret = std::string(40, 'k');
+  running_ = std::make_unique<RunningService>(settings);
+  EXPECT_EQ(upload_with(token), 401);
+}
+
+TEST(SigningSecret, TooShortASecretIsRefused) {
+  TempDir dir;
+  auto settings = test_settings(dir.path());
+  settings.jwt_secret = "short";
+  EXPECT_THROW(app::Service{settings}, std::runtime_error);
+}
+
 class ThrottleTest : public ServiceTest {
 protected:
   void configure(config::Settings& s) override {
