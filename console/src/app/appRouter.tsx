@@ -10,7 +10,7 @@ import { PaymentsPage } from '../pages/PaymentsPage';
 import { PricingPage } from '../pages/PricingPage';
 import { PropertySettingsPage } from '../pages/PropertySettingsPage';
 import { ReportsPage } from '../pages/ReportsPage';
-import { RoomsPage } from '../pages/RoomsPage';
+import { RoomsPage } from '../rooms/RoomsPage';
 import { RoomTypesPage } from '../pages/RoomTypesPage';
 import { SetPasswordPage } from '../pages/SetPasswordPage';
 import { StaffPage } from '../pages/StaffPage';
@@ -33,6 +33,10 @@ const signedInPages: Array<[string, () => React.JSX.Element]> = [
   ['payments', PaymentsPage],
 ];
 
+function NothingYet() {
+  return null;
+}
+
 // Routes carry no role check: the navigation decides what each role is
 // offered, and the pages that limit a role do it themselves.
 export const appRoutes: RouteObject[] = [
@@ -47,7 +51,7 @@ export const appRoutes: RouteObject[] = [
         element: <AdminLayout />,
         loader: requireAuth,
         // The guard answers at once; there is nothing to show meanwhile.
-        hydrateFallbackElement: null,
+        HydrateFallback: NothingYet,
         children: signedInPages.map(([path, Page]) => ({ path, element: <Page />, errorElement: <RouteErrorView /> })),
       },
     ],

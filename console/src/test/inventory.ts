@@ -1,0 +1,185 @@
+import { delay, http, HttpResponse } from 'msw';
+import { useAuthStore } from '../auth/useAuthStore';
+import type { Room } from '../rooms/api';
+import type { RoomType } from '../roomTypes/api';
+import { API, server } from './server';
+
+export const LARKSPUR = 'b3ac1eab-5b2d-4e2a-9c1a-111111111111';
+export const WILLOWMERE = 'd7f2c9a4-8e31-4b7a-9f2e-222222222222';
+
+/** Signs in as an admin of Larkspur, or as a superadmin with `selected` picked. */
+export function signInAs(role: 'admin' | 'staff' | 'superadmin', selected: string | null = null) {
+  useAuthStore.setState({
+    accessToken: 'token',
+    refreshToken: 'refresh',
+    role,
+    userPropertyId: role === 'superadmin' ? null : LARKSPUR,
+    selectedPropertyId: role === 'superadmin' ? selected : LARKSPUR,
+  });
+}
+
+export function roomType(fields: Partial<RoomType> & Pick<RoomType, 'id' | 'name'>): RoomType {
+  return {
+    slug: fields.name.toLowerCase().replace(/\s+/g, '-'),
+    description: null,
+    bedType: 'double',
+    bedConfiguration: null,
+    maxAdults: 2,
+    maxChildren: 0,
+    totalUnits: 1,
+    basePrice: 100,
+    currency: 'KES',
+    isActive: true,
+    attributes: null,
+    images: [],
+    ...fields,
+  };
+}
+
+export function room(fields: Partial<Room> & Pick<Room, 'id' | 'roomNumber' | 'roomTypeId'>): Room {
+  return { floor: null, status: 'active', ...fields };
+}
+
+export interface Call {
+  method: string;
+  path: string;
+  /** The query string as sent, "" when none. */
+  search: string;
+  body?: unknown;
+}
+
+export interface Inventory {
+  rooms: Room[];
+  roomTypes: RoomType[];
+  calls: Call[];
+  /** Requests and answers in the order they happened ("GET /admin/rooms", "answered GET /admin/rooms"), for ordering checks. */
+  events: string[];
+  /** Milliseconds each list read waits before it answers. */
+  listDelay: number;
+}
+
+let counter = 0;
+const nextId = (prefix: string) => `${prefix}-${(counter += 1)}`;
+
+/**
+ * The service's rooms and room types, held in memory and answered at the
+ * network layer; every request is recorded. A test overrides one answer with
+ * server.use(...) after calling this.
+ */
+export function fakeInventory(start: { rooms?: Room[]; roomTypes?: RoomType[] } = {}): Inventory {
+  const inventory: Inventory = {
+    rooms: structuredClone(start.rooms ?? []),
+    roomTypes: structuredClone(start.roomTypes ?? []),
+    calls: [],
+    events: [],
+    listDelay: 0,
+  };
+
+  const record = async (request: Request) => {
+    const url = new URL(request.url);
+    const path = url.pathname.slice(new URL(API).pathname.length);
+    const text = request.method === 'GET' ? '' : await request.clone().text();
+    let body: unknown;
+    if (text !== '' && !request.headers.get('Content-Type')?.startsWith('multipart/')) body = JSON.parse(text);
+    inventory.calls.push({ method: request.method, path, search: url.search, ...(body !== undefined ? { body } : {}) });
+    inventory.events.push(`${request.method} ${path}`);
+    return { url, path, body: body as Record<string, unknown> };
+  };
+  const answer = async (path: string, data: unknown, extra: Record<string, unknown> = {}) => {
+    if (inventory.listDelay > 0) await delay(inventory.listDelay);
+    inventory.events.push(`answered GET ${path}`);
+    return HttpResponse.json({ success: true, data, ...extra });
+  };
+  const ok = (data: unknown = null, status = 200) => HttpResponse.json({ success: true, data }, { status });
+  const missing = () => HttpResponse.json({ success: false, error: { message: 'Not found', code: 'NOT_FOUND' } }, { status: 404 });
+  const typeOf = (id: unknown) => inventory.roomTypes.find((type) => type.id === id);
+
+  server.use(
+    http.get(`${API}/admin/rooms`, async ({ request }) => {
+      const { url, path } = await record(request);
+      const typeId = url.searchParams.get('roomTypeId');
+      const status = url.searchParams.get('status');
+      const rooms = inventory.rooms.filter((r) => (!typeId || r.roomTypeId === typeId) && (!status || r.status === status));
+      return answer(path, rooms);
+    }),
+    http.post(`${API}/admin/rooms`, async ({ request }) => {
+      const { body } = await record(request);
+      const created = { id: nextId('room'), ...(body as object), status: 'active' } as Room;
+      inventory.rooms.push(created);
+      return ok(created, 201);
+    }),
+    http.patch(`${API}/admin/rooms/:id/status`, async ({ request, params }) => {
+      const { body } = await record(request);
+      const target = inventory.rooms.find((r) => r.id === params.id);
+      if (!target) return missing();
+      target.status = body.status as Room['status'];
+      return ok(target);
+    }),
+    http.delete(`${API}/admin/rooms/:id`, async ({ request, params }) => {
+      await record(request);
+      inventory.rooms = inventory.rooms.filter((r) => r.id !== params.id);
+      return ok();
+    }),
+    http.get(`${API}/admin/room-types`, async ({ request }) => {
+      const { url, path } = await record(request);
+      const pageSize = Number(url.searchParams.get('pageSize') ?? 20);
+      return answer(path, inventory.roomTypes.slice(0, pageSize), { meta: { total: inventory.roomTypes.length, pageSize } });
+    }),
+    http.get(`${API}/admin/room-types/:id`, async ({ request, params }) => {
+      const { path } = await record(request);
+      const type = typeOf(params.id);
+      return type ? answer(path, type) : missing();
+    }),
+    http.post(`${API}/admin/room-types`, async ({ request }) => {
+      const { body } = await record(request);
+      const created = roomType({ ...(body as Partial<RoomType>), id: nextId('type'), name: String(body.name) });
+      inventory.roomTypes.push(created);
+      return ok(created, 201);
+    }),
+    http.patch(`${API}/admin/room-types/:id`, async ({ request, params }) => {
+      const { body } = await record(request);
+      const type = typeOf(params.id);
+      if (!type) return missing();
+      Object.assign(type, body);
+      return ok(type);
+    }),
+    http.delete(`${API}/admin/room-types/:id`, async ({ request, params }) => {
+      await record(request);
+      const type = typeOf(params.id);
+      if (!type) return missing();
+      type.isActive = false;
+      return ok();
+    }),
+    http.post(`${API}/admin/media/upload`, async ({ request }) => {
+      await record(request);
+      return ok({ url: `http://localhost:4000/media/${nextId('file')}.png` }, 201);
+    }),
+    http.post(`${API}/admin/room-types/:id/images`, async ({ request, params }) => {
+      const { body } = await record(request);
+      const type = typeOf(params.id);
+      if (!type) return missing();
+      const image = { id: nextId('image'), url: String(body.url), isCover: body.isCover === true };
+      type.images.push(image);
+      return ok(image, 201);
+    }),
+    http.patch(`${API}/admin/room-types/:id/images/:imageId`, async ({ request, params }) => {
+      await record(request);
+      const type = typeOf(params.id);
+      if (!type?.images.some((image) => image.id === params.imageId)) return missing();
+      for (const image of type.images) image.isCover = image.id === params.imageId;
+      return ok();
+    }),
+    http.delete(`${API}/admin/room-types/:id/images/:imageId`, async ({ request, params }) => {
+      await record(request);
+      const type = typeOf(params.id);
+      if (!type) return missing();
+      type.images = type.images.filter((image) => image.id !== params.imageId);
+      return ok();
+    }),
+  );
+  return inventory;
+}
+
+/** A refusal as the service words it. */
+export const refusal = (message: string, status = 400) =>
+  HttpResponse.json({ success: false, error: { message, code: 'BAD_REQUEST' } }, { status });
