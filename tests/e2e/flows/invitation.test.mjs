@@ -40,7 +40,8 @@ describe('invitation page', () => {
 
       await expectDashboard(page, invited.role);
       await expectNavigation(page, navLabelsFor(invited.role));
-      await page.getByRole('banner').getByText(invited.property.label, { exact: true }).waitFor();
+      // The header's badge (the header sits inside the page's main element, so it has no banner role).
+      await page.locator('header').getByText(invited.property.label, { exact: true }).waitFor();
       const auth = await storedAuth(page);
       assert.equal(auth.role, invited.role);
       assert.equal(auth.userPropertyId, invited.property.value);

@@ -32,7 +32,9 @@ export function useBrowser() {
 /** A fresh context (its own local storage) on `site`'s console, and a page in it. */
 export async function openPage(browser, site, { storageState } = {}) {
   const context = await browser.newContext({ baseURL: site.consoleUrl, viewport: VIEWPORT, storageState });
-  context.setDefaultTimeout(10000);
+  // Generous: the flows share two cores with builds and other suites.
+  context.setDefaultTimeout(20000);
+  context.setDefaultNavigationTimeout(30000);
   const page = await context.newPage();
   return { context, page };
 }

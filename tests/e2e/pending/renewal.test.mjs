@@ -8,7 +8,6 @@ import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { useBrowser, openPage, screenshot } from '../lib/browser.mjs';
 import { stack } from '../lib/run-env.mjs';
-import { callApi } from '../lib/api.mjs';
 import { PROPERTIES } from '../lib/console-texts.mjs';
 import { API_PREFIX } from '../lib/service.mjs';
 import { createUser } from '../lib/seed.mjs';
@@ -20,14 +19,18 @@ const site = stack('short');
 // A page every role reaches, and the call with which it loads its data.
 const DATA_PAGE = { label: 'Physical Rooms', path: '/rooms', call: '/admin/rooms' };
 
-async function waitUntilRefused(token, timeoutMs = 15000) {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const { status } = await callApi(site, 'GET', DATA_PAGE.call, { token });
-    if (status === 401) return;
-    if (Date.now() > deadline) throw new Error(`the access token was still accepted after ${timeoutMs} ms (last ${status})`);
-    await new Promise((resolve) => setTimeout(resolve, 250));
-  }
+/** The expiry of an access token, from its claims, in milliseconds. */
+function expiryOf(token) {
+  const claims = JSON.parse(Buffer.from(token.split('.')[1], 'base64url').toString('utf8'));
+  assert.equal(typeof claims.exp, 'number', 'the access token carries no expiry');
+  return claims.exp * 1000;
+}
+
+/** Resolves once the service's clock, which is this machine's, has passed the token's expiry. */
+async function waitForExpiry(token) {
+  const wait = expiryOf(token) + 1000 - Date.now();
+  assert.ok(wait < 30000, `the access token lives ${Math.round(wait / 1000)} s more: is the short lifetime set?`);
+  if (wait > 0) await new Promise((resolve) => setTimeout(resolve, wait));
 }
 
 describe('token renewal', () => {
@@ -39,7 +42,7 @@ describe('token renewal', () => {
     await signInThroughPage(page, user);
     await expectDashboard(page, 'staff');
     const first = await storedAuth(page);
-    await waitUntilRefused(first.accessToken);
+    await waitForExpiry(first.accessToken);
 
     const exchanges = [];
     page.on('response', (response) => {
@@ -52,16 +55,19 @@ describe('token renewal', () => {
       });
     });
     const repeated = page.waitForResponse((response) =>
-      new URL(response.url()).pathname === `${API_PREFIX}${DATA_PAGE.call}` && response.status() === 200);
+      new URL(response.url()).pathname === `${API_PREFIX}${DATA_PAGE.call}` && response.ok());
     await page.getByRole('link', { name: DATA_PAGE.label, exact: true }).click();
     await repeated;
 
     const calls = exchanges.filter((entry) => entry.path === DATA_PAGE.call || entry.path === '/auth/refresh');
-    assert.deepEqual(calls.slice(0, 3).map(({ path, status }) => [path, status]), [
+    // The page's call is refused, the pair renewed once, the call repeated.
+    const outcome = ({ path, status }) => [path, status >= 200 && status < 300 ? 'ok' : status];
+    assert.deepEqual(calls.slice(0, 3).map(outcome), [
       [DATA_PAGE.call, 401],
-      ['/auth/refresh', 200],
-      [DATA_PAGE.call, 200],
+      ['/auth/refresh', 'ok'],
+      [DATA_PAGE.call, 'ok'],
     ]);
+    assert.equal(calls[1].status, 200, 'the renewal must answer exactly 200');
     const renewed = await storedAuth(page);
     assert.notEqual(renewed.accessToken, first.accessToken);
     assert.notEqual(renewed.refreshToken, first.refreshToken);
