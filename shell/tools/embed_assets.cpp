@@ -65,11 +65,10 @@ std::vector<std::string> inline_scripts(const std::string& html) {
     return scripts;
 }
 
-std::string hash_list(std::ostream& out, const std::string& name, const std::vector<std::string>& hashes) {
+void hash_list(std::ostream& out, const std::string& name, const std::vector<std::string>& hashes) {
     out << "constexpr CspHash " << name << "[] = {\n";
     for (const auto& h : hashes) out << "    {CspHash::Kind::Script, " << string_literal(h) << "},\n";
     out << "};\n";
-    return name;
 }
 
 void generate(const fs::path& dist, const fs::path& output) {
@@ -124,7 +123,7 @@ void generate(const fs::path& dist, const fs::path& output) {
     for (const auto& [d1, d2] : layout->displacements) out << "    {" << d1 << "u, " << d2 << "u},\n";
     out << "};\n\n";
 
-    const std::string global = globalHashes.empty() ? "" : hash_list(out, "kGlobalScriptHashes", globalHashes);
+    if (!globalHashes.empty()) hash_list(out, "kGlobalScriptHashes", globalHashes);
     std::string pageEntries, pageDisplacements;
     if (!pageKeys.empty()) {
         for (std::size_t slot = 0; slot < pageKeys.size(); ++slot) {
@@ -145,7 +144,7 @@ void generate(const fs::path& dist, const fs::path& output) {
 
     out << "\n}  // namespace\n\nEmbeddedAssetTable embedded_asset_table() {\n"
         << "    return {{" << layout->hashKey << "ull, kAssetDisplacements, kAssets},\n"
-        << "            " << (global.empty() ? "{}" : global) << ",\n"
+        << "            " << (globalHashes.empty() ? "{}" : "kGlobalScriptHashes") << ",\n"
         << "            {" << pageLayout->hashKey << "ull, "
         << (pageDisplacements.empty() ? "{}" : pageDisplacements) << ", "
         << (pageEntries.empty() ? "{}" : pageEntries) << "}};\n}\n\n}  // namespace brimhale\n";
