@@ -43,7 +43,7 @@ target_link_libraries(brimhale_shell_platform
 # serving what that context library embeds.
 function(brimhale_add_shell name)
   cmake_parse_arguments(ARG "" "CONTEXT" "" ${ARGN})
-  add_executable(${name} src/main.cpp)
+  add_executable(${name} ${PROJECT_SOURCE_DIR}/src/main.cpp)
   target_link_libraries(${name} PRIVATE brimhale_shell_platform ${ARG_CONTEXT})
 endfunction()
 

@@ -57,7 +57,7 @@ std::vector<std::string> TestHome::environment() const {
 }
 
 ShellProcess::ShellProcess(const std::string& executable, const TestHome& home,
-                           const std::string& logName)
+                           const std::string& logName, std::vector<std::string> arguments)
     : stderrPath_(home.root() / (logName + ".stderr")) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -70,8 +70,10 @@ ShellProcess::ShellProcess(const std::string& executable, const TestHome& home,
   for (auto& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::string program = executable;
-  char* argv[] = {program.data(), nullptr};
-  int error = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, envp.data());
+  std::vector<char*> argv{program.data()};
+  for (auto& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  int error = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) throw std::runtime_error("cannot start " + executable);
 }
@@ -96,6 +98,15 @@ std::optional<int> ShellProcess::waitForExit(std::chrono::milliseconds limit) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   return status_;
+}
+
+void ShellProcess::terminate(std::chrono::milliseconds limit) {
+  if (!running()) return;
+  kill(pid_, SIGTERM);
+  if (!waitForExit(limit)) {
+    kill(pid_, SIGKILL);
+    waitForExit(std::chrono::seconds(5));
+  }
 }
 
 bool ShellProcess::running() { return !waitForExit(std::chrono::milliseconds(0)); }

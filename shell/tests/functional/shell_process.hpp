@@ -30,7 +30,8 @@ class TestHome {
 
 class ShellProcess {
  public:
-  ShellProcess(const std::string& executable, const TestHome& home, const std::string& logName);
+  ShellProcess(const std::string& executable, const TestHome& home, const std::string& logName,
+               std::vector<std::string> arguments = {});
   ~ShellProcess();  // kills the process if it still runs
   ShellProcess(const ShellProcess&) = delete;
   ShellProcess& operator=(const ShellProcess&) = delete;
@@ -39,6 +40,8 @@ class ShellProcess {
   // still running when the wait is over.
   std::optional<int> waitForExit(std::chrono::milliseconds limit);
   [[nodiscard]] bool running();
+  // SIGTERM, then SIGKILL if it has not ended within the wait.
+  void terminate(std::chrono::milliseconds limit);
   [[nodiscard]] std::string standardError() const;
   [[nodiscard]] pid_t pid() const { return pid_; }
 

@@ -1,0 +1,225 @@
+// shell-bench: prints the shell's start-up, asset-serving and bridge figures.
+//   1. each embedded asset served through the path mapping (brotli decode included);
+//   2. process start to the console's first paint, ours beside a bare webview
+//      window loading the same files from a plain custom scheme;
+//   3. the bridge's round trip over 1,000 sequential calls, timed here in C++.
+#include <httplib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+#include "app/core_groups.hpp"
+#include "app/plugin_store.hpp"
+#include "app/resource_table.hpp"
+#include "app/shell_identity.hpp"
+#include "bridge/bridge.hpp"
+#include "bridge/page_script.hpp"
+#include "context/generated_context.hpp"
+#include "scheme/asset_response.hpp"
+#include "shell_process.hpp"
+
+namespace brimhale {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Micros = std::chrono::duration<double, std::micro>;
+
+struct Spread {
+  double median = 0;
+  double p99 = 0;
+};
+
+Spread spreadOf(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  auto at = [&](double fraction) {
+    auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+  };
+  return {at(0.5), at(0.99)};
+}
+
+void assetServing(const AssetSource& assets) {
+  constexpr int kRuns = 200;
+  std::printf("Serving each asset (path mapping + brotli decode), %d runs each\n", kRuns);
+  for (const auto& stored : assets.listAssets()) {
+    std::vector<double> times;
+    std::size_t served = 0;
+    for (int run = 0; run < kRuns; ++run) {
+      auto start = Clock::now();
+      auto answer = respond_to_asset_path(assets, stored.key);
+      times.push_back(Micros(Clock::now() - start).count());
+      served = answer ? answer->body.size() : 0;
+    }
+    auto spread = spreadOf(times);
+    std::printf("  %-32.*s %8zu B stored -> %8zu B   median %8.1f us   p99 %8.1f us\n",
+                static_cast<int>(stored.key.size()), stored.key.data(), stored.storedBytes.size(), served,
+                spread.median, spread.p99);
+  }
+}
+
+// Waits for the bench page's "painted" report.
+class PaintReports {
+ public:
+  PaintReports() {
+    server_.Post("/painted", [this](const httplib::Request&, httplib::Response& response) {
+      {
+        std::lock_guard lock(mutex_);
+        painted_ = Clock::now();
+      }
+      changed_.notify_all();
+      response.set_content("", "text/plain");
+    });
+    if (!server_.bind_to_port("127.0.0.1", BRIMHALE_BENCH_REPORT_PORT)) {
+      std::fprintf(stderr, "shell-bench: port %d is taken\n", BRIMHALE_BENCH_REPORT_PORT);
+      std::exit(1);
+    }
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  ~PaintReports() {
+    server_.stop();
+    thread_.join();
+  }
+
+  void reset() {
+    std::lock_guard lock(mutex_);
+    painted_.reset();
+  }
+  std::optional<Clock::time_point> wait(std::chrono::seconds limit) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, limit, [this] { return painted_.has_value(); });
+    return painted_;
+  }
+
+ private:
+  httplib::Server server_;
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::optional<Clock::time_point> painted_;
+};
+
+std::optional<double> timeToPaint(PaintReports& reports, const std::string& executable,
+                                  const std::vector<std::string>& arguments, testing::TestHome& home) {
+  reports.reset();
+  auto start = Clock::now();
+  testing::ShellProcess process(executable, home, "bench", arguments);
+  auto painted = reports.wait(std::chrono::seconds(30));
+  process.terminate(std::chrono::seconds(5));
+  if (!painted) return std::nullopt;
+  return std::chrono::duration<double, std::milli>(*painted - start).count();
+}
+
+void coldStart() {
+  constexpr int kRuns = 7;
+  PaintReports reports;
+  std::vector<double> ours;
+  std::vector<double> bare;
+  for (int run = 0; run < kRuns; ++run) {
+    testing::TestHome oursHome("bench-ours");
+    testing::TestHome bareHome("bench-bare");
+    if (auto ms = timeToPaint(reports, BRIMHALE_SHELL_BENCH, {}, oursHome)) ours.push_back(*ms);
+    if (auto ms = timeToPaint(reports, BRIMHALE_BARE_WEBVIEW, {BRIMHALE_BENCH_PAGE, bareHome.root().string()},
+                              bareHome))
+      bare.push_back(*ms);
+  }
+  std::printf("Process start to the console's first paint (fresh profile each run)\n");
+  auto show = [](const char* label, const std::vector<double>& values) {
+    std::printf("  %-34s", label);
+    if (values.empty()) {
+      std::printf(" no run painted\n");
+      return 0.0;
+    }
+    auto spread = spreadOf(values);
+    std::printf(" median %7.1f ms over %zu runs  [", spread.median, values.size());
+    for (double value : values) std::printf(" %.0f", value);
+    std::printf(" ]\n");
+    return spread.median;
+  };
+  double oursMedian = show("brimhale-os (console + probe)", ours);
+  double bareMedian = show("bare webview, plain custom scheme", bare);
+  if (oursMedian > 0 && bareMedian > 0) std::printf("  ratio ours / bare                   %.2f\n", oursMedian / bareMedian);
+}
+
+constexpr std::string_view kRoundTripPage = R"(<!doctype html><html><body><script>
+(async () => {
+  for (let i = 0; i < 1001; i++) await window.desktopBridge.invoke("plugin:app|name");
+  await window.desktopBridge.invoke("plugin:app|version");
+})();
+</script></body></html>)";
+
+void bridgeRoundTrip() {
+  constexpr std::size_t kCalls = 1000;
+  GeneratedContext context = build_generated_context(embedded_asset_table());
+  auto created = platform::createPlatform();
+  if (!created) {
+    std::printf("Bridge round trip: %s\n", created.error().c_str());
+    return;
+  }
+  auto platform = created.take();
+  app::ResourceTable resources;
+  app::PluginStore store;
+  for (auto& group : app::coreGroups()) store.add(std::move(group));
+  (void)store.initializeAll({context, *platform, resources});
+  auto key = bridge::BridgeKey::generate();
+  bridge::Bridge bridge(key, context.accessControl, store, *platform,
+                        bridge::BridgeSettings{std::string(app::kOrigin), "main"});
+
+  platform->registerScheme(std::string(app::kScheme), [](std::string_view) {
+    return std::optional<platform::SchemeResponse>(platform::SchemeResponse{
+        std::vector<std::uint8_t>(kRoundTripPage.begin(), kRoundTripPage.end()), "text/html"});
+  });
+  std::vector<Clock::time_point> arrivals;
+  auto forward = bridge.handler();
+  auto timed = [&](platform::ScriptMessage message, std::unique_ptr<platform::Reply> reply) {
+    arrivals.push_back(Clock::now());
+    if (arrivals.size() == kCalls + 2) platform->exit(0);
+    forward(std::move(message), std::move(reply));
+  };
+  testing::TestHome home("bench-bridge");
+  platform::WindowOptions window;
+  window.label = "main";
+  window.title = "bridge bench";
+  platform::WebViewOptions webview{std::string(app::kScheme), std::string(app::kOrigin) + "/index.html",
+                                   bridge::pageScript(key.hex(), app::kChannelName), std::string(app::kChannelName),
+                                   (home.root() / "data").string(), (home.root() / "cache").string()};
+  platform->run([&] {
+    if (auto opened = platform->openWindow(window, webview, timed); !opened) {
+      std::printf("Bridge round trip: %s\n", opened.error().c_str());
+      platform->exit(1);
+    }
+  });
+  if (arrivals.size() < kCalls + 1) return;
+  std::vector<double> trips;
+  for (std::size_t i = 0; i < kCalls; ++i) trips.push_back(Micros(arrivals[i + 1] - arrivals[i]).count() / 1000.0);
+  auto spread = spreadOf(trips);
+  std::printf("Bridge round trip, %zu sequential calls of plugin:app|name (arrival to next arrival)\n", kCalls);
+  std::printf("  median %.3f ms   p99 %.3f ms\n", spread.median, spread.p99);
+}
+
+}  // namespace
+}  // namespace brimhale
+
+int main(int, char** argv) {
+  if (std::getenv("DISPLAY") == nullptr) {
+    // Run on a private X server with a window manager.
+    char* wrapped[] = {const_cast<char*>(BRIMHALE_DISPLAY_WRAPPER), argv[0], nullptr};
+    execv(BRIMHALE_DISPLAY_WRAPPER, wrapped);
+    std::perror("shell-bench: cannot start the display wrapper");
+    return 1;
+  }
+  brimhale::GeneratedContext context = brimhale::build_generated_context(brimhale::embedded_asset_table());
+  brimhale::assetServing(*context.assetTable);
+  std::fflush(stdout);
+  brimhale::coldStart();
+  std::fflush(stdout);
+  brimhale::bridgeRoundTrip();
+  std::fflush(stdout);
+  // The toolkit's objects are left to the process's end.
+  std::_Exit(0);
+}
