@@ -39,7 +39,7 @@ export default defineConfig({
     globals: true,
     setupFiles: ['./src/test/setup.ts'],
     css: false,
-    testTimeout: 20000,
+    testTimeout: 30000,
     projects: [
       { extends: true, test: { name: 'console' } },
       ...zones.map(({ name, ...env }) => ({

@@ -6,6 +6,9 @@ import { renderApp } from '../test/renderApp';
 import { makeToken } from '../test/tokens';
 import { RouteErrorView } from './RouteErrorView';
 
+// No pause between keystrokes: the machine is often busy with native builds.
+const user = userEvent.setup({ delay: null });
+
 function signIn(role: string) {
   useAuthStore.getState().setTokens(makeToken({ role, propertyId: 'b3ac1eab-5b2d-4e2a-9c1a-111111111111' }), 'r');
 }
@@ -97,6 +100,7 @@ describe('RouteErrorView', () => {
                 }
               : undefined,
           errorElement: <RouteErrorView />,
+          HydrateFallback: () => null,
         },
       ],
     },
@@ -118,7 +122,7 @@ describe('RouteErrorView', () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     const go = vi.spyOn(window.history, 'go').mockImplementation(() => {});
     renderApp('/page', routesThrowing(new Error('boom')));
-    await userEvent.click(await screen.findByRole('button', { name: 'Reload this page' }));
+    await user.click(await screen.findByRole('button', { name: 'Reload this page' }));
     expect(go).toHaveBeenCalledWith(0);
     expect(window.location.pathname).toBe('/page');
   });

@@ -4,6 +4,9 @@ import { AUTH_STORAGE_KEY, useAuthStore } from '../auth/useAuthStore';
 import { renderApp } from '../test/renderApp';
 import { makeToken } from '../test/tokens';
 
+// No pause between keystrokes: the machine is often busy with native builds.
+const user = userEvent.setup({ delay: null });
+
 const LARKSPUR = 'b3ac1eab-5b2d-4e2a-9c1a-111111111111';
 const WILLOWMERE = 'd7f2c9a4-8e31-4b7a-9f2e-222222222222';
 const COMMON = ['Dashboard', 'Bookings', 'In-House Guests', 'Room Types', 'Physical Rooms', 'Pricing', 'Restaurant Menu', 'Content'];
@@ -56,7 +59,7 @@ describe('navigation entries', () => {
     signIn({ role: 'staff', propertyId: LARKSPUR });
     const { nav } = await openAt('/dashboard');
     const before = window.history.length;
-    await userEvent.click(within(nav).getByRole('link', { name: 'Physical Rooms' }));
+    await user.click(within(nav).getByRole('link', { name: 'Physical Rooms' }));
     expect(await screen.findByRole('heading', { name: 'Physical rooms' })).toBeInTheDocument();
     expect(window.location.pathname).toBe('/rooms');
     expect(window.history.length).toBe(before + 1);
@@ -85,10 +88,10 @@ describe('property control', () => {
     expect(select).toHaveValue('');
     expect(captionLabel()).toBe('No property selected');
 
-    await userEvent.click(select);
+    await user.click(select);
     const options = screen.getAllByRole('option');
     expect(options.map((option) => option.textContent)).toEqual(['Larkspur Hotel', 'Willowmere Resort']);
-    await userEvent.click(screen.getByRole('option', { name: 'Willowmere Resort' }));
+    await user.click(screen.getByRole('option', { name: 'Willowmere Resort' }));
 
     expect(select).toHaveValue('Willowmere Resort');
     expect(captionLabel()).toBe('Willowmere Resort');
@@ -100,8 +103,8 @@ describe('property control', () => {
     await openAt('/dashboard');
     const select = propertySelect();
     expect(select).toHaveValue('Larkspur Hotel');
-    await userEvent.click(select);
-    await userEvent.click(screen.getByRole('option', { name: 'Larkspur Hotel' }));
+    await user.click(select);
+    await user.click(screen.getByRole('option', { name: 'Larkspur Hotel' }));
     expect(select).toHaveValue('Larkspur Hotel');
     expect(useAuthStore.getState().selectedPropertyId).toBe(LARKSPUR);
   });
@@ -126,7 +129,7 @@ describe('footer', () => {
     signIn({ role: 'superadmin' }, WILLOWMERE);
     await openAt('/bookings');
     const before = window.history.length;
-    await userEvent.click(screen.getByRole('button', { name: 'Log Out' }));
+    await user.click(screen.getByRole('button', { name: 'Log Out' }));
 
     expect(await screen.findByRole('heading', { name: 'Sign in' })).toBeInTheDocument();
     expect(window.location.pathname).toBe('/login');

@@ -6,6 +6,9 @@ import { API, server } from '../test/server';
 import { renderApp } from '../test/renderApp';
 import { makeToken } from '../test/tokens';
 
+// No pause between keystrokes: the machine is often busy with native builds.
+const user = userEvent.setup({ delay: null });
+
 const ACCESS = makeToken({ role: 'admin', propertyId: 'b3ac1eab-5b2d-4e2a-9c1a-111111111111' });
 
 function answerLogin(answer: () => Response | Promise<Response>) {
@@ -34,9 +37,9 @@ it('signs in, stores the pair and replaces the sign-in entry with the dashboard'
   });
   const { visits, historyLengthAtStart } = await openLogin();
 
-  await userEvent.type(screen.getByLabelText('Email'), 'desk@brimhalegroup.co.ke');
-  await userEvent.type(screen.getByLabelText('Password'), 's3cret pass');
-  await userEvent.click(screen.getByRole('button', { name: 'Sign in' }));
+  await user.type(screen.getByLabelText('Email'), 'desk@brimhalegroup.co.ke');
+  await user.type(screen.getByLabelText('Password'), 's3cret pass');
+  await user.click(screen.getByRole('button', { name: 'Sign in' }));
   expect(screen.getByRole('button', { name: 'Sign in' })).toBeDisabled();
 
   expect(await screen.findByText('Signed in as admin.')).toBeInTheDocument();
@@ -53,7 +56,7 @@ it.each([
 ])('shows %s', async (_name, answer, text) => {
   answerLogin(answer);
   await openLogin();
-  await userEvent.click(screen.getByRole('button', { name: 'Sign in' }));
+  await user.click(screen.getByRole('button', { name: 'Sign in' }));
   expect(await screen.findByRole('alert')).toHaveTextContent(text);
   expect(window.location.pathname).toBe('/login');
   expect(screen.getByRole('button', { name: 'Sign in' })).toBeEnabled();
@@ -63,7 +66,7 @@ it.each([
 it('sends an empty form as typed when Enter is pressed in the e-mail field', async () => {
   const sent = answerLogin(() => HttpResponse.json({ success: false, error: { message: 'Email is required' } }, { status: 400 }));
   await openLogin();
-  await userEvent.type(screen.getByLabelText('Email'), '{Enter}');
+  await user.type(screen.getByLabelText('Email'), '{Enter}');
   expect(await screen.findByRole('alert')).toHaveTextContent('Email is required');
   expect(sent).toEqual([{ body: { email: '', password: '' }, authorization: null }]);
 });
@@ -77,9 +80,9 @@ it('clears the last error when the next attempt starts', async () => {
     return HttpResponse.json({ success: false, error: { message: 'Account disabled' } }, { status: 403 });
   });
   await openLogin();
-  await userEvent.type(screen.getByLabelText('Password'), 'x{Enter}');
+  await user.type(screen.getByLabelText('Password'), 'x{Enter}');
   expect(await screen.findByRole('alert')).toHaveTextContent('Invalid email or password');
-  await userEvent.type(screen.getByLabelText('Password'), '{Enter}');
+  await user.type(screen.getByLabelText('Password'), '{Enter}');
   expect(screen.queryByRole('alert')).not.toBeInTheDocument();
   expect(await screen.findByRole('alert')).toHaveTextContent('Account disabled');
 });

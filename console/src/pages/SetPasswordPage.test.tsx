@@ -6,6 +6,9 @@ import { API, server } from '../test/server';
 import { renderApp } from '../test/renderApp';
 import { makeToken } from '../test/tokens';
 
+// No pause between keystrokes: the machine is often busy with native builds.
+const user = userEvent.setup({ delay: null });
+
 const ACCESS = makeToken({ role: 'staff', propertyId: 'd7f2c9a4-8e31-4b7a-9f2e-222222222222' });
 
 // Records the raw path of every invite lookup, before any decoding.
@@ -86,9 +89,9 @@ describe('setting the password', () => {
   it('refuses differing passwords and sends nothing', async () => {
     const sent = answerAccept(() => HttpResponse.json({ success: true, data: {} }));
     await openForm();
-    await userEvent.type(screen.getByLabelText('New password'), 'first-one');
-    await userEvent.type(screen.getByLabelText('Confirm password'), 'second-one');
-    await userEvent.click(screen.getByRole('button', { name: 'Set Password & Log In' }));
+    await user.type(screen.getByLabelText('New password'), 'first-one');
+    await user.type(screen.getByLabelText('Confirm password'), 'second-one');
+    await user.click(screen.getByRole('button', { name: 'Set Password & Log In' }));
     expect(screen.getByRole('alert')).toHaveTextContent('Passwords do not match.');
     expect(screen.getByLabelText('New password')).toHaveValue('first-one');
     expect(sent).toEqual([]);
@@ -97,9 +100,9 @@ describe('setting the password', () => {
   it('accepts the invitation, signs in and replaces the entry with the dashboard', async () => {
     const sent = answerAccept(() => HttpResponse.json({ success: true, data: { accessToken: ACCESS, refreshToken: 'r-new' } }));
     const { visits, historyLengthAtStart } = await openForm();
-    await userEvent.type(screen.getByLabelText('New password'), 'correct horse');
-    await userEvent.type(screen.getByLabelText('Confirm password'), 'correct horse');
-    await userEvent.click(screen.getByRole('button', { name: 'Set Password & Log In' }));
+    await user.type(screen.getByLabelText('New password'), 'correct horse');
+    await user.type(screen.getByLabelText('Confirm password'), 'correct horse');
+    await user.click(screen.getByRole('button', { name: 'Set Password & Log In' }));
 
     expect(await screen.findByText('Signed in as staff.')).toBeInTheDocument();
     expect(sent).toEqual([{ body: { token: 't/1', password: 'correct horse', confirmPassword: 'correct horse' }, authorization: null }]);
@@ -111,7 +114,7 @@ describe('setting the password', () => {
   it('shows the service refusal and keeps the form', async () => {
     answerAccept(() => HttpResponse.json({ success: false, error: { message: 'Password must be at least 8 characters' } }, { status: 400 }));
     await openForm();
-    await userEvent.click(screen.getByRole('button', { name: 'Set Password & Log In' }));
+    await user.click(screen.getByRole('button', { name: 'Set Password & Log In' }));
     expect(await screen.findByRole('alert')).toHaveTextContent('Password must be at least 8 characters');
     expect(screen.getByRole('heading', { name: 'Set Your Password' })).toBeInTheDocument();
     expect(window.location.pathname).toBe('/set-password');
@@ -120,8 +123,8 @@ describe('setting the password', () => {
   it('submits nothing on Enter in a field', async () => {
     const sent = answerAccept(() => HttpResponse.json({ success: true, data: {} }));
     await openForm();
-    await userEvent.type(screen.getByLabelText('New password'), 'abcdefgh{Enter}');
-    await userEvent.type(screen.getByLabelText('Confirm password'), 'abcdefgh{Enter}');
+    await user.type(screen.getByLabelText('New password'), 'abcdefgh{Enter}');
+    await user.type(screen.getByLabelText('Confirm password'), 'abcdefgh{Enter}');
     expect(sent).toEqual([]);
   });
 });

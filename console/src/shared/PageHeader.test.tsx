@@ -4,6 +4,9 @@ import userEvent from '@testing-library/user-event';
 import { appTheme } from '../app/theme';
 import { PageHeader, type PageHeaderProps } from './PageHeader';
 
+// No pause between keystrokes: the machine is often busy with native builds.
+const user = userEvent.setup({ delay: null });
+
 const renderHeader = (props: PageHeaderProps) =>
   render(
     <MantineProvider theme={appTheme} env="test">
@@ -27,6 +30,6 @@ it.each([
 it('offers the main action beside the texts', async () => {
   const onClick = vi.fn();
   renderHeader({ title: 'Room Types', subtitle: 'Manage.', action: { label: 'New Room Type', onClick } });
-  await userEvent.click(screen.getByRole('button', { name: 'New Room Type' }));
+  await user.click(screen.getByRole('button', { name: 'New Room Type' }));
   expect(onClick).toHaveBeenCalledTimes(1);
 });

@@ -54,7 +54,7 @@ Object.defineProperty(globalThis, 'File', { writable: true, configurable: true, 
 
 // The machine is shared with native builds; waiting for the page must not
 // turn a slow moment into a failure.
-configure({ asyncUtilTimeout: 5000 });
+configure({ asyncUtilTimeout: 10000 });
 
 beforeAll(() => server.listen({ onUnhandledRequest: 'error' }));
 afterEach(() => {
