@@ -115,6 +115,12 @@ describe('actions', () => {
     expect(fields(useAuthStore.getState())).toEqual({ accessToken: token, refreshToken: 'refresh', ...expected });
   });
 
+  it('keeps the stored entry whole when the pair is not text', () => {
+    const { setTokens } = useAuthStore.getState();
+    (setTokens as (a: unknown, r: unknown) => void)(undefined, 42);
+    expect(JSON.parse(window.localStorage.getItem(AUTH_STORAGE_KEY)!)).toEqual({ state: SIGNED_OUT, version: 0 });
+  });
+
   it('logout clears the tokens, the role and the own property but keeps the selection', () => {
     useAuthStore.getState().setTokens(makeToken({ role: 'admin', propertyId: LARKSPUR }), 'r');
     useAuthStore.getState().setSelectedProperty(WILLOWMERE);

@@ -29,7 +29,7 @@ const SIGNED_OUT: AuthFields = {
   selectedPropertyId: null,
 };
 
-function stringClaim(value: unknown): string | null {
+function textOrNull(value: unknown): string | null {
   return typeof value === 'string' ? value : null;
 }
 
@@ -97,11 +97,13 @@ export const useAuthStore = create<AuthState>()(
       ...SIGNED_OUT,
       setTokens: (accessToken, refreshToken) => {
         const claims = decodeJwtPayload(accessToken);
-        const propertyId = stringClaim(claims?.propertyId);
+        const propertyId = textOrNull(claims?.propertyId);
+        // The pair comes from the service's JSON: anything but text is kept
+        // as null so the stored entry always holds all five fields.
         set((state) => ({
-          accessToken,
-          refreshToken,
-          role: stringClaim(claims?.role),
+          accessToken: textOrNull(accessToken),
+          refreshToken: textOrNull(refreshToken),
+          role: textOrNull(claims?.role),
           userPropertyId: propertyId,
           selectedPropertyId: propertyId ?? state.selectedPropertyId,
         }));
