@@ -11,7 +11,7 @@ import { PricingPage } from '../pages/PricingPage';
 import { PropertySettingsPage } from '../pages/PropertySettingsPage';
 import { ReportsPage } from '../pages/ReportsPage';
 import { RoomsPage } from '../rooms/RoomsPage';
-import { RoomTypesPage } from '../pages/RoomTypesPage';
+import { RoomTypesPage } from '../roomTypes/RoomTypesPage';
 import { SetPasswordPage } from '../pages/SetPasswordPage';
 import { StaffPage } from '../pages/StaffPage';
 import { requireAuth } from './requireAuth';

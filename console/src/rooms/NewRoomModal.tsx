@@ -1,12 +1,13 @@
 import { Button, Group, Modal, Select, Stack, TextInput } from '@mantine/core';
 import { useForm } from '@mantine/form';
 import { useRoomTypes } from '../roomTypes/hooks';
+import { requiredText } from '../shared/formRules';
 import { notifyFailure, notifySuccess } from '../shared/notify';
 import type { NewRoomInput } from './api';
 import { useCreateRoom } from './hooks';
 
 const EMPTY: NewRoomInput = { roomTypeId: '', roomNumber: '', floor: '' };
-const required = (value: string) => (value.trim() === '' ? 'Required' : null);
+
 
 export interface NewRoomModalProps {
   opened: boolean;
@@ -19,7 +20,7 @@ export function NewRoomModal({ opened, onClose }: NewRoomModalProps) {
   const createRoom = useCreateRoom();
   const form = useForm<NewRoomInput>({
     initialValues: EMPTY,
-    validate: { roomTypeId: required, roomNumber: required },
+    validate: { roomTypeId: requiredText, roomNumber: requiredText },
   });
 
   const submit = form.onSubmit((values) => {

@@ -30,6 +30,7 @@ async function choose(label: string, option: string) {
 }
 
 beforeEach(() => signInAs('admin'));
+afterEach(() => vi.restoreAllMocks());
 
 it('shows every room of the scope with its type, floor and status', async () => {
   const inventory = fakeInventory({ rooms: ROOMS, roomTypes: [DELUXE, GARDEN] });
@@ -42,4 +43,211 @@ it('shows every room of the scope with its type, floor and status', async () => 
   expect(cells('201').slice(0, 3)).toEqual(['201room-201', '-', '']);
   expect(screen.getByRole('textbox', { name: 'Status of room 102' })).toHaveValue('maintenance');
   expect(roomsCalls(inventory)).toEqual(['']);
+});
+
+it.each([
+  { name: 'an admin, no filter', role: 'admin' as const, type: null, status: null, search: '' },
+  { name: 'a superadmin with a property, no filter', role: 'superadmin' as const, type: null, status: null, search: `?propertyId=${WILLOWMERE}` },
+  { name: 'an admin, type only', role: 'admin' as const, type: 'Deluxe Room', status: null, search: '?roomTypeId=type-deluxe' },
+  {
+    name: 'a superadmin, type and status',
+    role: 'superadmin' as const,
+    type: 'Deluxe Room',
+    status: 'maintenance',
+    search: `?propertyId=${WILLOWMERE}&roomTypeId=type-deluxe&status=maintenance`,
+  },
+])('asks for the rooms of $name', async ({ role, type, status, search }) => {
+  signInAs(role, WILLOWMERE);
+  const inventory = fakeInventory({ rooms: ROOMS, roomTypes: [DELUXE, GARDEN] });
+  await openRooms();
+  await screen.findByText('101', { selector: 'p' });
+  if (type) await choose('Filter by room type', type);
+  if (status) await choose('Filter by status', status);
+  await waitFor(() => expect(roomsCalls(inventory).at(-1)).toBe(search));
+  const typeId = type ? DELUXE.id : null;
+  const shown = ROOMS.filter((r) => (!typeId || r.roomTypeId === typeId) && (!status || r.status === status));
+  await waitFor(() => expect(screen.queryAllByRole('row')).toHaveLength(shown.length === 0 ? 0 : shown.length + 1));
+});
+
+it('offers inactive types in the filter and clears a filter back to every room', async () => {
+  const inventory = fakeInventory({ rooms: ROOMS, roomTypes: [DELUXE, GARDEN] });
+  await openRooms();
+  await screen.findByText('101', { selector: 'p' });
+  await choose('Filter by room type', 'Garden Suite');
+  await choose('Filter by status', 'active');
+  expect(await screen.findByText('No rooms match these filters.')).toBeInTheDocument();
+  const clear = screen.getByRole('textbox', { name: 'Filter by room type' }).parentElement!.querySelector('button')!;
+  await userEvent.click(clear);
+  await waitFor(() => expect(roomsCalls(inventory).at(-1)).toBe('?status=active'));
+  expect(await screen.findByText('101', { selector: 'p' })).toBeInTheDocument();
+});
+
+it.each([
+  ['cannot be loaded', () => refusal('Database unavailable', 500)],
+  ['is empty', () => HttpResponse.json({ success: true, data: [] })],
+])('shows the empty text when the list %s', async (_name, answer) => {
+  fakeInventory({ roomTypes: [DELUXE] });
+  server.use(http.get(`${API}/admin/rooms`, answer));
+  await openRooms();
+  expect(await screen.findByText('No rooms match these filters.')).toBeInTheDocument();
+  expect(screen.queryByRole('table')).not.toBeInTheDocument();
+});
+
+it('changes a status at once and reports it only after the list was fetched again', async () => {
+  const inventory = fakeInventory({ rooms: ROOMS, roomTypes: [DELUXE, GARDEN] });
+  const shown = recordNotifications((n) => inventory.events.push(`notified ${String(n.message)}`));
+  const confirm = vi.spyOn(window, 'confirm');
+  await openRooms();
+  await screen.findByText('101', { selector: 'p' });
+  inventory.listDelay = 60;
+  inventory.events.length = 0;
+  await choose('Status of room 101', 'out_of_service');
+  // The select goes on showing the stored status until the list comes back.
+  expect(screen.getByRole('textbox', { name: 'Status of room 101' })).toHaveValue('active');
+  await waitFor(() => expect(screen.getByRole('textbox', { name: 'Status of room 101' })).toHaveValue('out_of_service'));
+  await waitFor(() => expect(shown).toHaveLength(1));
+  expect(inventory.events).toEqual([
+    'PATCH /admin/rooms/room-101/status',
+    'GET /admin/rooms',
+    'answered GET /admin/rooms',
+    'notified Status updated.',
+  ]);
+  expect(inventory.calls.find((c) => c.method === 'PATCH')?.body).toEqual({ status: 'out_of_service' });
+  expect(shown).toEqual([{ message: 'Status updated.', color: 'green', autoClose: 2000, position: 'top-right' }]);
+  expect(confirm).not.toHaveBeenCalled();
+});
+
+it('sends nothing when the shown status is chosen again', async () => {
+  const inventory = fakeInventory({ rooms: ROOMS, roomTypes: [DELUXE] });
+  await openRooms();
+  await screen.findByText('101', { selector: 'p' });
+  await choose('Status of room 102', 'maintenance');
+  await userEvent.click(document.body);
+  await delay(50);
+  expect(inventory.calls.filter((c) => c.method !== 'GET')).toEqual([]);
+  expect(screen.getByRole('textbox', { name: 'Status of room 102' })).toHaveValue('maintenance');
+});
+
+it('shows a refused status change in red for 3 seconds and keeps the old status', async () => {
+  fakeInventory({ rooms: ROOMS, roomTypes: [DELUXE] });
+  server.use(http.patch(`${API}/admin/rooms/:id/status`, () => refusal('Room is occupied', 409)));
+  const shown = recordNotifications();
+  await openRooms();
+  await screen.findByText('101', { selector: 'p' });
+  await choose('Status of room 101', 'maintenance');
+  await waitFor(() => expect(shown).toEqual([{ message: 'Room is occupied', color: 'red', autoClose: 3000, position: 'top-right' }]));
+  expect(screen.getByRole('textbox', { name: 'Status of room 101' })).toHaveValue('active');
+});
+
+describe('deleting a room', () => {
+  it('asks first and sends nothing when declined', async () => {
+    const inventory = fakeInventory({ rooms: ROOMS, roomTypes: [DELUXE] });
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(false);
+    await openRooms();
+    await userEvent.click(within(await waitFor(() => rowOf('101'))).getByRole('button', { name: 'Delete' }));
+    expect(confirm).toHaveBeenCalledWith('Delete this room?');
+    await delay(50);
+    expect(inventory.calls.filter((c) => c.method === 'DELETE')).toEqual([]);
+    expect(rowOf('101')).toBeInTheDocument();
+  });
+
+  it('deletes once accepted; the row leaves without a notification', async () => {
+    const inventory = fakeInventory({ rooms: ROOMS, roomTypes: [DELUXE] });
+    vi.spyOn(window, 'confirm').mockReturnValue(true);
+    const shown = recordNotifications();
+    await openRooms();
+    await userEvent.click(within(await waitFor(() => rowOf('102'))).getByRole('button', { name: 'Delete' }));
+    await waitFor(() => expect(screen.queryByText('102', { selector: 'p' })).not.toBeInTheDocument());
+    expect(inventory.calls.filter((c) => c.method === 'DELETE')).toEqual([{ method: 'DELETE', path: '/admin/rooms/room-102', search: '' }]);
+    expect(shown).toEqual([]);
+  });
+
+  it('shows a refusal in red for 3 seconds at the top right', async () => {
+    fakeInventory({ rooms: ROOMS, roomTypes: [DELUXE] });
+    server.use(http.delete(`${API}/admin/rooms/:id`, () => refusal('Room has bookings', 409)));
+    vi.spyOn(window, 'confirm').mockReturnValue(true);
+    const shown = recordNotifications();
+    await openRooms();
+    await userEvent.click(within(await waitFor(() => rowOf('101'))).getByRole('button', { name: 'Delete' }));
+    await waitFor(() => expect(shown).toEqual([{ message: 'Room has bookings', color: 'red', autoClose: 3000, position: 'top-right' }]));
+    expect(rowOf('101')).toBeInTheDocument();
+  });
+});
+
+describe('the New Room dialog', () => {
+  const dialog = () => screen.getByRole('dialog', { name: 'New Room' });
+
+  async function openDialog() {
+    await userEvent.click(screen.getByRole('button', { name: 'New room' }));
+    return within(await screen.findByRole('dialog', { name: 'New Room' }));
+  }
+
+  it.each([
+    ['without a room type', null, '305'],
+    ['without a room number', 'Deluxe Room', ''],
+  ])('sends nothing %s', async (_name, type, number) => {
+    const inventory = fakeInventory({ roomTypes: [DELUXE] });
+    await openRooms();
+    const modal = await openDialog();
+    if (type) await choose('Room Type', type);
+    if (number) await userEvent.type(modal.getByRole('textbox', { name: 'Room Number' }), number);
+    await userEvent.click(modal.getByRole('button', { name: 'Create Room' }));
+    expect(await modal.findByText('Required')).toBeInTheDocument();
+    await delay(50);
+    expect(inventory.calls.filter((c) => c.method === 'POST')).toEqual([]);
+  });
+
+  it('sends the three texts as typed, a blank floor as an empty text, then resets and closes', async () => {
+    const inventory = fakeInventory({ roomTypes: [DELUXE, GARDEN] });
+    const shown = recordNotifications();
+    await openRooms();
+    let modal = await openDialog();
+    await choose('Room Type', 'Garden Suite');
+    await userEvent.type(modal.getByRole('textbox', { name: 'Room Number' }), ' 7B ');
+    await userEvent.click(modal.getByRole('button', { name: 'Create Room' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+    expect(inventory.calls.filter((c) => c.method === 'POST')).toEqual([
+      { method: 'POST', path: '/admin/rooms', search: '', body: { roomTypeId: GARDEN.id, roomNumber: ' 7B ', floor: '' } },
+    ]);
+    expect(shown).toEqual([{ message: 'Room created.', color: 'green', autoClose: undefined, position: undefined }]);
+    expect(await screen.findByText('7B', { selector: 'p' })).toBeInTheDocument();
+    modal = await openDialog();
+    expect(modal.getByRole('textbox', { name: 'Room Type' })).toHaveValue('');
+    expect(modal.getByRole('textbox', { name: 'Room Number' })).toHaveValue('');
+  });
+
+  it('keeps what was typed when closed without creating, and after a refusal', async () => {
+    fakeInventory({ roomTypes: [DELUXE] });
+    server.use(http.post(`${API}/admin/rooms`, () => refusal('Room number 101 already exists', 409)));
+    const shown = recordNotifications();
+    await openRooms();
+    let modal = await openDialog();
+    await choose('Room Type', 'Deluxe Room');
+    await userEvent.type(modal.getByRole('textbox', { name: 'Room Number' }), '101');
+    await userEvent.type(modal.getByRole('textbox', { name: 'Floor' }), '1');
+    await userEvent.click(modal.getByRole('button', { name: 'Cancel' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+    modal = await openDialog();
+    expect(modal.getByRole('textbox', { name: 'Room Number' })).toHaveValue('101');
+    await userEvent.click(modal.getByRole('button', { name: 'Create Room' }));
+    await waitFor(() => expect(shown).toEqual([{ message: 'Room number 101 already exists', color: 'red', autoClose: undefined, position: undefined }]));
+    expect(dialog()).toBeInTheDocument();
+    expect(modal.getByRole('textbox', { name: 'Room Type' })).toHaveValue('Deluxe Room');
+    expect(modal.getByRole('textbox', { name: 'Floor' })).toHaveValue('1');
+  });
+
+  it('stays busy until the list shows the new room', async () => {
+    const inventory = fakeInventory({ roomTypes: [DELUXE] });
+    await openRooms();
+    const modal = await openDialog();
+    await choose('Room Type', 'Deluxe Room');
+    await userEvent.type(modal.getByRole('textbox', { name: 'Room Number' }), '9');
+    inventory.listDelay = 200;
+    await userEvent.click(modal.getByRole('button', { name: 'Create Room' }));
+    await waitFor(() => expect(inventory.events).toContain('GET /admin/rooms'));
+    expect(modal.getByRole('button', { name: 'Create Room' })).toBeDisabled();
+    expect(dialog()).toBeInTheDocument();
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+    expect(screen.getByText('9', { selector: 'p' })).toBeInTheDocument();
+  });
 });
