@@ -57,22 +57,22 @@ describe('token renewal', () => {
     const repeated = page.waitForResponse((response) =>
       new URL(response.url()).pathname === `${API_PREFIX}${DATA_PAGE.call}` && response.ok());
     await page.getByRole('link', { name: DATA_PAGE.label, exact: true }).click();
-    await repeated;
+    assert.equal((await (await repeated).json()).success, true, 'the repeated call failed');
 
-    const calls = exchanges.filter((entry) => entry.path === DATA_PAGE.call || entry.path === '/auth/refresh');
-    // The page's call is refused, the pair renewed once, the call repeated.
-    const outcome = ({ path, status }) => [path, status >= 200 && status < 300 ? 'ok' : status];
-    assert.deepEqual(calls.slice(0, 3).map(outcome), [
-      [DATA_PAGE.call, 401],
-      ['/auth/refresh', 'ok'],
-      [DATA_PAGE.call, 'ok'],
-    ]);
-    assert.equal(calls[1].status, 200, 'the renewal must answer exactly 200');
+    // Up to the first good answer of the page's call: that call refused once
+    // with the expired token, and exactly one renewal, answered 200. Other
+    // calls of the page may share the renewal; they are not counted here.
+    const ok = (status) => status >= 200 && status < 300;
+    const repeat = exchanges.findIndex((entry) => entry.path === DATA_PAGE.call && ok(entry.status));
+    const upToRepeat = exchanges.slice(0, repeat);
+    const refused = upToRepeat.filter((entry) => entry.path === DATA_PAGE.call);
+    assert.deepEqual(refused.map((entry) => entry.status), [401]);
+    assert.deepEqual(upToRepeat.filter((entry) => entry.path === '/auth/refresh').map((entry) => entry.status), [200]);
     const renewed = await storedAuth(page);
     assert.notEqual(renewed.accessToken, first.accessToken);
     assert.notEqual(renewed.refreshToken, first.refreshToken);
-    assert.equal(calls[0].authorization, `Bearer ${first.accessToken}`);
-    assert.equal(calls[2].authorization, `Bearer ${renewed.accessToken}`);
+    assert.equal(refused[0].authorization, `Bearer ${first.accessToken}`);
+    assert.equal(exchanges[repeat].authorization, `Bearer ${renewed.accessToken}`);
     assert.equal(new URL(page.url()).pathname, DATA_PAGE.path);
     assert.equal(await page.getByRole('alert').count(), 0, 'an error was shown');
     await screenshot(page, 'renewal-after-expiry');
