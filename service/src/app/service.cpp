@@ -11,6 +11,7 @@
 #include "auth/routes.hpp"
 #include "http/server.hpp"
 #include "invites/routes.hpp"
+#include "invites/smtp_outbox.hpp"
 #include "media/routes.hpp"
 #include "storage/sqlite_storage.hpp"
 
@@ -33,6 +34,11 @@ std::string signing_secret(const config::Settings& s) {
   return *secret;
 }
 
+std::unique_ptr<invites::Outbox> make_outbox(const config::Settings& s, const std::filesystem::path& data_dir) {
+  if (s.smtp.url.empty()) return std::make_unique<invites::FolderOutbox>(data_dir / "outbox");
+  return std::make_unique<invites::SmtpOutbox>(s.smtp);
+}
+
 std::filesystem::path prepare_data_dir(const std::filesystem::path& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir / "media", ec);
@@ -53,8 +59,8 @@ struct Service::Parts {
         tokens(signer, settings.access_token_ttl, settings.refresh_token_ttl),
         throttle({settings.login_slow_after, settings.login_delay_ms, settings.login_lock_after,
                   settings.login_address_lock_after, settings.login_lock_seconds}),
-        outbox(data_dir / "outbox"),
-        services{settings, storage, passwords, tokens, throttle, outbox, unix_now},
+        outbox(make_outbox(settings, data_dir)),
+        services{settings, storage, passwords, tokens, throttle, *outbox, unix_now},
         router(signer, property_ids(), unix_now),
         // Room for the multipart framing around the largest allowed file.
         server(router, http::Cors(settings.allowed_origins),
@@ -77,7 +83,7 @@ struct Service::Parts {
   auth::PasswordHasher passwords;
   auth::TokenIssuer tokens;
   auth::LoginThrottle throttle;
-  invites::FolderOutbox outbox;
+  std::unique_ptr<invites::Outbox> outbox;
   Services services;
   http::Router router;
   http::Server server;
