@@ -48,7 +48,7 @@ export function RoomTypeImagesModal({ roomTypeId, onClose }: RoomTypeImagesModal
               {images.map((image) => (
                 <Card key={image.id} withBorder padding="xs" radius="md" component="figure" aria-label={image.url} m={0}>
                   <Card.Section>
-                    <Image src={image.url} fallbackSrc={THUMB_PLACEHOLDER} h={100} fit="cover" alt="" />
+                    <Image src={image.url} fallbackSrc={THUMB_PLACEHOLDER} h={100} fit="cover" alt={`${type.name} image`} />
                   </Card.Section>
                   <Group justify="space-between" mt="xs">
                     {image.isCover ? (

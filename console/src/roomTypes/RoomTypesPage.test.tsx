@@ -51,7 +51,8 @@ it.each([
   signInAs(role, WILLOWMERE);
   const inventory = fakeInventory({ roomTypes: [DELUXE] });
   await openCard('Deluxe Room');
-  expect(inventory.calls.filter((c) => c.path === '/admin/room-types')).toEqual([{ method: 'GET', path: '/admin/room-types', search }]);
+  // The image manager is closed, so no single read goes out.
+  expect(inventory.calls).toEqual([{ method: 'GET', path: '/admin/room-types', search }]);
 });
 
 it('shows the first 100 types the service returns, inactive ones included', async () => {
