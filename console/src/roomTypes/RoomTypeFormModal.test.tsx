@@ -54,7 +54,7 @@ function shownValues(editor: ReturnType<typeof within>) {
     bedConfiguration: value('Bed configuration (optional override)'),
     totalUnits: value('Total units'),
     basePrice: value('Base price'),
-    amenities: editor.queryAllByText(/./, { selector: '.mantine-Pill-label' }).map((pill) => pill.textContent),
+    amenities: editor.queryAllByText(/./, { selector: '.mantine-Pill-label' }).map((pill: HTMLElement) => pill.textContent),
   };
 }
 

@@ -29,7 +29,7 @@ async function openImages(name: string) {
 const picker = () => document.querySelector<HTMLInputElement>('input[type="file"]')!;
 const tiles = (dialog: ReturnType<typeof within>) => dialog.queryAllByRole('figure');
 const coverOf = (dialog: ReturnType<typeof within>) =>
-  tiles(dialog).filter((tile) => within(tile).queryByText('Cover')).map((tile) => tile.getAttribute('aria-label'));
+  tiles(dialog).filter((tile: HTMLElement) => within(tile).queryByText('Cover')).map((tile: HTMLElement) => tile.getAttribute('aria-label'));
 const changes = (inventory: ReturnType<typeof fakeInventory>) => inventory.calls.filter((c) => c.method !== 'GET');
 
 beforeEach(() => signInAs('superadmin', WILLOWMERE));
@@ -38,7 +38,7 @@ afterEach(() => vi.restoreAllMocks());
 it('reads the type on its own and shows its images in order, the cover marked', async () => {
   const inventory = fakeInventory({ roomTypes: [SUITE] });
   const dialog = await openImages('Garden Suite');
-  expect(tiles(dialog).map((tile) => tile.getAttribute('aria-label'))).toEqual([url('img-1'), url('img-2')]);
+  expect(tiles(dialog).map((tile: HTMLElement) => tile.getAttribute('aria-label'))).toEqual([url('img-1'), url('img-2')]);
   expect(coverOf(dialog)).toEqual([url('img-2')]);
   expect(within(tiles(dialog)[0]).getByRole('button', { name: 'Set as cover' })).toBeInTheDocument();
   expect(inventory.calls.filter((c) => c.path === '/admin/room-types/type-suite')).toEqual([

@@ -26,7 +26,6 @@ const DELUXE = roomType({
 const SINGLE = roomType({ id: 'type-single', name: 'Single Nook', bedType: null, maxAdults: 1, images: [image('s1'), image('s2')] });
 const BARE = roomType({ id: 'type-bare', name: 'Bare Loft', isActive: false });
 
-const card = (name: string) => screen.getByRole('article', { name });
 
 async function openRoomTypes() {
   const view = renderApp('/room-types');
