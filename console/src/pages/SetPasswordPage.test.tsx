@@ -1,6 +1,6 @@
-import { screen } from '@testing-library/react';
+import { act, screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { http, HttpResponse } from 'msw';
+import { delay, http, HttpResponse } from 'msw';
 import { useAuthStore } from '../auth/useAuthStore';
 import { API, server } from '../test/server';
 import { renderApp } from '../test/renderApp';
@@ -75,6 +75,35 @@ describe('opening the invitation', () => {
     answerInvite(invite(data));
     renderApp('/set-password?token=t1');
     expect(await screen.findByText(text)).toBeInTheDocument();
+  });
+
+  it('shows a loader until the invitation arrives', async () => {
+    server.use(
+      http.get(`${API}/invites/slow`, async () => {
+        await delay(300);
+        return HttpResponse.json({ success: true, data: { firstName: 'Amina', role: 'staff' } });
+      }),
+    );
+    const { container } = renderApp('/set-password?token=slow');
+    expect(container.querySelector('.mantine-Loader-root')).toBeInTheDocument();
+    expect(screen.queryByRole('heading')).not.toBeInTheDocument();
+    expect(await screen.findByRole('heading', { name: 'Set Your Password' })).toBeInTheDocument();
+    expect(container.querySelector('.mantine-Loader-root')).not.toBeInTheDocument();
+  });
+
+  it('loads again when the token in the address changes, keeping only the answer for the current token', async () => {
+    server.use(
+      http.get(`${API}/invites/:token`, async ({ params }) => {
+        if (params.token === 'first') await delay(400);
+        return HttpResponse.json({ success: true, data: { firstName: params.token === 'first' ? 'First' : 'Second', role: 'staff' } });
+      }),
+    );
+    const { router } = renderApp('/set-password?token=first');
+    await act(() => router.navigate('/set-password?token=second'));
+    expect(await screen.findByText(/^Hi Second,/)).toBeInTheDocument();
+    await act(() => delay(500));
+    expect(screen.queryByText(/^Hi First,/)).not.toBeInTheDocument();
+    expect(screen.getByText(/^Hi Second,/)).toBeInTheDocument();
   });
 });
 
