@@ -14,12 +14,22 @@
 namespace brimhale::app {
 namespace {
 
+}  // namespace
+
+// A page of our assets is opened at its address: the start page
+// "index.html" at "/", as the console's router expects; the scheme serves
+// index.html for a path ending in "/".
 std::string startUrl(const WindowUrl& url) {
   if (url.kind == WindowUrl::Kind::External) return url.value;
   std::string path = url.value;
   if (!path.starts_with('/')) path.insert(path.begin(), '/');
+  constexpr std::string_view kIndex = "index.html";
+  if (path.ends_with(kIndex) && path[path.size() - kIndex.size() - 1] == '/')
+    path.erase(path.size() - kIndex.size());
   return std::string(kOrigin) + path;
 }
+
+namespace {
 
 std::uint32_t pixels(double logical) {
   return static_cast<std::uint32_t>(std::max(1.0, logical));

@@ -53,6 +53,9 @@ class Application {
   std::vector<std::unique_ptr<bridge::Bridge>> bridges_;
 };
 
+// The address a window's webview opens for its configured page.
+std::string startUrl(const WindowUrl& url);
+
 // The builder the run routine starts from: a fresh bridge key, an empty
 // plug-in list and a setup hook that does nothing.
 class AppBuilder {

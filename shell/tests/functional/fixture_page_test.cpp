@@ -98,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"plugin:__channel__|fetch", none(), resolved(json::array())},
         CallCase{"foo", none(), rejected("Command foo not found")}));
 
-TEST(FixtureRun, BridgeIsInstalledBeforeThePageScript) {
+TEST(FixtureRun, StartPageOpensAtTheRootWithTheBridgeInstalledFirst) {
+  EXPECT_EQ(callsReport().at("startPath"), "/");
   EXPECT_EQ(callsReport().at("bridgeAtStart"), "object");
 }
 

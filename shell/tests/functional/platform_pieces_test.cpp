@@ -167,6 +167,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "/home/ann/.local/share/com.brimhale.console", "/home/ann/.cache/com.brimhale.console"}),
     [](const auto& info) { return info.param.label; });
 
+TEST(StartUrl, OpensTheStartPageAtTheRoot) {
+  const std::map<std::string, std::string> cases{
+      {"index.html", "brimhale://localhost/"},
+      {"/index.html", "brimhale://localhost/"},
+      {"help/index.html", "brimhale://localhost/help/"},
+      {"myindex.html", "brimhale://localhost/myindex.html"},
+      {"bookings", "brimhale://localhost/bookings"},
+  };
+  for (const auto& [page, address] : cases)
+    EXPECT_EQ(app::startUrl(WindowUrl{WindowUrl::Kind::App, page}), address) << page;
+  EXPECT_EQ(app::startUrl(WindowUrl{WindowUrl::Kind::External, "https://example.com/a"}), "https://example.com/a");
+}
+
 TEST(AppBuilder, AddingAPluginReplacesOneOfTheSameName) {
   app::AppBuilder builder;
   builder.plugin(app::updaterPlugin());
