@@ -7,7 +7,7 @@ import { InHouseGuestsPage } from '../pages/InHouseGuestsPage';
 import { LoginPage } from '../pages/LoginPage';
 import { MenuPage } from '../pages/MenuPage';
 import { PaymentsPage } from '../pages/PaymentsPage';
-import { PricingPage } from '../pages/PricingPage';
+import { PricingPage } from '../pricing/PricingPage';
 import { PropertySettingsPage } from '../pages/PropertySettingsPage';
 import { ReportsPage } from '../pages/ReportsPage';
 import { RoomsPage } from '../rooms/RoomsPage';
