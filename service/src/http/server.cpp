@@ -2,6 +2,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -51,6 +52,13 @@ Server::Server(const Router& router, Cors cors, size_t max_body_bytes)
   s.set_payload_max_length(max_body_bytes);
   s.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
   s.set_keep_alive_max_count(1000);
+  // Headers and body go out in separate writes; without this each answer
+  // waits for the peer's delayed ACK.
+  s.set_tcp_nodelay(true);
+  // A kept-alive connection holds its worker, so the pool is sized well above
+  // the number of cores. The library owns the queue it is handed.
+  const unsigned workers = std::max(16u, 4 * std::thread::hardware_concurrency());
+  s.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
 
   s.set_pre_routing_handler([cors](const httplib::Request& req, httplib::Response& res) {
     trace = Trace{SteadyClock::now(), path_only(req), ""};

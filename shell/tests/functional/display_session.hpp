@@ -2,7 +2,9 @@
 // Helpers shared by the tests that run a shell on the display.
 #include <chrono>
 #include <filesystem>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -30,6 +32,18 @@ inline std::filesystem::path screenshot(const std::string& name) {
   std::printf("screenshot written to %s\n", path.c_str());
   std::fflush(stdout);
   return path;
+}
+
+// How many distinct colours the picture has below its top `skipRows`
+// rows: an empty view has a handful, a rendered page with text hundreds.
+inline long coloursBelow(const std::filesystem::path& picture, int skipRows) {
+  std::string command = "convert '" + picture.string() + "' -crop +0+" + std::to_string(skipRows) +
+                        " +repage -format %k info:";
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return -1;
+  long colours = -1;
+  if (std::fscanf(pipe.get(), "%ld", &colours) != 1) return -1;
+  return colours;
 }
 
 }  // namespace brimhale::testing

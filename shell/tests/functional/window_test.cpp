@@ -46,10 +46,26 @@ TEST(RealShell, OpensOneMaximizedWindowAndExitsZeroWhenItCloses) {
   EXPECT_GT(area->height, screen.height * 9 / 10);
   EXPECT_LT(area->height, screen.height + 1);
 
-  // Let the console paint before the picture is taken.
-  std::this_thread::sleep_for(2s);
-  EXPECT_FALSE(screenshot("brimhale-os.png").empty());
+  EXPECT_EQ(x.iconSize(window), (std::pair<unsigned long, unsigned long>{32, 32}));
+
+  // The console's own page, served from the embedded files, paints text and
+  // shapes; an empty view would be one flat colour.
+  const auto titleBar = static_cast<int>(screen.height - area->height);
+  std::filesystem::path picture;
+  auto rendered = waitUntil(20s, [&] {
+    picture = screenshot("brimhale-os.png");
+    return !picture.empty() && coloursBelow(picture, titleBar) > 100;
+  });
+  EXPECT_TRUE(rendered) << "the page painted nothing: " << picture;
   EXPECT_EQ(x.windowsTitled("Brimhale OS").size(), 1U);
+
+  // Restored, the window has its configured size.
+  x.requestRestore(window);
+  auto restored = waitUntil(10s, [&] {
+    auto g = x.geometry(window);
+    return g.width == 1440 && g.height == 900;
+  });
+  EXPECT_TRUE(restored) << "restored to " << x.geometry(window).width << "x" << x.geometry(window).height;
 
   x.requestClose(window);
   auto status = shell.waitForExit(15s);

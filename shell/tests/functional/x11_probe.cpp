@@ -115,6 +115,38 @@ Geometry X11Probe::screen() {
           static_cast<unsigned>(DisplayHeight(display, number))};
 }
 
+std::optional<std::pair<unsigned long, unsigned long>> X11Probe::iconSize(unsigned long window) {
+  ::Display* display = display_->handle;
+  Atom actualType = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long remaining = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 2, False,
+                         XA_CARDINAL, &actualType, &format, &count, &remaining, &data) != Success)
+    return std::nullopt;
+  std::unique_ptr<unsigned char, XFreeDeleter> owned(data);
+  if (data == nullptr || format != 32 || count < 2) return std::nullopt;
+  const auto* values = reinterpret_cast<const unsigned long*>(data);
+  return std::pair{values[0], values[1]};
+}
+
+void X11Probe::requestRestore(unsigned long window) {
+  ::Display* display = display_->handle;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = 0;  // remove
+  event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
+  event.xclient.data.l[2] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
+  event.xclient.data.l[3] = 1;  // from an application
+  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+             &event);
+  XFlush(display);
+}
+
 void X11Probe::requestClose(unsigned long window) {
   ::Display* display = display_->handle;
   XEvent event{};

@@ -3,6 +3,8 @@
 // window-manager state and geometry, and a polite close request.
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,10 @@ class X11Probe {
   std::vector<std::string> wmState(unsigned long window);
   Geometry geometry(unsigned long window);
   Geometry screen();
+  // Width and height of the first image in _NET_WM_ICON; nothing without one.
+  std::optional<std::pair<unsigned long, unsigned long>> iconSize(unsigned long window);
+  // Asks the window manager to restore a maximized window.
+  void requestRestore(unsigned long window);
   // Sends WM_DELETE_WINDOW, as a window manager's close button does.
   void requestClose(unsigned long window);
   [[nodiscard]] std::string displayName() const;
