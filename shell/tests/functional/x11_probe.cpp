@@ -25,20 +25,43 @@ struct XFreeDeleter {
   }
 };
 
-std::string textProperty(::Display* display, Window window, const char* property, Atom type) {
-  Atom actualType = None;
+struct Property {
+  std::unique_ptr<unsigned char, XFreeDeleter> data;
   int format = 0;
   unsigned long count = 0;
+};
+
+Property readProperty(::Display* display, Window window, const char* name, Atom type, long longs) {
+  Property property;
+  Atom actualType = None;
   unsigned long remaining = 0;
   unsigned char* data = nullptr;
-  Atom atom = XInternAtom(display, property, False);
-  if (XGetWindowProperty(display, window, atom, 0, 1024, False, type, &actualType, &format, &count,
-                         &remaining, &data) != Success)
-    return {};
-  std::unique_ptr<unsigned char, XFreeDeleter> owned(data);
-  if (data == nullptr || format != 8) return {};
-  return std::string(reinterpret_cast<char*>(data), count);
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, longs, False, type,
+                         &actualType, &property.format, &property.count, &remaining, &data) == Success)
+    property.data.reset(data);
+  return property;
 }
+
+std::string textProperty(::Display* display, Window window, const char* name, Atom type) {
+  auto property = readProperty(display, window, name, type, 1024);
+  if (!property.data || property.format != 8) return {};
+  return std::string(reinterpret_cast<char*>(property.data.get()), property.count);
+}
+
+void sendClientMessage(::Display* display, Window target, Window window, const char* type,
+                       std::initializer_list<long> values, long mask) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, type, False);
+  event.xclient.format = 32;
+  int slot = 0;
+  for (long value : values) event.xclient.data.l[slot++] = value;
+  XSendEvent(display, target, False, mask, &event);
+  XFlush(display);
+}
+
+long atom(::Display* display, const char* name) { return static_cast<long>(XInternAtom(display, name, False)); }
 
 void collect(::Display* display, Window window, const std::string& title, std::vector<unsigned long>& found) {
   std::string name = textProperty(display, window, "_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False));
@@ -79,19 +102,11 @@ std::vector<unsigned long> X11Probe::windowsTitled(const std::string& title) {
 
 std::vector<std::string> X11Probe::wmState(unsigned long window) {
   ::Display* display = display_->handle;
-  Atom actualType = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long remaining = 0;
-  unsigned char* data = nullptr;
   std::vector<std::string> names;
-  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False), 0, 64, False,
-                         XA_ATOM, &actualType, &format, &count, &remaining, &data) != Success)
-    return names;
-  std::unique_ptr<unsigned char, XFreeDeleter> owned(data);
-  if (data == nullptr || format != 32) return names;
-  const auto* atoms = reinterpret_cast<const Atom*>(data);
-  for (unsigned long i = 0; i < count; ++i) {
+  auto property = readProperty(display, window, "_NET_WM_STATE", XA_ATOM, 64);
+  if (!property.data || property.format != 32) return names;
+  const auto* atoms = reinterpret_cast<const Atom*>(property.data.get());
+  for (unsigned long i = 0; i < property.count; ++i) {
     std::unique_ptr<char, XFreeDeleter> name(XGetAtomName(display, atoms[i]));
     if (name) names.emplace_back(name.get());
   }
@@ -116,48 +131,26 @@ Geometry X11Probe::screen() {
 }
 
 std::optional<std::pair<unsigned long, unsigned long>> X11Probe::iconSize(unsigned long window) {
-  ::Display* display = display_->handle;
-  Atom actualType = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long remaining = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), 0, 2, False,
-                         XA_CARDINAL, &actualType, &format, &count, &remaining, &data) != Success)
-    return std::nullopt;
-  std::unique_ptr<unsigned char, XFreeDeleter> owned(data);
-  if (data == nullptr || format != 32 || count < 2) return std::nullopt;
-  const auto* values = reinterpret_cast<const unsigned long*>(data);
+  auto property = readProperty(display_->handle, window, "_NET_WM_ICON", XA_CARDINAL, 2);
+  if (!property.data || property.format != 32 || property.count < 2) return std::nullopt;
+  const auto* values = reinterpret_cast<const unsigned long*>(property.data.get());
   return std::pair{values[0], values[1]};
 }
 
 void X11Probe::requestRestore(unsigned long window) {
   ::Display* display = display_->handle;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = 0;  // remove
-  event.xclient.data.l[1] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-  event.xclient.data.l[2] = static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-  event.xclient.data.l[3] = 1;  // from an application
-  XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-             &event);
-  XFlush(display);
+  constexpr long kRemove = 0;
+  constexpr long kFromApplication = 1;
+  sendClientMessage(display, DefaultRootWindow(display), window, "_NET_WM_STATE",
+                    {kRemove, atom(display, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                     atom(display, "_NET_WM_STATE_MAXIMIZED_HORZ"), kFromApplication},
+                    SubstructureRedirectMask | SubstructureNotifyMask);
 }
 
 void X11Probe::requestClose(unsigned long window) {
   ::Display* display = display_->handle;
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display, window, False, NoEventMask, &event);
-  XFlush(display);
+  sendClientMessage(display, window, window, "WM_PROTOCOLS",
+                    {atom(display, "WM_DELETE_WINDOW"), CurrentTime}, NoEventMask);
 }
 
 }  // namespace brimhale::testing
