@@ -1,8 +1,9 @@
-import { delay, http, HttpResponse } from 'msw';
+import { http } from 'msw';
 import { useAuthStore } from '../auth/useAuthStore';
 import type { Room } from '../rooms/api';
 import type { RoomType } from '../roomTypes/api';
 import { API, server } from './server';
+import { newLog, recorder, type ServiceLog } from './serviceLog';
 
 export const LARKSPUR = 'b3ac1eab-5b2d-4e2a-9c1a-111111111111';
 export const WILLOWMERE = 'd7f2c9a4-8e31-4b7a-9f2e-222222222222';
@@ -40,58 +41,28 @@ export function room(fields: Partial<Room> & Pick<Room, 'id' | 'roomNumber' | 'r
   return { floor: null, status: 'active', ...fields };
 }
 
-export interface Call {
-  method: string;
-  path: string;
-  /** The query string as sent, "" when none. */
-  search: string;
-  body?: unknown;
-}
-
-export interface Inventory {
+export interface Inventory extends ServiceLog {
   rooms: Room[];
   roomTypes: RoomType[];
-  calls: Call[];
-  /** Requests and answers in the order they happened ("GET /admin/rooms", "answered GET /admin/rooms"), for ordering checks. */
-  events: string[];
-  /** Milliseconds each list read waits before it answers. */
-  listDelay: number;
 }
 
 let counter = 0;
-const nextId = (prefix: string) => `${prefix}-${(counter += 1)}`;
+export const nextId = (prefix: string) => `${prefix}-${(counter += 1)}`;
 
 /**
  * The service's rooms and room types, held in memory and answered at the
  * network layer; every request is recorded. A test overrides one answer with
  * server.use(...) after calling this.
  */
-export function fakeInventory(start: { rooms?: Room[]; roomTypes?: RoomType[] } = {}): Inventory {
-  const inventory: Inventory = {
+export function fakeInventory(start: { rooms?: Room[]; roomTypes?: RoomType[] } = {}, log: ServiceLog = newLog()): Inventory {
+  // The log object itself is shared, so a test reading calls or setting
+  // listDelay sees and steers every fake that writes to it.
+  const inventory = Object.assign(log, {
     rooms: structuredClone(start.rooms ?? []),
     roomTypes: structuredClone(start.roomTypes ?? []),
-    calls: [],
-    events: [],
-    listDelay: 0,
-  };
+  }) as Inventory;
+  const { record, answer, ok, missing } = recorder(inventory);
 
-  const record = async (request: Request) => {
-    const url = new URL(request.url);
-    const path = url.pathname.slice(new URL(API).pathname.length);
-    const text = request.method === 'GET' ? '' : await request.clone().text();
-    let body: unknown;
-    if (text !== '' && !request.headers.get('Content-Type')?.startsWith('multipart/')) body = JSON.parse(text);
-    inventory.calls.push({ method: request.method, path, search: url.search, ...(body !== undefined ? { body } : {}) });
-    inventory.events.push(`${request.method} ${path}`);
-    return { url, path, body: body as Record<string, unknown> };
-  };
-  const answer = async (path: string, data: unknown, extra: Record<string, unknown> = {}) => {
-    if (inventory.listDelay > 0) await delay(inventory.listDelay);
-    inventory.events.push(`answered GET ${path}`);
-    return HttpResponse.json({ success: true, data, ...extra });
-  };
-  const ok = (data: unknown = null, status = 200) => HttpResponse.json({ success: true, data }, { status });
-  const missing = () => HttpResponse.json({ success: false, error: { message: 'Not found', code: 'NOT_FOUND' } }, { status: 404 });
   const typeOf = (id: unknown) => inventory.roomTypes.find((type) => type.id === id);
 
   server.use(
@@ -180,6 +151,4 @@ export function fakeInventory(start: { rooms?: Room[]; roomTypes?: RoomType[] } 
   return inventory;
 }
 
-/** A refusal as the service words it. */
-export const refusal = (message: string, status = 400) =>
-  HttpResponse.json({ success: false, error: { message, code: 'BAD_REQUEST' } }, { status });
+export { refusal } from './serviceLog';

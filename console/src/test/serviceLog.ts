@@ -1,0 +1,46 @@
+import { delay, HttpResponse } from 'msw';
+import { API } from './server';
+
+export interface Call {
+  method: string;
+  path: string;
+  /** The query string as sent, "" when none. */
+  search: string;
+  body?: unknown;
+}
+
+/** What the fake service saw, shared by the fakes of one test. */
+export interface ServiceLog {
+  calls: Call[];
+  /** Requests and list answers in the order they happened ("GET /admin/rooms", "answered GET /admin/rooms"), for ordering checks. */
+  events: string[];
+  /** Milliseconds each read waits before it answers. */
+  listDelay: number;
+}
+
+export const newLog = (): ServiceLog => ({ calls: [], events: [], listDelay: 0 });
+
+/** A refusal as the service words it. */
+export const refusal = (message: string, status = 400) =>
+  HttpResponse.json({ success: false, error: { message, code: 'BAD_REQUEST' } }, { status });
+
+export function recorder(log: ServiceLog) {
+  const record = async (request: Request) => {
+    const url = new URL(request.url);
+    const path = url.pathname.slice(new URL(API).pathname.length);
+    const text = request.method === 'GET' ? '' : await request.clone().text();
+    let body: unknown;
+    if (text !== '' && !request.headers.get('Content-Type')?.startsWith('multipart/')) body = JSON.parse(text);
+    log.calls.push({ method: request.method, path, search: url.search, ...(body !== undefined ? { body } : {}) });
+    log.events.push(`${request.method} ${path}`);
+    return { url, path, body: body as Record<string, unknown> };
+  };
+  const answer = async (path: string, data: unknown, extra: Record<string, unknown> = {}) => {
+    if (log.listDelay > 0) await delay(log.listDelay);
+    log.events.push(`answered GET ${path}`);
+    return HttpResponse.json({ success: true, data, ...extra });
+  };
+  const ok = (data: unknown = null, status = 200) => HttpResponse.json({ success: true, data }, { status });
+  const missing = () => HttpResponse.json({ success: false, error: { message: 'Not found', code: 'NOT_FOUND' } }, { status: 404 });
+  return { record, answer, ok, missing };
+}
