@@ -13,6 +13,8 @@
 #include "invites/routes.hpp"
 #include "invites/smtp_outbox.hpp"
 #include "media/routes.hpp"
+#include "room_types/routes.hpp"
+#include "rooms/routes.hpp"
 #include "storage/sqlite_storage.hpp"
 
 namespace brimhale::app {
@@ -68,6 +70,8 @@ struct Service::Parts {
     auth::add_auth_routes(router, services);
     invites::add_invite_routes(router, services);
     media::add_media_routes(router, services);
+    room_types::add_room_type_routes(router, services);
+    rooms::add_room_routes(router, services);
   }
 
   std::set<std::string> property_ids() {

@@ -13,6 +13,8 @@ public:
   static Checked<JsonBody> parse(const std::string& text);
 
   Checked<std::string> string(const std::string& field) const;
+  // The whole object, for the typed readers of http/json_fields.hpp.
+  const Json& json() const { return doc_; }
 
 private:
   explicit JsonBody(Json doc) : doc_(std::move(doc)) {}

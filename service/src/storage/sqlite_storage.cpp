@@ -4,6 +4,7 @@
 
 #include "storage/migrations/migrations.hpp"
 #include "storage/sqlite.hpp"
+#include "storage/sqlite_inventory.hpp"
 #include "storage/sqlite_repositories.hpp"
 
 namespace brimhale::storage {
@@ -19,13 +20,15 @@ constexpr auto kSchemaVersion = "SELECT COALESCE(MAX(version), 0) FROM schema_mi
 
 struct SqliteStorage::Impl final : Session {
   explicit Impl(const std::filesystem::path& file)
-      : db(file), properties_(db), users_(db), refresh_(db), invites_(db), media_(db) {}
+      : db(file), properties_(db), users_(db), refresh_(db), invites_(db), media_(db), room_types_(db), rooms_(db) {}
 
   PropertyRepository& properties() override { return properties_; }
   UserRepository& users() override { return users_; }
   RefreshTokenRepository& refresh_tokens() override { return refresh_; }
   InviteRepository& invites() override { return invites_; }
   MediaRepository& media() override { return media_; }
+  RoomTypeRepository& room_types() override { return room_types_; }
+  RoomRepository& rooms() override { return rooms_; }
 
   template <class F>
   void in_transaction(F&& work) {
@@ -62,6 +65,8 @@ struct SqliteStorage::Impl final : Session {
   SqliteRefreshTokens refresh_;
   SqliteInvites invites_;
   SqliteMedia media_;
+  SqliteRoomTypes room_types_;
+  SqliteRooms rooms_;
 };
 
 SqliteStorage::SqliteStorage(const std::filesystem::path& file) : impl_(std::make_unique<Impl>(file)) {

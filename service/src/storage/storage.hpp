@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "storage/inventory.hpp"
 #include "storage/records.hpp"
 
 namespace brimhale::storage {
@@ -66,6 +67,8 @@ public:
   virtual RefreshTokenRepository& refresh_tokens() = 0;
   virtual InviteRepository& invites() = 0;
   virtual MediaRepository& media() = 0;
+  virtual RoomTypeRepository& room_types() = 0;
+  virtual RoomRepository& rooms() = 0;
 };
 
 // Every access runs inside `read` or `write`; `write` is one transaction that

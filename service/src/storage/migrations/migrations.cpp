@@ -3,6 +3,7 @@
 #include <array>
 
 #include "storage/migrations/0001_foundation.hpp"
+#include "storage/migrations/0002_inventory.hpp"
 
 namespace brimhale::storage {
 
@@ -10,6 +11,7 @@ std::span<const Migration> all_migrations() {
   // A new resource adds its numbered header above and one entry here.
   static constexpr std::array kAll{
       migrations::k0001Foundation,
+      migrations::k0002Inventory,
   };
   return kAll;
 }
