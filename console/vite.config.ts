@@ -3,9 +3,10 @@ import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 
-// Calendar-day formatting must hold on both sides of Greenwich, so its suite
-// runs again under one zone west and one zone east of it.
-const zoneSensitive = ['src/shared/formatDate.test.ts'];
+// Calendar days, as shown and as the rate-plan dialog sends them, must hold on
+// both sides of Greenwich, so those suites run again under one zone west and
+// one zone east of it.
+const zoneSensitive = ['src/shared/formatDate.test.ts', 'src/pricing/NewRatePlanModal.test.tsx'];
 const zones = [
   { name: 'west-of-greenwich', TZ: 'America/Los_Angeles', TZ_SIDE: 'west' },
   { name: 'east-of-greenwich', TZ: 'Pacific/Kiritimati', TZ_SIDE: 'east' },
