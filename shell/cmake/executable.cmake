@@ -53,7 +53,14 @@ brimhale_add_shell(brimhale-os CONTEXT brimhale_context_dist)
 # ---- test builds -------------------------------------------------------------
 # The fixture page reports to a loopback server the functional tests run on
 # this port; the tests that use it take a lock so that they never overlap.
-set(BRIMHALE_TEST_REPORT_PORT 47613 CACHE STRING "Loopback port of the functional tests' report server")
+# Debug and release builds get different ports so that their suites can run
+# side by side.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(report_port_default 47623)
+else()
+  set(report_port_default 47613)
+endif()
+set(BRIMHALE_TEST_REPORT_PORT ${report_port_default} CACHE STRING "Loopback port of the functional tests' report server")
 set(FIXTURE_PAGE_DIR ${CMAKE_CURRENT_BINARY_DIR}/fixture-page)
 foreach(file index.html assets/index-test.js assets/index-test.css)
   configure_file(tests/fixtures/page/${file} ${FIXTURE_PAGE_DIR}/${file} @ONLY)
