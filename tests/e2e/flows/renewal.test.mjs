@@ -1,9 +1,6 @@
 // Token renewal as the user lives it: with access tokens that expire almost
 // at once, opening a page that loads data after the expiry renews the pair on
 // its own and the page shows its data, with no sign-in and no error.
-//
-// Kept out of the run until a page under the layout loads data: move it into
-// flows/ once the physical rooms page reads "/admin/rooms".
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { useBrowser, openPage, screenshot } from '../lib/browser.mjs';
