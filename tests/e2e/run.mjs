@@ -21,6 +21,7 @@ import { startService } from './lib/service.mjs';
 import { buildConsole } from './lib/console-build.mjs';
 import { startStaticServer } from './lib/static-server.mjs';
 import { startProcess, exited, stopAllProcesses, killProcessesMentioning } from './lib/processes.mjs';
+import { CHROMIUM } from './lib/browser.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '../..');
@@ -138,6 +139,7 @@ async function main() {
   for (const [what, file] of [['service', options.service], ['test tool', testkit]]) {
     if (!existsSync(file)) throw new Error(`the ${what} is not built: ${file} is missing (make service)`);
   }
+  if (!existsSync(CHROMIUM)) throw new Error(`${CHROMIUM} is missing: install Debian's chromium (make deps)`);
   const flows = await selectFlows();
 
   const runId = new Date().toISOString().replace(/[:.]/g, '-');

@@ -5,8 +5,10 @@ import { runEnv } from './run-env.mjs';
 
 // Debian's Chromium, with what this machine's closed network needs: no
 // background connections, no component updates, no sync.
+export const CHROMIUM = '/usr/bin/chromium';
+
 const LAUNCH = {
-  executablePath: '/usr/bin/chromium',
+  executablePath: CHROMIUM,
   headless: true,
   args: [
     '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
