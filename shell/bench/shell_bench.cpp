@@ -185,9 +185,13 @@ void bridgeRoundTrip() {
   platform::WindowOptions window;
   window.label = "main";
   window.title = "bridge bench";
-  platform::WebViewOptions webview{std::string(app::kScheme), std::string(app::kOrigin) + "/index.html",
-                                   bridge::pageScript(key.hex(), app::kChannelName), std::string(app::kChannelName),
-                                   (home.root() / "data").string(), (home.root() / "cache").string()};
+  platform::WebViewOptions webview{.scheme = std::string(app::kScheme),
+                                   .startUrl = std::string(app::kOrigin) + "/",
+                                   .pageScript = bridge::pageScript(key.hex(), app::kChannelName),
+                                   .pageScriptOrigin = std::string(app::kOrigin),
+                                   .channelName = std::string(app::kChannelName),
+                                   .dataDirectory = (home.root() / "data").string(),
+                                   .cacheDirectory = (home.root() / "cache").string()};
   platform->run([&] {
     if (auto opened = platform->openWindow(window, webview, timed); !opened) {
       std::printf("Bridge round trip: %s\n", opened.error().c_str());

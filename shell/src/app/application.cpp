@@ -95,12 +95,13 @@ void Application::openWindows() {
     auto& bridge = bridges_.emplace_back(std::make_unique<bridge::Bridge>(
         key_, context_.accessControl, store_, *platform_,
         bridge::BridgeSettings{std::string(kOrigin), config.label}));
-    platform::WebViewOptions webview{std::string(kScheme),
-                                     startUrl(config.url),
-                                     bridge::pageScript(key_.hex(), kChannelName),
-                                     std::string(kChannelName),
-                                     storage.data.string(),
-                                     storage.cache.string()};
+    platform::WebViewOptions webview{.scheme = std::string(kScheme),
+                                     .startUrl = startUrl(config.url),
+                                     .pageScript = bridge::pageScript(key_.hex(), kChannelName),
+                                     .pageScriptOrigin = std::string(kOrigin),
+                                     .channelName = std::string(kChannelName),
+                                     .dataDirectory = storage.data.string(),
+                                     .cacheDirectory = storage.cache.string()};
     auto opened = platform_->openWindow(windowOptions(config, context_.defaultWindowIcon), webview,
                                         bridge->handler());
     if (!opened) platform::failAndExit(std::string(kWindowSetupError) + opened.error());

@@ -79,6 +79,7 @@ struct WebViewOptions {
   std::string scheme;          // private scheme serving the page, e.g. "brimhale"
   std::string startUrl;        // e.g. "brimhale://localhost/index.html"
   std::string pageScript;      // injected into the top frame before any page script
+  std::string pageScriptOrigin;  // ...of pages from this origin only; empty: every page
   std::string channelName;     // name of the script-message channel
   std::string dataDirectory;   // persistent storage (local storage, IndexedDB)
   std::string cacheDirectory;

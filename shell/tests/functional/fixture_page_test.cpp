@@ -19,6 +19,7 @@ struct FixtureRun {
   std::optional<Report> bridge;
   std::optional<Report> painted;
   std::optional<Report> route;
+  std::optional<Report> remote;
   std::optional<int> exitStatus;
   std::string standardError;
   std::filesystem::path picture;
@@ -31,6 +32,7 @@ struct FixtureRun {
     bridge = server.waitFor("bridge", 60s);
     painted = server.waitFor("painted", 20s);
     route = server.waitFor("route", 20s);
+    remote = server.waitFor("remote", 20s);
     for (auto window : x.windowsTitled("Brimhale OS")) x.requestClose(window);
     exitStatus = shell.waitForExit(15s);
     standardError = shell.standardError();
@@ -142,6 +144,11 @@ TEST(FixtureRun, LoadingARouteShowsTheStartPage) {
   EXPECT_EQ(body.at("path"), "/bookings");
   EXPECT_EQ(body.at("styledColor"), "rgb(12, 34, 56)");
   EXPECT_EQ(body.at("bridgeAtStart"), "object");
+}
+
+TEST(FixtureRun, PageFromElsewhereGetsNoBridge) {
+  ASSERT_TRUE(sharedRun().remote) << "no report from the remote page";
+  EXPECT_EQ(sharedRun().remote->body.at("bridge"), "undefined");
 }
 
 TEST(FixtureRun, ScreenshotIsWrittenAndClosingExitsZero) {

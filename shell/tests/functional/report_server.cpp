@@ -42,6 +42,17 @@ ReportServer::ReportServer(int port) : server_(std::make_unique<httplib::Server>
     allowOrigin(request, response);
     response.set_content("{}", "application/json");
   });
+  // A page of another origin: it reports whether our page script reached it.
+  server_->Get("/remote", [](const httplib::Request&, httplib::Response& response) {
+    response.set_content(
+        "<!doctype html><title>remote</title><script>"
+        "fetch('/report/remote', {method: 'POST', body: JSON.stringify({"
+        "bridge: typeof window.desktopBridge,"
+        "channel: typeof (window.webkit && window.webkit.messageHandlers &&"
+        " window.webkit.messageHandlers.brimhaleBridge)})});"
+        "</script>",
+        "text/html");
+  });
   if (!server_->bind_to_port("127.0.0.1", port))
     throw std::runtime_error("report server cannot bind 127.0.0.1:" + std::to_string(port));
   thread_ = std::thread([this] { server_->listen_after_bind(); });

@@ -54,9 +54,13 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
 Result<WebKitWebView*> createWebView(WebKitWebContext* context, const WebViewOptions& options,
                                      MessageHandler onMessageHandler) {
   auto manager = adopt(webkit_user_content_manager_new());
+  // Pages from elsewhere never see the script, and with it the run's key.
+  const std::string pattern = options.pageScriptOrigin + "/*";
+  const gchar* allowed[] = {pattern.c_str(), nullptr};
   WebKitUserScript* script = webkit_user_script_new(
       options.pageScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      options.pageScriptOrigin.empty() ? nullptr : allowed, nullptr);
   webkit_user_content_manager_add_script(manager.get(), script);
   webkit_user_script_unref(script);
 
