@@ -13,6 +13,7 @@
 #include "invites/routes.hpp"
 #include "invites/smtp_outbox.hpp"
 #include "media/routes.hpp"
+#include "pricing/routes.hpp"
 #include "room_types/routes.hpp"
 #include "rooms/routes.hpp"
 #include "storage/sqlite_storage.hpp"
@@ -72,6 +73,8 @@ struct Service::Parts {
     media::add_media_routes(router, services);
     room_types::add_room_type_routes(router, services);
     rooms::add_room_routes(router, services);
+    pricing::add_rate_plan_routes(router, services);
+    pricing::add_cancellation_policy_routes(router, services);
   }
 
   std::set<std::string> property_ids() {

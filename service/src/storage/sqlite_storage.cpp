@@ -5,6 +5,7 @@
 #include "storage/migrations/migrations.hpp"
 #include "storage/sqlite.hpp"
 #include "storage/sqlite_inventory.hpp"
+#include "storage/sqlite_pricing.hpp"
 #include "storage/sqlite_repositories.hpp"
 
 namespace brimhale::storage {
@@ -20,7 +21,16 @@ constexpr auto kSchemaVersion = "SELECT COALESCE(MAX(version), 0) FROM schema_mi
 
 struct SqliteStorage::Impl final : Session {
   explicit Impl(const std::filesystem::path& file)
-      : db(file), properties_(db), users_(db), refresh_(db), invites_(db), media_(db), room_types_(db), rooms_(db) {}
+      : db(file),
+        properties_(db),
+        users_(db),
+        refresh_(db),
+        invites_(db),
+        media_(db),
+        room_types_(db),
+        rooms_(db),
+        rate_plans_(db),
+        policies_(db) {}
 
   PropertyRepository& properties() override { return properties_; }
   UserRepository& users() override { return users_; }
@@ -29,6 +39,8 @@ struct SqliteStorage::Impl final : Session {
   MediaRepository& media() override { return media_; }
   RoomTypeRepository& room_types() override { return room_types_; }
   RoomRepository& rooms() override { return rooms_; }
+  RatePlanRepository& rate_plans() override { return rate_plans_; }
+  CancellationPolicyRepository& cancellation_policies() override { return policies_; }
 
   template <class F>
   void in_transaction(F&& work) {
@@ -67,6 +79,8 @@ struct SqliteStorage::Impl final : Session {
   SqliteMedia media_;
   SqliteRoomTypes room_types_;
   SqliteRooms rooms_;
+  SqliteRatePlans rate_plans_;
+  SqliteCancellationPolicies policies_;
 };
 
 SqliteStorage::SqliteStorage(const std::filesystem::path& file) : impl_(std::make_unique<Impl>(file)) {

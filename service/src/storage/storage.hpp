@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "storage/inventory.hpp"
+#include "storage/pricing.hpp"
 #include "storage/records.hpp"
 
 namespace brimhale::storage {
@@ -69,6 +70,8 @@ public:
   virtual MediaRepository& media() = 0;
   virtual RoomTypeRepository& room_types() = 0;
   virtual RoomRepository& rooms() = 0;
+  virtual RatePlanRepository& rate_plans() = 0;
+  virtual CancellationPolicyRepository& cancellation_policies() = 0;
 };
 
 // Every access runs inside `read` or `write`; `write` is one transaction that

@@ -4,6 +4,7 @@
 
 #include "storage/migrations/0001_foundation.hpp"
 #include "storage/migrations/0002_inventory.hpp"
+#include "storage/migrations/0003_pricing.hpp"
 
 namespace brimhale::storage {
 
@@ -12,6 +13,7 @@ std::span<const Migration> all_migrations() {
   static constexpr std::array kAll{
       migrations::k0001Foundation,
       migrations::k0002Inventory,
+      migrations::k0003Pricing,
   };
   return kAll;
 }

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "http/reply.hpp"
+#include "storage/pricing.hpp"
+
+namespace brimhale::pricing {
+
+http::Json to_json(const storage::RatePlan& plan);
+// Each tier with its one cutoff key, `days_before` or `hours_before`.
+http::Json to_json(const storage::CancellationPolicy& policy);
+
+}  // namespace brimhale::pricing
