@@ -27,8 +27,8 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '../..');
 
 // One stack is a service instance with its own settings, the console built
-// against it and the static server that serves that build. A flow names its
-// stack with stack('<name>'); a run starts only the stacks its flows name.
+// against it and the static server that serves that build. A run starts only
+// the stacks that its flows name.
 const STACKS = {
   main: {},
   // Access tokens that expire almost at once, for the renewal flow.
@@ -91,10 +91,13 @@ async function selectFlows() {
   });
 }
 
+// A flow file names its stacks as stack('<name>'); one that names none gets
+// the main stack.
 async function stacksNamedBy(files) {
   const names = new Set();
   for (const file of files) {
-    for (const [, name] of (await readFile(file, 'utf8')).matchAll(/\bstack\('([\w-]+)'\)/g)) names.add(name);
+    const named = [...(await readFile(file, 'utf8')).matchAll(/\bstack\('([\w-]+)'\)/g)].map((match) => match[1]);
+    for (const name of named.length > 0 ? named : ['main']) names.add(name);
   }
   const unknown = [...names].filter((name) => !(name in STACKS));
   if (unknown.length > 0) throw new Error(`flows name unknown stacks: ${unknown.join(', ')}`);

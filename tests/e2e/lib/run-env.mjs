@@ -12,6 +12,8 @@ export function runEnv() {
 /** One stack of run.mjs by name: { consoleUrl, apiBase, dataDir }. */
 export function stack(name) {
   const found = runEnv().stacks[name];
-  if (!found) throw new Error(`run.mjs started no stack named ${name}`);
+  if (!found) {
+    throw new Error(`run.mjs started no stack named ${name}: it starts the stacks that flow files name as stack('${name}')`);
+  }
   return { name, ...found };
 }
