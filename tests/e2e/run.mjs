@@ -5,7 +5,7 @@
 // stops everything it started, whatever happens.
 //
 //   node run.mjs --service <brimhale-service> [--testkit <brimhale-testkit>]
-//                [--keep] [flow ...]
+//                [--console <console sources>] [--keep] [flow ...]
 //
 // A flow is a file flows/<name>.test.mjs; naming flows runs only those (a
 // flow of pending/ runs only when named).
