@@ -8,6 +8,9 @@ import { fakePricing } from '../test/pricing';
 import { recordNotifications } from '../test/notifications';
 import { newLog } from '../test/serviceLog';
 
+// Keystrokes without pauses: the machine is shared with native builds.
+const user = userEvent.setup({ delay: null });
+
 type Scope = ReturnType<typeof within>;
 
 function fakeAll() {
@@ -17,8 +20,8 @@ function fakeAll() {
 }
 
 async function openDialog(): Promise<Scope> {
-  await userEvent.click(screen.getByRole('tab', { name: 'Cancellation policies' }));
-  await userEvent.click(await screen.findByRole('button', { name: 'New policy' }));
+  await user.click(screen.getByRole('tab', { name: 'Cancellation policies' }));
+  await user.click(await screen.findByRole('button', { name: 'New policy' }));
   return within(await screen.findByRole('dialog', { name: 'New Cancellation Policy' }));
 }
 
@@ -37,9 +40,9 @@ const rows = (dialog: Scope) => {
 };
 const visibleLabels = (dialog: Scope) =>
   ['Cutoff type', 'Cutoff value', 'Refund %'].map((text) => dialog.queryAllByText(text, { selector: 'label' }).length);
-const removeRow = (dialog: Scope, n: number) => userEvent.click(dialog.getAllByRole('button', { name: 'Remove tier' })[n]);
+const removeRow = (dialog: Scope, n: number) => user.click(dialog.getAllByRole('button', { name: 'Remove tier' })[n]);
 const posted = (log: { calls: Array<{ method: string; body?: unknown }> }) => log.calls.filter((c) => c.method === 'POST').map((c) => c.body);
-const submit = (dialog: Scope) => userEvent.click(dialog.getByRole('button', { name: 'Create Policy' }));
+const submit = (dialog: Scope) => user.click(dialog.getByRole('button', { name: 'Create Policy' }));
 
 beforeEach(() => signInAs('admin'));
 
@@ -58,7 +61,7 @@ it('starts with two tiers, the labels on the first line only', async () => {
 it('adds "days_before" 1 with refund 0 at the end, and moves the labels when the first line goes', async () => {
   fakeAll();
   const dialog = await openPage();
-  await userEvent.click(dialog.getByRole('button', { name: 'Add Tier' }));
+  await user.click(dialog.getByRole('button', { name: 'Add Tier' }));
   expect(rows(dialog).at(-1)).toEqual(['Days before', '1', '0']);
   await removeRow(dialog, 0);
   expect(rows(dialog)).toEqual([
@@ -73,15 +76,15 @@ it('adds "days_before" 1 with refund 0 at the end, and moves the labels when the
 it('sends each line as one cutoff key and its refund, in order', async () => {
   const log = fakeAll();
   const dialog = await openPage();
-  await userEvent.type(dialog.getByRole('textbox', { name: 'Name' }), 'Standard');
-  await userEvent.click(dialog.getByRole('button', { name: 'Add Tier' }));
+  await user.type(dialog.getByRole('textbox', { name: 'Name' }), 'Standard');
+  await user.click(dialog.getByRole('button', { name: 'Add Tier' }));
   // The third line becomes an hours cutoff; re-choosing a shown type keeps it.
-  await userEvent.click(dialog.getAllByRole('textbox', { name: 'Cutoff type' })[2]);
-  await userEvent.click(await screen.findByRole('option', { name: 'Hours before' }));
-  await userEvent.click(dialog.getAllByRole('textbox', { name: 'Cutoff type' })[0]);
-  await userEvent.click(await screen.findByRole('option', { name: 'Days before' }));
+  await user.click(dialog.getAllByRole('textbox', { name: 'Cutoff type' })[2]);
+  await user.click(await screen.findByRole('option', { name: 'Hours before' }));
+  await user.click(dialog.getAllByRole('textbox', { name: 'Cutoff type' })[0]);
+  await user.click(await screen.findByRole('option', { name: 'Days before' }));
   expect(rows(dialog)[0][0]).toBe('Days before');
-  await userEvent.click(dialog.getByRole('checkbox', { name: 'Set as default policy' }));
+  await user.click(dialog.getByRole('checkbox', { name: 'Set as default policy' }));
   await submit(dialog);
   await waitFor(() => expect(posted(log)).toHaveLength(1));
   const body = posted(log)[0] as { tiers: object[] };
@@ -107,7 +110,7 @@ it('sends a policy without tiers as an empty list and shows it with an empty tie
   const log = fakeAll();
   const shown = recordNotifications();
   let dialog = await openPage();
-  await userEvent.type(dialog.getByRole('textbox', { name: 'Name' }), 'No refunds');
+  await user.type(dialog.getByRole('textbox', { name: 'Name' }), 'No refunds');
   await removeRow(dialog, 1);
   await removeRow(dialog, 0);
   expect(dialog.queryAllByRole('textbox', { name: 'Cutoff type' })).toEqual([]);
@@ -132,9 +135,9 @@ it.each([
 ])('sends nothing %s', async (_name, name, deposit) => {
   const log = fakeAll();
   const dialog = await openPage();
-  if (name) await userEvent.type(dialog.getByRole('textbox', { name: 'Name' }), name);
-  await userEvent.clear(dialog.getByRole('textbox', { name: 'Deposit %' }));
-  if (deposit) await userEvent.type(dialog.getByRole('textbox', { name: 'Deposit %' }), deposit);
+  if (name) await user.type(dialog.getByRole('textbox', { name: 'Name' }), name);
+  await user.clear(dialog.getByRole('textbox', { name: 'Deposit %' }));
+  if (deposit) await user.type(dialog.getByRole('textbox', { name: 'Deposit %' }), deposit);
   await submit(dialog);
   expect(await dialog.findByText('Required')).toBeInTheDocument();
   expect(posted(log)).toEqual([]);
@@ -145,9 +148,9 @@ it('keeps the values when cancelled and after a refusal', async () => {
   server.use(http.post(`${API}/admin/cancellation-policies`, () => refusal('refund_pct must be between 0 and 100', 400)));
   const shown = recordNotifications();
   let dialog = await openPage();
-  await userEvent.type(dialog.getByRole('textbox', { name: 'Name' }), 'Strict');
+  await user.type(dialog.getByRole('textbox', { name: 'Name' }), 'Strict');
   await removeRow(dialog, 0);
-  await userEvent.click(dialog.getByRole('button', { name: 'Cancel' }));
+  await user.click(dialog.getByRole('button', { name: 'Cancel' }));
   await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
   dialog = await openDialog();
   expect(rows(dialog)).toEqual([['Hours before', '48', '0']]);

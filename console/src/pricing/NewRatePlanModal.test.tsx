@@ -8,6 +8,9 @@ import { fakePricing, policy } from '../test/pricing';
 import { recordNotifications } from '../test/notifications';
 import { newLog } from '../test/serviceLog';
 
+// Keystrokes without pauses: the machine is shared with native builds.
+const user = userEvent.setup({ delay: null });
+
 // This suite also runs under a zone west and a zone east of Greenwich: the
 // days picked must go out unchanged in both.
 const side = process.env.TZ_SIDE;
@@ -31,7 +34,7 @@ function fakeAll() {
 }
 
 async function openDialog(): Promise<Scope> {
-  await userEvent.click(screen.getByRole('button', { name: 'New rate plan' }));
+  await user.click(screen.getByRole('button', { name: 'New rate plan' }));
   return within(await screen.findByRole('dialog', { name: 'New Rate Plan' }));
 }
 
@@ -44,24 +47,24 @@ async function openPage() {
 const field = (dialog: Scope, name: string): HTMLInputElement => dialog.getByRole('textbox', { name });
 
 async function choose(dialog: Scope, label: string, option: string) {
-  await userEvent.click(field(dialog, label));
-  await userEvent.click(await screen.findByRole('option', { name: option }));
+  await user.click(field(dialog, label));
+  await user.click(await screen.findByRole('option', { name: option }));
 }
 
 async function fill(dialog: Scope, values: { type?: string; name?: string; price?: string; policy?: string; from?: string; to?: string }) {
   if (values.type) await choose(dialog, 'Room Type', values.type);
-  if (values.name) await userEvent.type(field(dialog, 'Name'), values.name);
+  if (values.name) await user.type(field(dialog, 'Name'), values.name);
   if (values.price !== undefined) {
-    await userEvent.clear(field(dialog, 'Price override'));
-    if (values.price !== '') await userEvent.type(field(dialog, 'Price override'), values.price);
+    await user.clear(field(dialog, 'Price override'));
+    if (values.price !== '') await user.type(field(dialog, 'Price override'), values.price);
   }
   if (values.policy) await choose(dialog, 'Cancellation policy (optional)', values.policy);
-  if (values.from) await userEvent.type(field(dialog, 'Valid from'), values.from);
-  if (values.to) await userEvent.type(field(dialog, 'Valid to'), values.to);
-  await userEvent.click(dialog.getByText('Price override'));
+  if (values.from) await user.type(field(dialog, 'Valid from'), values.from);
+  if (values.to) await user.type(field(dialog, 'Valid to'), values.to);
+  await user.click(dialog.getByText('Price override'));
 }
 
-const submit = (dialog: Scope) => userEvent.click(dialog.getByRole('button', { name: 'Create Rate Plan' }));
+const submit = (dialog: Scope) => user.click(dialog.getByRole('button', { name: 'Create Rate Plan' }));
 const posted = (log: { calls: Array<{ method: string; body?: unknown }> }) => log.calls.filter((c) => c.method === 'POST').map((c) => c.body);
 
 const AUGUST = { type: 'Deluxe Room', name: 'August Discount', price: '8500.5', from: '2025-08-01', to: '2025-08-31' };
@@ -71,10 +74,10 @@ beforeEach(() => signInAs('admin'));
 it('offers every room type, inactive ones too, and every policy', async () => {
   fakeAll();
   const dialog = await openPage();
-  await userEvent.click(field(dialog, 'Room Type'));
+  await user.click(field(dialog, 'Room Type'));
   expect((await screen.findAllByRole('option')).map((o) => o.textContent)).toEqual(['Deluxe Room', 'Old Wing']);
-  await userEvent.keyboard('{Escape}');
-  await userEvent.click(field(dialog, 'Cancellation policy (optional)'));
+  await user.keyboard('{Escape}');
+  await user.click(field(dialog, 'Cancellation policy (optional)'));
   expect((await screen.findAllByRole('option')).map((o) => o.textContent)).toEqual(['Standard', 'Flexible']);
   expect(field(dialog, 'Cancellation policy (optional)')).toHaveAttribute('placeholder', 'Fall back to property default');
 });
@@ -113,7 +116,7 @@ it('sends the chosen policy, and null again once the select is cleared', async (
   await submit(dialog);
   await waitFor(() => expect(posted(log)).toHaveLength(1));
   const clear = field(dialog, 'Cancellation policy (optional)').parentElement!.querySelector('button')!;
-  await userEvent.click(clear);
+  await user.click(clear);
   await submit(dialog);
   await waitFor(() => expect(posted(log)).toHaveLength(2));
   expect(posted(log).map((body) => (body as { cancellationPolicyId: unknown }).cancellationPolicyId)).toEqual(['policy-flex', null]);
@@ -123,8 +126,8 @@ it('sends a day picked on the calendar as that day', async () => {
   const log = fakeAll();
   const dialog = await openPage();
   await fill(dialog, { ...AUGUST, from: '2025-08-15' });
-  await userEvent.click(field(dialog, 'Valid from'));
-  await userEvent.click(await screen.findByRole('button', { name: '1 August 2025' }));
+  await user.click(field(dialog, 'Valid from'));
+  await user.click(await screen.findByRole('button', { name: '1 August 2025' }));
   expect(field(dialog, 'Valid from')).toHaveValue('2025-08-01');
   await submit(dialog);
   await waitFor(() => expect(posted(log)).toHaveLength(1));
@@ -166,7 +169,7 @@ it('keeps the values when cancelled and after a refusal, showing the service mes
   const shown = recordNotifications();
   let dialog = await openPage();
   await fill(dialog, AUGUST);
-  await userEvent.click(dialog.getByRole('button', { name: 'Cancel' }));
+  await user.click(dialog.getByRole('button', { name: 'Cancel' }));
   await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
   dialog = await openDialog();
   expect(field(dialog, 'Name')).toHaveValue('August Discount');

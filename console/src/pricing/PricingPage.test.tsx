@@ -6,7 +6,10 @@ import { renderApp } from '../test/renderApp';
 import { fakeInventory, refusal, roomType, signInAs, WILLOWMERE } from '../test/inventory';
 import { fakePricing, policy, ratePlan } from '../test/pricing';
 import { recordNotifications } from '../test/notifications';
-import { newLog } from '../test/serviceLog';
+import { holdReads, newLog } from '../test/serviceLog';
+
+// Keystrokes without pauses: the machine is shared with native builds.
+const user = userEvent.setup({ delay: null });
 
 const DELUXE = roomType({ id: 'type-deluxe', name: 'Deluxe Room' });
 const PLANS = [
@@ -38,7 +41,7 @@ async function openPricing() {
 }
 
 async function showPolicies() {
-  await userEvent.click(screen.getByRole('tab', { name: 'Cancellation policies' }));
+  await user.click(screen.getByRole('tab', { name: 'Cancellation policies' }));
   return within(screen.getByRole('tabpanel', { name: 'Cancellation policies' }));
 }
 
@@ -102,7 +105,7 @@ describe('a plan', () => {
     const shown = recordNotifications();
     await openPricing();
     await screen.findByText(name, { selector: 'p' });
-    await userEvent.click(within(rowOf(name)).getByRole('button', { name: button }));
+    await user.click(within(rowOf(name)).getByRole('button', { name: button }));
     expect(await within(rowOf(name)).findByRole('button', { name: after })).toBeInTheDocument();
     expect(changes(log)).toEqual([{ method: 'PATCH', path: `/admin/rate-plans/${id}`, search: '', body: { isActive } }]);
     expect(shown).toEqual([]);
@@ -113,12 +116,15 @@ describe('a plan', () => {
     const log = fakeAll();
     await openPricing();
     await screen.findByText('August Discount', { selector: 'p' });
-    log.listDelay = 200;
-    await userEvent.click(within(rowOf('August Discount')).getByRole('button', { name: 'Deactivate' }));
-    await waitFor(() => expect(log.events).toContain('GET /admin/rate-plans'));
+    const release = holdReads(log);
+    log.events.length = 0;
+    await user.click(within(rowOf('August Discount')).getByRole('button', { name: 'Deactivate' }));
+    await waitFor(() => expect(log.events).toEqual(['PATCH /admin/rate-plans/plan-aug', 'GET /admin/rate-plans']));
     expect(within(rowOf('Old Rate')).getByRole('button', { name: 'Activate' })).toBeDisabled();
+    expect(within(rowOf('August Discount')).getByRole('button', { name: 'Delete' })).toBeEnabled();
+    release();
     await waitFor(() => expect(within(rowOf('Old Rate')).getByRole('button', { name: 'Activate' })).toBeEnabled());
-    expect(log.events.indexOf('answered GET /admin/rate-plans', log.events.indexOf('PATCH /admin/rate-plans/plan-aug'))).toBeGreaterThan(0);
+    expect(within(rowOf('August Discount')).getByRole('button', { name: 'Activate' })).toBeEnabled();
   });
 
   it('shows a refused switch in red', async () => {
@@ -127,7 +133,7 @@ describe('a plan', () => {
     const shown = recordNotifications();
     await openPricing();
     await screen.findByText('August Discount', { selector: 'p' });
-    await userEvent.click(within(rowOf('August Discount')).getByRole('button', { name: 'Deactivate' }));
+    await user.click(within(rowOf('August Discount')).getByRole('button', { name: 'Deactivate' }));
     await waitFor(() => expect(shown).toEqual([{ message: 'Plan overlaps another plan', color: 'red', autoClose: undefined, position: undefined }]));
   });
 
@@ -140,7 +146,7 @@ describe('a plan', () => {
     const shown = recordNotifications();
     await openPricing();
     await screen.findByText('Half Board', { selector: 'p' });
-    await userEvent.click(within(rowOf('Half Board')).getByRole('button', { name: 'Delete' }));
+    await user.click(within(rowOf('Half Board')).getByRole('button', { name: 'Delete' }));
     expect(confirm).toHaveBeenCalledWith('Delete this rate plan?');
     if (answer) await waitFor(() => expect(screen.queryByText('Half Board', { selector: 'p' })).not.toBeInTheDocument());
     else await delay(50);
@@ -172,7 +178,7 @@ describe('the policies tab', () => {
     const tab = await showPolicies();
     await tab.findByText('Flexible', { selector: 'p' });
     log.listDelay = 60;
-    await userEvent.click(within(rowOf('Flexible')).getByRole('button', { name: 'Set as default' }));
+    await user.click(within(rowOf('Flexible')).getByRole('button', { name: 'Set as default' }));
     await waitFor(() => expect(shown).toHaveLength(1));
     expect(shown).toEqual([{ message: 'Default policy updated.', color: 'green', autoClose: undefined, position: undefined }]);
     expect(changes(log)).toEqual([{ method: 'PATCH', path: '/admin/cancellation-policies/policy-flex/set-default', search: '' }]);
@@ -194,7 +200,7 @@ describe('the policies tab', () => {
     await openPricing();
     const tab = await showPolicies();
     await tab.findByText('Flexible', { selector: 'p' });
-    await userEvent.click(within(rowOf('Flexible')).getByRole('button', { name: 'Delete' }));
+    await user.click(within(rowOf('Flexible')).getByRole('button', { name: 'Delete' }));
     expect(confirm).toHaveBeenCalledWith('Delete this policy?');
     if (answer) await waitFor(() => expect(screen.queryByText('Flexible', { selector: 'p' })).not.toBeInTheDocument());
     else await delay(50);
@@ -210,7 +216,7 @@ describe('the policies tab', () => {
     await openPricing();
     const tab = await showPolicies();
     await tab.findByText('Flexible', { selector: 'p' });
-    await userEvent.click(within(rowOf('Flexible')).getByRole('button', { name: 'Delete' }));
+    await user.click(within(rowOf('Flexible')).getByRole('button', { name: 'Delete' }));
     await waitFor(() => expect(shown).toEqual([{ message: 'Policy is in use', color: 'red', autoClose: undefined, position: undefined }]));
     expect(rowOf('Flexible')).toBeInTheDocument();
   });

@@ -6,6 +6,9 @@ import { renderApp } from '../test/renderApp';
 import { fakeInventory, refusal, roomType, signInAs } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
 
+// Keystrokes without pauses: the machine is shared with native builds.
+const user = userEvent.setup({ delay: null });
+
 const DELUXE = roomType({
   id: 'type-deluxe',
   name: 'Deluxe Room',
@@ -27,15 +30,15 @@ const BODY_ORDER = ['slug', 'name', 'description', 'bedType', 'bedConfiguration'
 async function openEditor(button: { card?: string }) {
   if (button.card) {
     const card = within(await screen.findByRole('article', { name: button.card }));
-    await userEvent.click(card.getByRole('button', { name: 'Edit' }));
+    await user.click(card.getByRole('button', { name: 'Edit' }));
   } else {
-    await userEvent.click(screen.getByRole('button', { name: 'New Room Type' }));
+    await user.click(screen.getByRole('button', { name: 'New Room Type' }));
   }
   return within(await screen.findByRole('dialog'));
 }
 
 async function closeEditor(editor: ReturnType<typeof within>) {
-  await userEvent.click(editor.getByRole('button', { name: 'Cancel' }));
+  await user.click(editor.getByRole('button', { name: 'Cancel' }));
   await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
 }
 
@@ -88,10 +91,10 @@ it('creates a type from the initial values and typed amenities, in the body orde
   const editor = await openEditor({});
   expect(screen.getByRole('dialog', { name: 'New Room Type' })).toBeInTheDocument();
   expect(shownValues(editor)).toEqual(INITIAL_SHOWN);
-  await userEvent.type(fieldOf(editor, 'Slug'), 'garden-suite');
-  await userEvent.type(fieldOf(editor, 'Name'), 'Garden Suite');
-  await userEvent.type(fieldOf(editor, 'Amenities'), 'Garden View{Enter}Free Wi-Fi{Enter}');
-  await userEvent.click(editor.getByRole('button', { name: 'Create Room Type' }));
+  await user.type(fieldOf(editor, 'Slug'), 'garden-suite');
+  await user.type(fieldOf(editor, 'Name'), 'Garden Suite');
+  await user.type(fieldOf(editor, 'Amenities'), 'Garden View{Enter}Free Wi-Fi{Enter}');
+  await user.click(editor.getByRole('button', { name: 'Create Room Type' }));
   await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
   const posted = inventory.calls.filter((c) => c.method === 'POST');
   expect(posted).toEqual([
@@ -137,9 +140,9 @@ it('opens an edited type with its values and saves its changes', async () => {
     basePrice: '4500.50',
     amenities: ['Garden View'],
   });
-  await userEvent.clear(fieldOf(editor, 'Name'));
-  await userEvent.type(fieldOf(editor, 'Name'), 'Deluxe King');
-  await userEvent.click(editor.getByRole('button', { name: 'Save Changes' }));
+  await user.clear(fieldOf(editor, 'Name'));
+  await user.type(fieldOf(editor, 'Name'), 'Deluxe King');
+  await user.click(editor.getByRole('button', { name: 'Save Changes' }));
   await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
   expect(inventory.calls.filter((c) => c.method === 'PATCH')).toEqual([
     {
@@ -168,7 +171,7 @@ it('saves a type whose optional fields are null with empty texts and empty attri
   await openPage();
   const editor = await openEditor({ card: 'Plain Room' });
   expect(shownValues(editor)).toMatchObject({ description: '', bedType: 'double', bedConfiguration: '', tagline: '', amenities: [] });
-  await userEvent.click(editor.getByRole('button', { name: 'Save Changes' }));
+  await user.click(editor.getByRole('button', { name: 'Save Changes' }));
   await waitFor(() => expect(inventory.calls.some((c) => c.method === 'PATCH')).toBe(true));
   expect(inventory.calls.find((c) => c.method === 'PATCH')?.body).toMatchObject({
     description: '',
@@ -182,11 +185,11 @@ it('sets its values afresh at every opening', async () => {
   fakeInventory({ roomTypes: [DELUXE, PLAIN] });
   await openPage();
   let editor = await openEditor({ card: 'Deluxe Room' });
-  await userEvent.type(fieldOf(editor, 'Slug'), '-typed');
+  await user.type(fieldOf(editor, 'Slug'), '-typed');
   await closeEditor(editor);
   editor = await openEditor({});
   expect(shownValues(editor)).toEqual(INITIAL_SHOWN);
-  await userEvent.type(fieldOf(editor, 'Name'), 'Half typed');
+  await user.type(fieldOf(editor, 'Name'), 'Half typed');
   await closeEditor(editor);
   editor = await openEditor({});
   expect(shownValues(editor).name).toBe('');
@@ -203,8 +206,8 @@ it.each([
   const inventory = fakeInventory({ roomTypes: [DELUXE] });
   await openPage();
   const editor = await openEditor({ card: 'Deluxe Room' });
-  await userEvent.clear(fieldOf(editor, field));
-  await userEvent.click(editor.getByRole('button', { name: 'Save Changes' }));
+  await user.clear(fieldOf(editor, field));
+  await user.click(editor.getByRole('button', { name: 'Save Changes' }));
   expect(await editor.findByText(error)).toBeInTheDocument();
   await delay(50);
   expect(inventory.calls.filter((c) => c.method !== 'GET')).toEqual([]);
@@ -221,9 +224,9 @@ it.each([
   await openPage();
   const editor = await openEditor({});
   const input = fieldOf(editor, field);
-  await userEvent.clear(input);
-  await userEvent.type(input, typed);
-  await userEvent.tab();
+  await user.clear(input);
+  await user.type(input, typed);
+  await user.tab();
   expect(input).toHaveValue(kept);
 });
 
@@ -233,9 +236,9 @@ it('stays open with its values after a refusal', async () => {
   const shown = recordNotifications();
   await openPage();
   const editor = await openEditor({});
-  await userEvent.type(fieldOf(editor, 'Slug'), 'deluxe-room');
-  await userEvent.type(fieldOf(editor, 'Name'), 'Copy');
-  await userEvent.click(editor.getByRole('button', { name: 'Create Room Type' }));
+  await user.type(fieldOf(editor, 'Slug'), 'deluxe-room');
+  await user.type(fieldOf(editor, 'Name'), 'Copy');
+  await user.click(editor.getByRole('button', { name: 'Create Room Type' }));
   await waitFor(() => expect(shown).toEqual([{ message: 'Slug already in use', color: 'red', autoClose: undefined, position: undefined }]));
   expect(screen.getByRole('dialog', { name: 'New Room Type' })).toBeInTheDocument();
   expect(shownValues(editor)).toMatchObject({ slug: 'deluxe-room', name: 'Copy' });

@@ -7,6 +7,9 @@ import { fakeInventory, refusal, roomType, signInAs, WILLOWMERE } from '../test/
 import { recordNotifications } from '../test/notifications';
 import { THUMB_PLACEHOLDER } from './images';
 
+// Keystrokes without pauses: the machine is shared with native builds.
+const user = userEvent.setup({ delay: null });
+
 const url = (id: string) => `http://localhost:4000/media/${id}.png`;
 const SUITE = roomType({
   id: 'type-suite',
@@ -22,7 +25,7 @@ const png = () => new File([new Uint8Array([137, 80, 78, 71])], 'garden.png', { 
 async function openImages(name: string) {
   renderApp('/room-types');
   const card = within(await screen.findByRole('article', { name }));
-  await userEvent.click(card.getByRole('button', { name: 'Manage images' }));
+  await user.click(card.getByRole('button', { name: 'Manage images' }));
   return within(await screen.findByRole('dialog', { name: `Images - ${name}` }));
 }
 
@@ -51,7 +54,7 @@ it('shows only a loader, titled "Images", while the type cannot be read', async 
   server.use(http.get(`${API}/admin/room-types/:id`, () => refusal('Room type not found', 404)));
   renderApp('/room-types');
   const card = within(await screen.findByRole('article', { name: 'Garden Suite' }));
-  await userEvent.click(card.getByRole('button', { name: 'Manage images' }));
+  await user.click(card.getByRole('button', { name: 'Manage images' }));
   const dialog = within(await screen.findByRole('dialog', { name: 'Images' }));
   await delay(100);
   expect(dialog.queryByRole('button', { name: 'Upload Image' })).not.toBeInTheDocument();
@@ -72,7 +75,7 @@ it('uploads, attaches the stored address as a non-cover image and reports it', a
   const dialog = await openImages('Empty Room');
   expect(dialog.getByText('No images yet - upload one below.')).toBeInTheDocument();
   expect(picker()).toHaveAttribute('accept', 'image/jpeg,image/png,image/webp');
-  await userEvent.upload(picker(), png());
+  await user.upload(picker(), png());
   await waitFor(() => expect(tiles(dialog)).toHaveLength(1));
   const [upload, attach] = changes(inventory);
   expect(upload).toEqual({ method: 'POST', path: '/admin/media/upload', search: `?propertyId=${WILLOWMERE}` });
@@ -95,7 +98,7 @@ it('attaches nothing when the upload is refused', async () => {
   server.use(http.post(`${API}/admin/media/upload`, refused));
   const shown = recordNotifications();
   const dialog = await openImages('Empty Room');
-  await userEvent.upload(picker(), png());
+  await user.upload(picker(), png());
   await waitFor(() => expect(shown).toEqual([{ message: 'File too large', color: 'red', autoClose: undefined, position: undefined }]));
   expect(refused).toHaveBeenCalledTimes(1);
   expect(changes(inventory)).toEqual([]);
@@ -107,9 +110,9 @@ it('makes another image the cover and deletes one, without asking or reporting',
   const confirm = vi.spyOn(window, 'confirm');
   const shown = recordNotifications();
   const dialog = await openImages('Garden Suite');
-  await userEvent.click(within(tiles(dialog)[0]).getByRole('button', { name: 'Set as cover' }));
+  await user.click(within(tiles(dialog)[0]).getByRole('button', { name: 'Set as cover' }));
   await waitFor(() => expect(coverOf(dialog)).toEqual([url('img-1')]));
-  await userEvent.click(within(tiles(dialog)[1]).getByRole('button', { name: 'Delete' }));
+  await user.click(within(tiles(dialog)[1]).getByRole('button', { name: 'Delete' }));
   await waitFor(() => expect(tiles(dialog)).toHaveLength(1));
   expect(changes(inventory)).toEqual([
     { method: 'PATCH', path: '/admin/room-types/type-suite/images/img-1', search: `?propertyId=${WILLOWMERE}`, body: { isCover: true } },
@@ -128,7 +131,7 @@ it.each([
   server.use(http[method](`${API}/admin/room-types/:id/images/:imageId`, refused));
   const shown = recordNotifications();
   const dialog = await openImages('Garden Suite');
-  await userEvent.click(within(tiles(dialog)[tile]).getByRole('button', { name: button }));
+  await user.click(within(tiles(dialog)[tile]).getByRole('button', { name: button }));
   await waitFor(() => expect(refused).toHaveBeenCalledTimes(1));
   await delay(100);
   expect(shown).toEqual([]);
@@ -139,9 +142,9 @@ it.each([
 it('refreshes the card once a cover is chosen in the manager', async () => {
   fakeInventory({ roomTypes: [SUITE] });
   const dialog = await openImages('Garden Suite');
-  await userEvent.click(within(tiles(dialog)[0]).getByRole('button', { name: 'Set as cover' }));
+  await user.click(within(tiles(dialog)[0]).getByRole('button', { name: 'Set as cover' }));
   await waitFor(() => expect(coverOf(dialog)).toEqual([url('img-1')]));
-  await userEvent.keyboard('{Escape}');
+  await user.keyboard('{Escape}');
   await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
   const card = within(screen.getByRole('article', { name: 'Garden Suite' }));
   expect(card.getByRole('img')).toHaveAttribute('src', url('img-1'));

@@ -5,7 +5,11 @@ import { API, server } from '../test/server';
 import { renderApp } from '../test/renderApp';
 import { fakeInventory, refusal, roomType, signInAs, WILLOWMERE } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
+import { holdReads } from '../test/serviceLog';
 import { CARD_PLACEHOLDER } from './images';
+
+// Keystrokes without pauses: the machine is shared with native builds.
+const user = userEvent.setup({ delay: null });
 
 const image = (id: string, isCover = false) => ({ id, url: `http://localhost:4000/media/${id}.png`, isCover });
 
@@ -111,7 +115,7 @@ describe('deactivation and reactivation', () => {
     const inventory = fakeInventory({ roomTypes: [DELUXE] });
     const confirm = vi.spyOn(window, 'confirm').mockReturnValue(false);
     const view = await openCard('Deluxe Room');
-    await userEvent.click(view.getByRole('button', { name: 'Deactivate' }));
+    await user.click(view.getByRole('button', { name: 'Deactivate' }));
     expect(confirm).toHaveBeenCalledWith('Deactivate "Deluxe Room"? It will disappear from the public site.');
     await delay(50);
     expect(changes(inventory)).toEqual([]);
@@ -120,17 +124,20 @@ describe('deactivation and reactivation', () => {
   it('deactivates, reports before the list is back, and the card stays inactive', async () => {
     const inventory = fakeInventory({ roomTypes: [DELUXE] });
     vi.spyOn(window, 'confirm').mockReturnValue(true);
-    const shown = recordNotifications((n) => inventory.events.push(`notified ${String(n.message)}`));
+    const shown = recordNotifications();
     const view = await openCard('Deluxe Room');
-    inventory.listDelay = 150;
-    await userEvent.click(view.getByRole('button', { name: 'Deactivate' }));
-    expect(await view.findByRole('button', { name: 'Reactivate' }, { timeout: 3000 })).toBeInTheDocument();
+    const release = holdReads(inventory);
+    inventory.events.length = 0;
+    await user.click(view.getByRole('button', { name: 'Deactivate' }));
+    // Reported while the list is still on its way back.
+    await waitFor(() => expect(shown).toHaveLength(1));
+    expect(inventory.events).not.toContain('answered GET /admin/room-types');
+    expect(inventory.events[0]).toBe('DELETE /admin/room-types/type-deluxe');
+    release();
+    expect(await view.findByRole('button', { name: 'Reactivate' })).toBeInTheDocument();
     expect(view.getByText('inactive')).toBeInTheDocument();
     expect(changes(inventory)).toEqual([{ method: 'DELETE', path: '/admin/room-types/type-deluxe', search: '' }]);
     expect(shown).toEqual([{ message: 'Room type deactivated.', color: 'green', autoClose: undefined, position: undefined }]);
-    const notified = inventory.events.indexOf('notified Room type deactivated.');
-    expect(notified).toBeGreaterThan(inventory.events.indexOf('DELETE /admin/room-types/type-deluxe'));
-    expect(notified).toBeLessThan(inventory.events.lastIndexOf('answered GET /admin/room-types'));
   });
 
   it('reactivates without asking by sending isActive true alone', async () => {
@@ -138,7 +145,7 @@ describe('deactivation and reactivation', () => {
     const confirm = vi.spyOn(window, 'confirm');
     const shown = recordNotifications();
     const view = await openCard('Bare Loft');
-    await userEvent.click(view.getByRole('button', { name: 'Reactivate' }));
+    await user.click(view.getByRole('button', { name: 'Reactivate' }));
     expect(await view.findByRole('button', { name: 'Deactivate' })).toBeInTheDocument();
     expect(changes(inventory)).toEqual([{ method: 'PATCH', path: '/admin/room-types/type-bare', search: '', body: { isActive: true } }]);
     expect(shown).toEqual([{ message: 'Room type reactivated.', color: 'green', autoClose: undefined, position: undefined }]);
@@ -154,7 +161,7 @@ describe('deactivation and reactivation', () => {
     vi.spyOn(window, 'confirm').mockReturnValue(true);
     const shown = recordNotifications();
     const view = await openCard(name);
-    await userEvent.click(view.getByRole('button', { name: button }));
+    await user.click(view.getByRole('button', { name: button }));
     await waitFor(() => expect(shown).toEqual([{ message, color: 'red', autoClose: undefined, position: undefined }]));
     expect(view.getByRole('button', { name: button })).toBeInTheDocument();
   });

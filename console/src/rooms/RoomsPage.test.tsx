@@ -5,6 +5,10 @@ import { API, server } from '../test/server';
 import { renderApp } from '../test/renderApp';
 import { fakeInventory, refusal, room, roomType, signInAs, WILLOWMERE } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
+import { holdReads } from '../test/serviceLog';
+
+// Keystrokes without pauses: the machine is shared with native builds.
+const user = userEvent.setup({ delay: null });
 
 const DELUXE = roomType({ id: 'type-deluxe', name: 'Deluxe Room' });
 const GARDEN = roomType({ id: 'type-garden', name: 'Garden Suite', isActive: false });
@@ -25,8 +29,8 @@ const roomsCalls = (inventory: ReturnType<typeof fakeInventory>) =>
   inventory.calls.filter((call) => call.method === 'GET' && call.path === '/admin/rooms').map((call) => call.search);
 
 async function choose(label: string, option: string) {
-  await userEvent.click(screen.getByRole('textbox', { name: label }));
-  await userEvent.click(await screen.findByRole('option', { name: option }));
+  await user.click(screen.getByRole('textbox', { name: label }));
+  await user.click(await screen.findByRole('option', { name: option }));
 }
 
 beforeEach(() => signInAs('admin'));
@@ -77,7 +81,7 @@ it('offers inactive types in the filter and clears a filter back to every room',
   await choose('Filter by status', 'active');
   expect(await screen.findByText('No rooms match these filters.')).toBeInTheDocument();
   const clear = screen.getByRole('textbox', { name: 'Filter by room type' }).parentElement!.querySelector('button')!;
-  await userEvent.click(clear);
+  await user.click(clear);
   await waitFor(() => expect(roomsCalls(inventory).at(-1)).toBe('?status=active'));
   expect(await screen.findByText('101', { selector: 'p' })).toBeInTheDocument();
 });
@@ -122,7 +126,7 @@ it('sends nothing when the shown status is chosen again', async () => {
   await openRooms();
   await screen.findByText('101', { selector: 'p' });
   await choose('Status of room 102', 'maintenance');
-  await userEvent.click(document.body);
+  await user.click(document.body);
   await delay(50);
   expect(inventory.calls.filter((c) => c.method !== 'GET')).toEqual([]);
   expect(screen.getByRole('textbox', { name: 'Status of room 102' })).toHaveValue('maintenance');
@@ -144,7 +148,7 @@ describe('deleting a room', () => {
     const inventory = fakeInventory({ rooms: ROOMS, roomTypes: [DELUXE] });
     const confirm = vi.spyOn(window, 'confirm').mockReturnValue(false);
     await openRooms();
-    await userEvent.click(within(await waitFor(() => rowOf('101'))).getByRole('button', { name: 'Delete' }));
+    await user.click(within(await waitFor(() => rowOf('101'))).getByRole('button', { name: 'Delete' }));
     expect(confirm).toHaveBeenCalledWith('Delete this room?');
     await delay(50);
     expect(inventory.calls.filter((c) => c.method === 'DELETE')).toEqual([]);
@@ -156,7 +160,7 @@ describe('deleting a room', () => {
     vi.spyOn(window, 'confirm').mockReturnValue(true);
     const shown = recordNotifications();
     await openRooms();
-    await userEvent.click(within(await waitFor(() => rowOf('102'))).getByRole('button', { name: 'Delete' }));
+    await user.click(within(await waitFor(() => rowOf('102'))).getByRole('button', { name: 'Delete' }));
     await waitFor(() => expect(screen.queryByText('102', { selector: 'p' })).not.toBeInTheDocument());
     expect(inventory.calls.filter((c) => c.method === 'DELETE')).toEqual([{ method: 'DELETE', path: '/admin/rooms/room-102', search: '' }]);
     expect(shown).toEqual([]);
@@ -168,7 +172,7 @@ describe('deleting a room', () => {
     vi.spyOn(window, 'confirm').mockReturnValue(true);
     const shown = recordNotifications();
     await openRooms();
-    await userEvent.click(within(await waitFor(() => rowOf('101'))).getByRole('button', { name: 'Delete' }));
+    await user.click(within(await waitFor(() => rowOf('101'))).getByRole('button', { name: 'Delete' }));
     await waitFor(() => expect(shown).toEqual([{ message: 'Room has bookings', color: 'red', autoClose: 3000, position: 'top-right' }]));
     expect(rowOf('101')).toBeInTheDocument();
   });
@@ -178,7 +182,7 @@ describe('the New Room dialog', () => {
   const dialog = () => screen.getByRole('dialog', { name: 'New Room' });
 
   async function openDialog() {
-    await userEvent.click(screen.getByRole('button', { name: 'New room' }));
+    await user.click(screen.getByRole('button', { name: 'New room' }));
     return within(await screen.findByRole('dialog', { name: 'New Room' }));
   }
 
@@ -190,8 +194,8 @@ describe('the New Room dialog', () => {
     await openRooms();
     const modal = await openDialog();
     if (type) await choose('Room Type', type);
-    if (number) await userEvent.type(modal.getByRole('textbox', { name: 'Room Number' }), number);
-    await userEvent.click(modal.getByRole('button', { name: 'Create Room' }));
+    if (number) await user.type(modal.getByRole('textbox', { name: 'Room Number' }), number);
+    await user.click(modal.getByRole('button', { name: 'Create Room' }));
     expect(await modal.findByText('Required')).toBeInTheDocument();
     await delay(50);
     expect(inventory.calls.filter((c) => c.method === 'POST')).toEqual([]);
@@ -203,8 +207,8 @@ describe('the New Room dialog', () => {
     await openRooms();
     let modal = await openDialog();
     await choose('Room Type', 'Garden Suite');
-    await userEvent.type(modal.getByRole('textbox', { name: 'Room Number' }), ' 7B ');
-    await userEvent.click(modal.getByRole('button', { name: 'Create Room' }));
+    await user.type(modal.getByRole('textbox', { name: 'Room Number' }), ' 7B ');
+    await user.click(modal.getByRole('button', { name: 'Create Room' }));
     await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
     expect(inventory.calls.filter((c) => c.method === 'POST')).toEqual([
       { method: 'POST', path: '/admin/rooms', search: '', body: { roomTypeId: GARDEN.id, roomNumber: ' 7B ', floor: '' } },
@@ -223,13 +227,13 @@ describe('the New Room dialog', () => {
     await openRooms();
     let modal = await openDialog();
     await choose('Room Type', 'Deluxe Room');
-    await userEvent.type(modal.getByRole('textbox', { name: 'Room Number' }), '101');
-    await userEvent.type(modal.getByRole('textbox', { name: 'Floor' }), '1');
-    await userEvent.click(modal.getByRole('button', { name: 'Cancel' }));
+    await user.type(modal.getByRole('textbox', { name: 'Room Number' }), '101');
+    await user.type(modal.getByRole('textbox', { name: 'Floor' }), '1');
+    await user.click(modal.getByRole('button', { name: 'Cancel' }));
     await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
     modal = await openDialog();
     expect(modal.getByRole('textbox', { name: 'Room Number' })).toHaveValue('101');
-    await userEvent.click(modal.getByRole('button', { name: 'Create Room' }));
+    await user.click(modal.getByRole('button', { name: 'Create Room' }));
     await waitFor(() => expect(shown).toEqual([{ message: 'Room number 101 already exists', color: 'red', autoClose: undefined, position: undefined }]));
     expect(dialog()).toBeInTheDocument();
     expect(modal.getByRole('textbox', { name: 'Room Type' })).toHaveValue('Deluxe Room');
@@ -241,12 +245,14 @@ describe('the New Room dialog', () => {
     await openRooms();
     const modal = await openDialog();
     await choose('Room Type', 'Deluxe Room');
-    await userEvent.type(modal.getByRole('textbox', { name: 'Room Number' }), '9');
-    inventory.listDelay = 200;
-    await userEvent.click(modal.getByRole('button', { name: 'Create Room' }));
+    await user.type(modal.getByRole('textbox', { name: 'Room Number' }), '9');
+    const release = holdReads(inventory);
+    inventory.events.length = 0;
+    await user.click(modal.getByRole('button', { name: 'Create Room' }));
     await waitFor(() => expect(inventory.events).toContain('GET /admin/rooms'));
     expect(modal.getByRole('button', { name: 'Create Room' })).toBeDisabled();
     expect(dialog()).toBeInTheDocument();
+    release();
     await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
     expect(screen.getByText('9', { selector: 'p' })).toBeInTheDocument();
   });

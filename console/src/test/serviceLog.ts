@@ -16,9 +16,23 @@ export interface ServiceLog {
   events: string[];
   /** Milliseconds each read waits before it answers. */
   listDelay: number;
+  /** While set, every read waits for it before it answers. */
+  gate: Promise<void> | null;
 }
 
-export const newLog = (): ServiceLog => ({ calls: [], events: [], listDelay: 0 });
+export const newLog = (): ServiceLog => ({ calls: [], events: [], listDelay: 0, gate: null });
+
+/** Holds every read's answer until the returned function is called. */
+export function holdReads(log: ServiceLog): () => void {
+  let release = () => {};
+  log.gate = new Promise<void>((resolve) => {
+    release = () => {
+      log.gate = null;
+      resolve();
+    };
+  });
+  return release;
+}
 
 /** A refusal as the service words it. */
 export const refusal = (message: string, status = 400) =>
@@ -37,6 +51,7 @@ export function recorder(log: ServiceLog) {
   };
   const answer = async (path: string, data: unknown, extra: Record<string, unknown> = {}) => {
     if (log.listDelay > 0) await delay(log.listDelay);
+    if (log.gate) await log.gate;
     log.events.push(`answered GET ${path}`);
     return HttpResponse.json({ success: true, data, ...extra });
   };
