@@ -125,8 +125,9 @@ Checked<std::int64_t> hundredths(const Json& object, const std::string& key, std
     v = *parsed;
   } else if (value.is_number()) {
     const double d = value.get<double>();
-    // Far outside any bound: refuse before scaling can overflow.
-    if (!std::isfinite(d) || std::fabs(d) > 1e15) return refuse(key, subject, "must be a number in range.");
+    // Far outside any bound: answer with the bound before scaling can overflow.
+    if (d > 1e15) return refuse(key, subject, "must be at most " + hundredths_text(max) + ".");
+    if (d < -1e15) return refuse(key, subject, "must be at least " + hundredths_text(min) + ".");
     const double scaled = d * 100.0;
     const double rounded = std::round(scaled);
     // Binary fractions: 0.1 + 0.2 is 30.000000000000004 hundredths.
