@@ -69,6 +69,12 @@ endforeach()
 brimhale_add_embedded_context(brimhale_context_fixture DIST ${FIXTURE_PAGE_DIR})
 brimhale_add_shell(brimhale-os-fixture CONTEXT brimhale_context_fixture)
 
+# Same page under another identifier: a second installation's own storage.
+set(BRIMHALE_TEST_OTHER_IDENTIFIER "com.brimhale.staging")
+brimhale_add_embedded_context(brimhale_context_other DIST ${FIXTURE_PAGE_DIR}
+  IDENTIFIER ${BRIMHALE_TEST_OTHER_IDENTIFIER})
+brimhale_add_shell(brimhale-os-other CONTEXT brimhale_context_other)
+
 # Same page, but an update endpoint over plain HTTP: start-up must fail.
 brimhale_add_embedded_context(brimhale_context_insecure DIST ${FIXTURE_PAGE_DIR}
   UPDATER_ENDPOINT "http://updates.brimhale.com/app/latest.json")
@@ -104,10 +110,12 @@ target_compile_definitions(shell-functional-tests PRIVATE
   BRIMHALE_SHELL="$<TARGET_FILE:brimhale-os>"
   BRIMHALE_SHELL_FIXTURE="$<TARGET_FILE:brimhale-os-fixture>"
   BRIMHALE_SHELL_INSECURE="$<TARGET_FILE:brimhale-os-insecure>"
+  BRIMHALE_SHELL_OTHER="$<TARGET_FILE:brimhale-os-other>"
+  BRIMHALE_OTHER_IDENTIFIER="${BRIMHALE_TEST_OTHER_IDENTIFIER}"
   BRIMHALE_TEST_REPORT_PORT=${BRIMHALE_TEST_REPORT_PORT}
   BRIMHALE_IDENTIFIER="${BRIMHALE_IDENTIFIER}"
   BRIMHALE_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots")
-add_dependencies(shell-functional-tests brimhale-os brimhale-os-fixture brimhale-os-insecure)
+add_dependencies(shell-functional-tests brimhale-os brimhale-os-fixture brimhale-os-insecure brimhale-os-other)
 # One CTest test per run of a shell: the fixture page's run is shared by
 # the checks on what it reported.
 set(display_wrapper ${CMAKE_CURRENT_SOURCE_DIR}/tests/functional/with-display.sh)

@@ -24,11 +24,11 @@ struct FixtureRun {
   std::string standardError;
   std::filesystem::path picture;
 
-  FixtureRun(const TestHome& home, bool takePicture) {
+  FixtureRun(const TestHome& home, bool takePicture, const std::string& executable = BRIMHALE_SHELL_FIXTURE) {
     ReportServer server(BRIMHALE_TEST_REPORT_PORT);
     if (takePicture) server.beforeAnswering("painted", [this] { picture = screenshot("fixture-page.png"); });
     X11Probe x;
-    ShellProcess shell(BRIMHALE_SHELL_FIXTURE, home, "fixture");
+    ShellProcess shell(executable, home, "fixture");
     bridge = server.waitFor("bridge", 60s);
     painted = server.waitFor("painted", 20s);
     route = server.waitFor("route", 20s);
@@ -168,6 +168,19 @@ TEST(LocalStorage, WrittenInOneRunIsReadInTheNext) {
   FixtureRun second(home, false);
   ASSERT_TRUE(second.bridge) << second.standardError;
   EXPECT_EQ(second.bridge->body.at("storedBefore"), "1");
+}
+
+TEST(LocalStorage, AnotherIdentifierKeepsItsOwn) {
+  TestHome home("two-identifiers");
+  FixtureRun ours(home, false);
+  ASSERT_TRUE(ours.bridge) << ours.standardError;
+  FixtureRun other(home, false, BRIMHALE_SHELL_OTHER);
+  ASSERT_TRUE(other.bridge) << other.standardError;
+  EXPECT_TRUE(other.bridge->body.at("storedBefore").is_null());
+  EXPECT_TRUE(std::filesystem::is_directory(home.dataHome() / BRIMHALE_OTHER_IDENTIFIER));
+  FixtureRun oursAgain(home, false);
+  ASSERT_TRUE(oursAgain.bridge) << oursAgain.standardError;
+  EXPECT_EQ(oursAgain.bridge->body.at("storedBefore"), "1");
 }
 
 }  // namespace
