@@ -82,6 +82,7 @@ brimhale_add_shell(brimhale-os-insecure CONTEXT brimhale_context_insecure)
 
 # Bridge gate, start-up thread, updater settings and storage folders; no display.
 add_executable(shell-platform-tests
+  tests/functional/application_test.cpp
   tests/functional/command_gate_test.cpp
   tests/functional/context_thread_test.cpp
   tests/functional/platform_pieces_test.cpp

@@ -57,16 +57,18 @@ platform::WindowOptions windowOptions(const MainWindowConfig& config,
 }  // namespace
 
 Application::Application(GeneratedContext context, bridge::BridgeKey key,
-                         std::vector<std::unique_ptr<Plugin>> plugins, SetupHook setup)
+                         std::vector<std::unique_ptr<Plugin>> plugins, SetupHook setup,
+                         PlatformFactory createPlatform)
     : context_(std::move(context)),
       key_(key),
       pending_(std::move(plugins)),
-      setup_(std::move(setup)) {}
+      setup_(std::move(setup)),
+      createPlatform_(std::move(createPlatform)) {}
 
 Application::~Application() = default;
 
 Status Application::startPlatform() {
-  auto created = platform::createPlatform();
+  auto created = createPlatform_();
   if (!created) return Failure{created.error()};
   platform_ = created.take();
 

@@ -20,11 +20,13 @@ namespace brimhale::app {
 
 class Application;
 using SetupHook = std::function<Status(Application&)>;
+using PlatformFactory = std::function<Result<std::unique_ptr<platform::Platform>>()>;
 
 class Application {
  public:
   Application(GeneratedContext context, bridge::BridgeKey key,
-              std::vector<std::unique_ptr<Plugin>> plugins, SetupHook setup);
+              std::vector<std::unique_ptr<Plugin>> plugins, SetupHook setup,
+              PlatformFactory createPlatform = platform::createPlatform);
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
@@ -47,6 +49,7 @@ class Application {
   bridge::BridgeKey key_;
   std::vector<std::unique_ptr<Plugin>> pending_;
   SetupHook setup_;
+  PlatformFactory createPlatform_;
   ResourceTable resources_;
   PluginStore store_;
   std::unique_ptr<platform::Platform> platform_;

@@ -40,19 +40,27 @@ class FakeWindow final : public platform::Window {
 
 class FakePlatform final : public platform::Platform {
  public:
-  FakePlatform() : main_(std::this_thread::get_id()) { windows_.emplace("main", FakeWindow("main")); }
+  explicit FakePlatform(bool opensWindows = false) : main_(std::this_thread::get_id()), opens_(opensWindows) {
+    windows_.emplace("main", FakeWindow("main"));
+  }
 
   void registerScheme(const std::string&, platform::SchemeHandler) override {}
-  Result<platform::Window*> openWindow(const platform::WindowOptions&, const platform::WebViewOptions&,
+  Result<platform::Window*> openWindow(const platform::WindowOptions& options, const platform::WebViewOptions&,
                                        platform::MessageHandler) override {
-    return Failure{"the fake platform opens no windows"};
+    if (!opens_) return Failure{"the fake platform opens no windows"};
+    opened.push_back(options.label);
+    return window(options.label);
   }
+  std::vector<std::string> opened;
   [[nodiscard]] platform::Window* window(std::string_view label) const override {
     auto found = windows_.find(std::string(label));
     return found == windows_.end() ? nullptr : const_cast<FakeWindow*>(&found->second);
   }
   [[nodiscard]] std::vector<std::string> windowLabels() const override { return {"main"}; }
-  int run(std::function<void()>) override { return 0; }
+  int run(std::function<void()> onReady) override {
+    onReady();
+    return 0;
+  }
   void exit(int) override {}
   void postToMain(std::function<void()> task) override {
     std::lock_guard lock(mutex_);
@@ -73,6 +81,7 @@ class FakePlatform final : public platform::Platform {
 
  private:
   std::thread::id main_;
+  bool opens_;
   std::map<std::string, FakeWindow> windows_;
   std::mutex mutex_;
   std::deque<std::function<void()>> tasks_;
