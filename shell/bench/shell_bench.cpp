@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "app/core_groups.hpp"
@@ -209,21 +210,30 @@ void bridgeRoundTrip() {
 }  // namespace
 }  // namespace brimhale
 
-int main(int, char** argv) {
+// With a section name ("assets", "start", "bridge") runs only that section.
+int main(int argc, char** argv) {
   if (std::getenv("DISPLAY") == nullptr) {
     // Run on a private X server with a window manager.
-    char* wrapped[] = {const_cast<char*>(BRIMHALE_DISPLAY_WRAPPER), argv[0], nullptr};
+    char* wrapped[] = {const_cast<char*>(BRIMHALE_DISPLAY_WRAPPER), argv[0], argc > 1 ? argv[1] : nullptr, nullptr};
     execv(BRIMHALE_DISPLAY_WRAPPER, wrapped);
     std::perror("shell-bench: cannot start the display wrapper");
     return 1;
   }
-  brimhale::GeneratedContext context = brimhale::build_generated_context(brimhale::embedded_asset_table());
-  brimhale::assetServing(*context.assetTable);
-  std::fflush(stdout);
-  brimhale::coldStart();
-  std::fflush(stdout);
-  brimhale::bridgeRoundTrip();
-  std::fflush(stdout);
+  const std::string only = argc > 1 ? argv[1] : "";
+  auto wanted = [&](const char* section) { return only.empty() || only == section; };
+  if (wanted("assets")) {
+    brimhale::GeneratedContext context = brimhale::build_generated_context(brimhale::embedded_asset_table());
+    brimhale::assetServing(*context.assetTable);
+    std::fflush(stdout);
+  }
+  if (wanted("start")) {
+    brimhale::coldStart();
+    std::fflush(stdout);
+  }
+  if (wanted("bridge")) {
+    brimhale::bridgeRoundTrip();
+    std::fflush(stdout);
+  }
   // The toolkit's objects are left to the process's end.
   std::_Exit(0);
 }
