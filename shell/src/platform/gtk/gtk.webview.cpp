@@ -57,12 +57,12 @@ Result<WebKitWebView*> createWebView(WebKitWebContext* context, const WebViewOpt
   // Pages from elsewhere never see the script, and with it the run's key.
   const std::string pattern = options.pageScriptOrigin + "/*";
   const gchar* allowed[] = {pattern.c_str(), nullptr};
-  WebKitUserScript* script = webkit_user_script_new(
-      options.pageScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-      options.pageScriptOrigin.empty() ? nullptr : allowed, nullptr);
-  webkit_user_content_manager_add_script(manager.get(), script);
-  webkit_user_script_unref(script);
+  std::unique_ptr<WebKitUserScript, decltype(&webkit_user_script_unref)> script(
+      webkit_user_script_new(options.pageScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                             options.pageScriptOrigin.empty() ? nullptr : allowed, nullptr),
+      webkit_user_script_unref);
+  webkit_user_content_manager_add_script(manager.get(), script.get());
 
   if (webkit_user_content_manager_register_script_message_handler_with_reply(
           manager.get(), options.channelName.c_str(), nullptr) == FALSE)
