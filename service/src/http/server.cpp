@@ -51,12 +51,14 @@ Server::Server(const Router& router, Cors cors, size_t max_body_bytes)
   auto& s = *server_;
   s.set_payload_max_length(max_body_bytes);
   s.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
-  s.set_keep_alive_max_count(1000);
+  // A kept-alive connection holds its worker; closing it after 100 requests
+  // lets clients beyond the pool's size take their turn.
+  s.set_keep_alive_max_count(100);
   // Headers and body go out in separate writes; without this each answer
   // waits for the peer's delayed ACK.
   s.set_tcp_nodelay(true);
-  // A kept-alive connection holds its worker, so the pool is sized well above
-  // the number of cores. The library owns the queue it is handed.
+  // Workers mostly wait on their connections, so there are more of them than
+  // cores. The library owns the queue it is handed.
   const unsigned workers = std::max(16u, 4 * std::thread::hardware_concurrency());
   s.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
 
