@@ -112,12 +112,15 @@ async function startStack(name, settings, admin, outputDir) {
   // The server comes first: the service must admit its origin.
   const site = await startStaticServer(distDir);
   cleanups.push(site.close);
+  const port = await freePort();
   const service = await startService({
     binary: options.service,
-    port: await freePort(),
+    port,
     logFile: path.join(outputDir, `service-${name}.log`),
     settings: {
       BRIMHALE_DATA_DIR: dataDir,
+      // Uploaded images are addressed under this base, so it is this instance.
+      BRIMHALE_PUBLIC_URL: `http://127.0.0.1:${port}`,
       BRIMHALE_ADMIN_EMAIL: admin.email,
       BRIMHALE_ADMIN_PASSWORD: admin.password,
       BRIMHALE_ALLOWED_ORIGINS: site.origin,
