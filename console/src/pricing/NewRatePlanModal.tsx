@@ -2,6 +2,7 @@ import { Button, Group, Modal, NumberInput, Select, Stack, TextInput } from '@ma
 import { DateInput } from '@mantine/dates';
 import { useForm } from '@mantine/form';
 import { useRoomTypes } from '../roomTypes/hooks';
+import { roomTypeOptions } from '../roomTypes/options';
 import { numberWithin, requiredText } from '../shared/formRules';
 import { notifyFailure, notifySuccess } from '../shared/notify';
 import { isCalendarDay, parseCalendarDay } from './dates';
@@ -67,7 +68,7 @@ export function NewRatePlanModal({ opened, onClose }: NewRatePlanModalProps) {
           <Select
             label="Room Type"
             withAsterisk
-            data={(roomTypes.data ?? []).map((type) => ({ value: type.id, label: type.name }))}
+            data={roomTypeOptions(roomTypes.data)}
             {...form.getInputProps('roomTypeId')}
             onChange={(value) => form.setFieldValue('roomTypeId', value ?? '')}
           />

@@ -3,25 +3,13 @@ import userEvent from '@testing-library/user-event';
 import { delay, http } from 'msw';
 import { API, server } from '../test/server';
 import { renderApp } from '../test/renderApp';
-import { fakeInventory, refusal, roomType, signInAs } from '../test/inventory';
+import { deluxeRoom, fakeInventory, refusal, roomType, signInAs } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
 
 // Keystrokes without pauses: the machine is shared with native builds.
 const user = userEvent.setup({ delay: null });
 
-const DELUXE = roomType({
-  id: 'type-deluxe',
-  name: 'Deluxe Room',
-  slug: 'deluxe-room',
-  description: 'Two windows.',
-  bedType: 'king',
-  bedConfiguration: '1 King',
-  maxAdults: 3,
-  maxChildren: 2,
-  totalUnits: 4,
-  basePrice: '4500.50',
-  attributes: { tagline: 'Wake up to the garden', amenities: ['Garden View'] },
-});
+const DELUXE = deluxeRoom({ basePrice: '4500.50' });
 // Everything optional left null, as older records are.
 const PLAIN = roomType({ id: 'type-plain', name: 'Plain Room', slug: 'plain-room', bedType: null, attributes: null });
 

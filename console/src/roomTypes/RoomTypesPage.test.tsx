@@ -3,7 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { delay, http, HttpResponse } from 'msw';
 import { API, server } from '../test/server';
 import { renderApp } from '../test/renderApp';
-import { fakeInventory, refusal, roomType, signInAs, WILLOWMERE } from '../test/inventory';
+import { deluxeRoom, fakeInventory, refusal, roomType, signInAs, WILLOWMERE } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
 import { holdReads } from '../test/serviceLog';
 import { CARD_PLACEHOLDER } from './images';
@@ -13,20 +13,7 @@ const user = userEvent.setup({ delay: null });
 
 const image = (id: string, isCover = false) => ({ id, url: `http://localhost:4000/media/${id}.png`, isCover });
 
-const DELUXE = roomType({
-  id: 'type-deluxe',
-  name: 'Deluxe Room',
-  slug: 'deluxe-room',
-  description: 'Two windows.',
-  bedType: 'king',
-  bedConfiguration: '1 King',
-  maxAdults: 3,
-  maxChildren: 2,
-  totalUnits: 4,
-  basePrice: '4500.00',
-  attributes: { tagline: 'Wake up to the garden', amenities: ['Garden View'] },
-  images: [image('d1'), image('d2', true), image('d3', true)],
-});
+const DELUXE = deluxeRoom({ basePrice: '4500.00', images: [image('d1'), image('d2', true), image('d3', true)] });
 const SINGLE = roomType({ id: 'type-single', name: 'Single Nook', bedType: null, maxAdults: 1, images: [image('s1'), image('s2')] });
 const BARE = roomType({ id: 'type-bare', name: 'Bare Loft', isActive: false });
 

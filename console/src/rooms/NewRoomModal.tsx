@@ -1,6 +1,7 @@
 import { Button, Group, Modal, Select, Stack, TextInput } from '@mantine/core';
 import { useForm } from '@mantine/form';
 import { useRoomTypes } from '../roomTypes/hooks';
+import { roomTypeOptions } from '../roomTypes/options';
 import { requiredText } from '../shared/formRules';
 import { notifyFailure, notifySuccess } from '../shared/notify';
 import type { NewRoomInput } from './api';
@@ -42,7 +43,7 @@ export function NewRoomModal({ opened, onClose }: NewRoomModalProps) {
           <Select
             label="Room Type"
             withAsterisk
-            data={(roomTypes.data ?? []).map((type) => ({ value: type.id, label: type.name }))}
+            data={roomTypeOptions(roomTypes.data)}
             {...form.getInputProps('roomTypeId')}
             onChange={(value) => form.setFieldValue('roomTypeId', value ?? '')}
           />

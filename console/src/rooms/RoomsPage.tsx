@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { ActionIcon, Badge, Group, Select, Stack, Table, Text } from '@mantine/core';
 import { Trash2 } from 'lucide-react';
 import { useRoomTypes } from '../roomTypes/hooks';
+import { roomTypeOptions } from '../roomTypes/options';
 import { DataTable } from '../shared/cards';
 import { notifyFailure, notifySuccess } from '../shared/notify';
 import { PageHeader } from '../shared/PageHeader';
@@ -57,7 +58,7 @@ export function RoomsPage() {
           aria-label="Filter by room type"
           w={220}
           clearable
-          data={(roomTypes.data ?? []).map((type) => ({ value: type.id, label: type.name }))}
+          data={roomTypeOptions(roomTypes.data)}
           value={roomTypeFilter}
           onChange={setRoomTypeFilter}
         />

@@ -37,6 +37,22 @@ export function roomType(fields: Partial<RoomType> & Pick<RoomType, 'id' | 'name
   };
 }
 
+/** A type with every field filled, for pages that show or edit them all. */
+export const deluxeRoom = (fields: Partial<RoomType> = {}) =>
+  roomType({
+    id: 'type-deluxe',
+    name: 'Deluxe Room',
+    slug: 'deluxe-room',
+    description: 'Two windows.',
+    bedType: 'king',
+    bedConfiguration: '1 King',
+    maxAdults: 3,
+    maxChildren: 2,
+    totalUnits: 4,
+    attributes: { tagline: 'Wake up to the garden', amenities: ['Garden View'] },
+    ...fields,
+  });
+
 export function room(fields: Partial<Room> & Pick<Room, 'id' | 'roomNumber' | 'roomTypeId'>): Room {
   return { floor: null, status: 'active', ...fields };
 }
