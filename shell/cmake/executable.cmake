@@ -122,7 +122,7 @@ add_dependencies(shell-functional-tests brimhale-os brimhale-os-fixture brimhale
 set(display_wrapper ${CMAKE_CURRENT_SOURCE_DIR}/tests/functional/with-display.sh)
 foreach(entry
     "real-window:RealShell.*"
-    "startup-failure:InsecureShell.*"
+    "startup-failure:StartUpFailure.*"
     "fixture-page:FixtureRun.*:Bridge/FixtureCalls.*"
     "local-storage:LocalStorage.*")
   string(REPLACE ":" ";" parts "${entry}")

@@ -74,7 +74,7 @@ TEST(RealShell, OpensOneMaximizedWindowAndExitsZeroWhenItCloses) {
   EXPECT_EQ(shell.standardError(), "");
 }
 
-TEST(InsecureShell, UpdateEndpointOverPlainHttpEndsStartUpWith101) {
+TEST(StartUpFailure, UpdateEndpointOverPlainHttpEndsStartUpWith101) {
   TestHome home("insecure");
   X11Probe x;
   ShellProcess shell(BRIMHALE_SHELL_INSECURE, home, "brimhale-os-insecure");
@@ -88,6 +88,22 @@ TEST(InsecureShell, UpdateEndpointOverPlainHttpEndsStartUpWith101) {
             std::string::npos)
       << lines[0];
   EXPECT_TRUE(x.windowsTitled("Brimhale OS").empty());
+}
+
+TEST(StartUpFailure, NoDisplayEndsStartUpWith101) {
+  TestHome home("no-display");
+  const std::string display = std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "";
+  unsetenv("DISPLAY");
+  ShellProcess shell(BRIMHALE_SHELL, home, "brimhale-os-no-display");
+  if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+  auto status = shell.waitForExit(30s);
+  ASSERT_TRUE(status) << "start-up did not end";
+  EXPECT_EQ(*status, 101);
+  auto lines = linesOf(shell.standardError());
+  ASSERT_EQ(lines.size(), 1U) << shell.standardError();
+  EXPECT_NE(lines[0].find("error while running Brimhale shell application: cannot open a display"),
+            std::string::npos)
+      << lines[0];
 }
 
 }  // namespace
