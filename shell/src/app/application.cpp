@@ -12,9 +12,6 @@
 #include "scheme/asset_response.hpp"
 
 namespace brimhale::app {
-namespace {
-
-}  // namespace
 
 // A page of our assets is opened at its address: the start page
 // "index.html" at "/", as the console's router expects; the scheme serves
