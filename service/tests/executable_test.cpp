@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "auth/crypto.hpp"
 #include "invites/invitations.hpp"
 #include "service_fixture.hpp"
 #include "storage/sqlite_storage.hpp"
@@ -131,7 +132,12 @@ TEST(Executable, FirstStartGeneratesSecretsAndLogsWithoutThem) {
     EXPECT_EQ(log.find(secret), std::string::npos) << "log shows a secret:\n" << log;
   }
   EXPECT_NE(log.find("GET /api/v1/invites/{token} 200"), std::string::npos) << log;
+  const auto access = tokens["accessToken"].get<std::string>();
+  const auto first = access.find('.');
+  const auto claims = auth::base64url_decode(access.substr(first + 1, access.rfind('.') - first - 1));
+  const auto user_id = Json::parse(claims.value_or("{}")).value("sub", "?");
   EXPECT_NE(log.find("POST /api/v1/auth/login 200"), std::string::npos) << log;
+  EXPECT_NE(log.find("user=" + user_id), std::string::npos) << log;
   EXPECT_EQ(log.find('?'), std::string::npos) << log;
 
   // A second start keeps the account and prints no password.

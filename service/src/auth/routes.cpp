@@ -51,7 +51,9 @@ Reply login(app::Services& svc, http::Context& ctx) {
 
   svc.throttle.record_success(key);
   const auto pair = svc.storage.change([&](storage::Session& s) { return svc.tokens.issue(s, *user, svc.now()); });
-  return Reply::ok(pair_json(pair));
+  auto reply = Reply::ok(pair_json(pair));
+  reply.signed_in_user = user->id;
+  return reply;
 }
 
 Reply refresh(app::Services& svc, http::Context& ctx) {

@@ -2,22 +2,33 @@
 
 namespace brimhale::http {
 
+namespace {
+Reply json_reply(int status, const Json& body) {
+  Reply r;
+  r.status = status;
+  r.body = body.dump();
+  return r;
+}
+}  // namespace
+
 Reply Reply::ok(Json data, int status) {
-  return Reply{status, Json{{"success", true}, {"data", std::move(data)}}.dump(), "application/json", {}};
+  return json_reply(status, {{"success", true}, {"data", std::move(data)}});
 }
 
 Reply Reply::paged(Json data, Json meta) {
-  return Reply{200, Json{{"success", true}, {"data", std::move(data)}, {"meta", std::move(meta)}}.dump(),
-               "application/json", {}};
+  return json_reply(200, {{"success", true}, {"data", std::move(data)}, {"meta", std::move(meta)}});
 }
 
 Reply Reply::error(int status, std::string code, std::string message) {
-  Json body{{"success", false}, {"error", {{"message", std::move(message)}, {"code", std::move(code)}}}};
-  return Reply{status, body.dump(), "application/json", {}};
+  return json_reply(status,
+                    {{"success", false}, {"error", {{"message", std::move(message)}, {"code", std::move(code)}}}});
 }
 
 Reply Reply::bytes(std::string content, std::string content_type) {
-  return Reply{200, std::move(content), std::move(content_type), {}};
+  Reply r;
+  r.body = std::move(content);
+  r.content_type = std::move(content_type);
+  return r;
 }
 
 }  // namespace brimhale::http

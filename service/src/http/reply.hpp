@@ -16,6 +16,8 @@ struct Reply {
   std::string body;
   std::string content_type = "application/json";
   std::vector<std::pair<std::string, std::string>> headers;
+  // For the access log, on calls without a bearer token that sign a user in.
+  std::string signed_in_user;
 
   static Reply ok(Json data, int status = 200);
   static Reply paged(Json data, Json meta);

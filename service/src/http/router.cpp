@@ -155,7 +155,7 @@ Dispatched Router::dispatch(const httplib::Request& req) const {
       std::cerr << "unhandled error on " << req.method << " " << log_path << ": " << e.what() << "\n";
       out.reply = Reply::internal();
     }
-    if (ctx.caller) out.user_id = ctx.caller->user_id;
+    out.user_id = ctx.caller ? ctx.caller->user_id : out.reply.signed_in_user;
     return out;
   }
   if (path_known) out.reply = Reply::error(405, "METHOD_NOT_ALLOWED", "This method is not allowed here.");

@@ -66,7 +66,9 @@ Reply accept(app::Services& svc, http::Context& ctx) {
     s.users().set_password(user->id, *password_hash, true);
     user->active = true;
     const auto pair = svc.tokens.issue(s, *user, svc.now());
-    return Reply::ok({{"accessToken", pair.access_token}, {"refreshToken", pair.refresh_token}});
+    auto reply = Reply::ok({{"accessToken", pair.access_token}, {"refreshToken", pair.refresh_token}});
+    reply.signed_in_user = user->id;
+    return reply;
   });
 }
 
