@@ -153,3 +153,14 @@ describe('deactivation and reactivation', () => {
     expect(view.getByRole('button', { name: button })).toBeInTheDocument();
   });
 });
+
+it('shows three placeholder cards until the first list arrives', async () => {
+  const inventory = fakeInventory({ roomTypes: [DELUXE] });
+  const release = holdReads(inventory);
+  await openRoomTypes();
+  await waitFor(() => expect(document.querySelectorAll('.mantine-Skeleton-root')).toHaveLength(3));
+  expect(screen.queryByText('No room types yet - create your first one.')).not.toBeInTheDocument();
+  release();
+  expect(await screen.findByRole('article', { name: 'Deluxe Room' })).toBeInTheDocument();
+  expect(document.querySelectorAll('.mantine-Skeleton-root')).toHaveLength(0);
+});

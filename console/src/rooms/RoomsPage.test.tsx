@@ -257,3 +257,14 @@ describe('the New Room dialog', () => {
     expect(screen.getByText('9', { selector: 'p' })).toBeInTheDocument();
   });
 });
+
+it('shows "Loading..." until the first list arrives', async () => {
+  const inventory = fakeInventory({ rooms: ROOMS, roomTypes: [DELUXE] });
+  const release = holdReads(inventory);
+  await openRooms();
+  expect(await screen.findByText('Loading...')).toBeInTheDocument();
+  expect(screen.queryByText('No rooms match these filters.')).not.toBeInTheDocument();
+  release();
+  expect(await screen.findByText('101', { selector: 'p' })).toBeInTheDocument();
+  expect(screen.queryByText('Loading...')).not.toBeInTheDocument();
+});
