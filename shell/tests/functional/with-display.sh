@@ -38,11 +38,16 @@ export DISPLAY=":$(head -n1 "$work/display")"
 
 HOME="$work" openbox >"$work/openbox.log" 2>&1 &
 wm_pid=$!
-# The window manager owns the screen once it has set the supporting-WM hint.
-for _ in $(seq 1 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.05
-done
+# The window manager owns the screen once it has set the supporting-WM hint
+# (xprop comes with x11-utils; without it, give openbox a moment).
+if command -v xprop >/dev/null 2>&1; then
+  for _ in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+else
+  sleep 1
+fi
 
 status=0
 "$@" || status=$?
