@@ -96,6 +96,21 @@ TEST_F(AuthTest, ExpiredRefreshTokenIsRefused) {
   const auto pair = login(kAdminEmail, kAdminPassword);
   std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   EXPECT_EQ(refresh(pair["refreshToken"]).status, 401);
+
+  // A later start drops it; a live one stays.
+  const auto restart = [&] {
+    running_.reset();
+    running_ = std::make_unique<RunningService>(test_settings(dir_->path()));
+  };
+  restart();
+  const auto live = login(kAdminEmail, kAdminPassword);
+  restart();
+  const auto stored = [&](const Json& token) {
+    return running_->service().storage().query(
+        [&](storage::Session& s) { return s.refresh_tokens().find(auth::sha256_hex(token.get<std::string>())); });
+  };
+  EXPECT_FALSE(stored(pair["refreshToken"]));
+  EXPECT_TRUE(stored(live["refreshToken"]));
 }
 
 TEST_F(AuthTest, SigningSecretIsKeptAcrossRestarts) {

@@ -103,6 +103,7 @@ Service::Service(config::Settings settings) {
   if (auto generated = auth::ensure_superadmin(parts_->storage, parts_->passwords, s.admin_email, s.admin_password)) {
     generated_password_ = *generated;
   }
+  parts_->storage.change([](storage::Session& session) { session.refresh_tokens().delete_expired(unix_now()); });
 }
 
 Service::~Service() = default;

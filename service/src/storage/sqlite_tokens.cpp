@@ -10,6 +10,7 @@ constexpr auto kUseRefresh =
     "UPDATE refresh_tokens SET used_at = ?2 WHERE token_hash = ?1 AND used_at IS NULL AND revoked_at IS NULL";
 constexpr auto kRevokeFamily =
     "UPDATE refresh_tokens SET revoked_at = ?2 WHERE family_id = ?1 AND revoked_at IS NULL";
+constexpr auto kDeleteExpiredRefresh = "DELETE FROM refresh_tokens WHERE expires_at <= ?1";
 
 constexpr auto kInsertInvite = "INSERT INTO invites (token_hash, user_id, expires_at) VALUES (?1, ?2, ?3)";
 constexpr auto kFindInvite = "SELECT token_hash, user_id, expires_at, used_at FROM invites WHERE token_hash = ?1";
@@ -48,6 +49,12 @@ bool SqliteRefreshTokens::mark_used(const std::string& token_hash, UnixTime now)
 void SqliteRefreshTokens::revoke_family(const std::string& family_id, UnixTime now) {
   auto st = db_.prepare(sql::kRevokeFamily);
   st.bind(1, family_id).bind(2, now);
+  st.run();
+}
+
+void SqliteRefreshTokens::delete_expired(UnixTime now) {
+  auto st = db_.prepare(sql::kDeleteExpiredRefresh);
+  st.bind(1, now);
   st.run();
 }
 
