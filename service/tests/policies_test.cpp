@@ -1,3 +1,8 @@
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "inventory_fixture.hpp"
 
 namespace brimhale::testing {
@@ -28,6 +33,27 @@ class PoliciesTest : public InventoryTest {
 };
 
 using Names = std::vector<std::string>;
+
+// Sends `request` as it stands on a fresh connection and returns all that
+// comes back until the service closes it (or ten seconds pass).
+std::string raw_exchange(int port, const std::string& request) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return "";
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  timeval timeout{10, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  std::string answer;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+      ::send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size())) {
+    char buffer[4096];
+    for (ssize_t n; (n = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  return answer;
+}
 
 TEST_F(PoliciesTest, TiersKeepTheirOrderAndTheirOneCutoffKey) {
   const Json tiers = Json::array({{{"days_before", 15}, {"refund_pct", 100}},
@@ -100,6 +126,19 @@ TEST_F(PoliciesTest, ThereIsExactlyOneDefaultPerProperty) {
 
   add_policy("Villa terms", false, willowmere_admin_);
   EXPECT_EQ(defaults(willowmere_admin_), Names{"Villa terms"}) << "each property has its own default";
+  EXPECT_EQ(defaults(), Names{"Second"});
+}
+
+// Browsers send a PATCH without a body with neither Content-Length nor
+// Transfer-Encoding.
+TEST_F(PoliciesTest, SetDefaultWithoutAnyBodyHeadersIsAnswered) {
+  add_policy("First", false);
+  const auto second = add_policy("Second", false);
+  const auto answer = raw_exchange(running_->port(), "PATCH " + std::string(kPolicies) + "/" + second +
+                                                         "/set-default HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                                         "Authorization: Bearer " +
+                                                         larkspur_staff_ + "\r\nConnection: close\r\n\r\n");
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
   EXPECT_EQ(defaults(), Names{"Second"});
 }
 

@@ -62,13 +62,6 @@ Server::Server(const Router& router, Cors cors, size_t max_body_bytes)
   const unsigned workers = std::max(16u, 4 * std::thread::hardware_concurrency());
   s.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
 
-  s.set_pre_routing_handler([cors](const httplib::Request& req, httplib::Response& res) {
-    trace = Trace{SteadyClock::now(), path_only(req), ""};
-    if (!Cors::is_preflight(req)) return httplib::Server::HandlerResponse::Unhandled;
-    cors.answer_preflight(req, res);
-    return httplib::Server::HandlerResponse::Handled;
-  });
-
   const auto dispatch = [&router, cors](const httplib::Request& req, httplib::Response& res) {
     auto outcome = router.dispatch(req);
     trace.log_path = std::move(outcome.log_path);
@@ -76,6 +69,24 @@ Server::Server(const Router& router, Cors cors, size_t max_body_bytes)
     write(res, outcome.reply);
     cors.decorate(req, res);
   };
+
+  s.set_pre_routing_handler([cors, dispatch](const httplib::Request& req, httplib::Response& res) {
+    trace = Trace{SteadyClock::now(), path_only(req), ""};
+    if (Cors::is_preflight(req)) {
+      cors.answer_preflight(req, res);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    // Without Content-Length or Transfer-Encoding a request has no body, the
+    // way browsers send a PATCH without one; the library would wait for a
+    // body until its read timeout, so such a request is answered here.
+    if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding") &&
+        (req.method == "PATCH" || req.method == "POST" || req.method == "PUT")) {
+      dispatch(req, res);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+
   s.Get(".*", dispatch);
   s.Post(".*", dispatch);
   s.Patch(".*", dispatch);
