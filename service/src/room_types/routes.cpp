@@ -30,13 +30,15 @@ Reply slug_taken(const std::string& slug) {
 Reply list(app::Services& svc, http::Context& ctx) {
   auto paging = http::read_paging(ctx);
   if (!paging) return paging.refusal();
-  return svc.storage.query([&](Session& s) {
-    auto data = Json::array();
-    for (const auto& t : s.room_types().list(ctx.property_id, paging->offset(), paging->page_size)) {
-      data.push_back(to_json(t));
-    }
-    return Reply::paged(std::move(data), paging->meta(s.room_types().count(ctx.property_id)));
+  std::int64_t total = 0;
+  const auto types = svc.storage.query([&](Session& s) {
+    total = s.room_types().count(ctx.property_id);
+    return s.room_types().list(ctx.property_id, paging->offset(), paging->page_size);
   });
+  // Built outside the storage lock, which other requests are waiting for.
+  auto data = Json::array();
+  for (const auto& t : types) data.push_back(to_json(t));
+  return Reply::paged(std::move(data), paging->meta(total));
 }
 
 Reply read(app::Services& svc, http::Context& ctx) {

@@ -1,4 +1,5 @@
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 
 #include "storage/sqlite_inventory.hpp"
 
@@ -91,11 +92,12 @@ std::vector<RoomType> SqliteRoomTypes::list(const std::string& property_id, std:
 
   auto images = db_.prepare(std::string(sql::kImageColumns) + sql::kImagesOfPage);
   images.bind(1, property_id).bind(2, limit).bind(3, offset);
+  std::unordered_map<std::string, RoomType*> by_id;
+  for (auto& t : out) by_id.emplace(t.id, &t);
   while (images.step()) {
     auto image = image_row(images);
-    for (auto& t : out) {
-      if (t.id == image.room_type_id) t.images.push_back(image);
-    }
+    if (const auto it = by_id.find(image.room_type_id); it != by_id.end())
+      it->second->images.push_back(std::move(image));
   }
   return out;
 }
