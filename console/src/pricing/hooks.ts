@@ -1,5 +1,6 @@
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { usePropertyScope } from '../auth/usePropertyScope';
+import { useScopedMutation } from '../shared/useScopedMutation';
 import {
   createCancellationPolicy,
   createRatePlan,
@@ -42,12 +43,7 @@ function useWaitingMutation<Variables>(
   change: (variables: Variables, propertyId: string | undefined) => Promise<void>,
   useInvalidate: () => () => Promise<void>,
 ) {
-  const { propertyId } = usePropertyScope();
-  const invalidate = useInvalidate();
-  return useMutation({
-    mutationFn: (variables: Variables) => change(variables, propertyId),
-    onSuccess: () => invalidate(),
-  });
+  return useScopedMutation(change, useInvalidate());
 }
 
 export const useCreateRatePlan = () =>

@@ -1,5 +1,6 @@
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { usePropertyScope } from '../auth/usePropertyScope';
+import { useScopedMutation } from '../shared/useScopedMutation';
 import {
   createRoomType,
   deactivateRoomType,
@@ -42,14 +43,7 @@ export function useInvalidateRoomTypes() {
 }
 
 function useRoomTypeMutation<Variables>(change: (variables: Variables, propertyId: string | undefined) => Promise<unknown>) {
-  const { propertyId } = usePropertyScope();
-  const invalidate = useInvalidateRoomTypes();
-  return useMutation({
-    mutationFn: (variables: Variables) => change(variables, propertyId),
-    onSuccess: () => {
-      invalidate();
-    },
-  });
+  return useScopedMutation(change, useInvalidateRoomTypes());
 }
 
 export const useCreateRoomType = () => useRoomTypeMutation((input: RoomTypeInput, propertyId) => createRoomType(input, propertyId));

@@ -1,5 +1,6 @@
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { usePropertyScope } from '../auth/usePropertyScope';
+import { useScopedMutation } from '../shared/useScopedMutation';
 import { createRoom, deleteRoom, listRooms, updateRoomStatus, type NewRoomInput, type RoomStatus } from './api';
 import { roomKeys } from './keys';
 
@@ -17,32 +18,15 @@ export function useInvalidateRooms() {
   return () => queryClient.invalidateQueries({ queryKey: roomKeys.all });
 }
 
-// Each change returns its invalidation, so the caller's own success steps run
-// only once the list on screen shows the change.
-
-export function useCreateRoom() {
-  const { propertyId } = usePropertyScope();
-  const invalidate = useInvalidateRooms();
-  return useMutation({
-    mutationFn: (input: NewRoomInput) => createRoom(input, propertyId),
-    onSuccess: () => invalidate(),
-  });
+// Each change waits for its invalidation, so the caller's own success steps
+// run only once the list on screen shows the change.
+function useRoomMutation<Variables>(change: (variables: Variables, propertyId: string | undefined) => Promise<void>) {
+  return useScopedMutation(change, useInvalidateRooms());
 }
 
-export function useUpdateRoomStatus() {
-  const { propertyId } = usePropertyScope();
-  const invalidate = useInvalidateRooms();
-  return useMutation({
-    mutationFn: ({ id, status }: { id: string; status: RoomStatus }) => updateRoomStatus(id, status, propertyId),
-    onSuccess: () => invalidate(),
-  });
-}
+export const useCreateRoom = () => useRoomMutation((input: NewRoomInput, propertyId) => createRoom(input, propertyId));
 
-export function useDeleteRoom() {
-  const { propertyId } = usePropertyScope();
-  const invalidate = useInvalidateRooms();
-  return useMutation({
-    mutationFn: (id: string) => deleteRoom(id, propertyId),
-    onSuccess: () => invalidate(),
-  });
-}
+export const useUpdateRoomStatus = () =>
+  useRoomMutation(({ id, status }: { id: string; status: RoomStatus }, propertyId) => updateRoomStatus(id, status, propertyId));
+
+export const useDeleteRoom = () => useRoomMutation((id: string, propertyId) => deleteRoom(id, propertyId));
