@@ -2,10 +2,8 @@
 // policies and a rate plan, switches the plan off and on, then moves the
 // default to the second policy.
 //
-// Waits for the service to answer a PATCH that carries no body and no
-// Content-Length (the browser sends "set-default" that way) at once: today it
-// waits for a body for 5 s and answers 400 "The request could not be read.".
-// Moves to flows/ once that is fixed.
+// "Set as default" goes out as a PATCH without any body, which the service
+// must answer at once.
 import { describe, it, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { useBrowser, screenshot } from '../lib/browser.mjs';
