@@ -2,7 +2,9 @@
 # Load figures for an authenticated GET on loopback (not a test).
 #   bench/run-wrk.sh <path to brimhale-service>
 # BENCH_PATH (default /api/v1/admin/rooms), BENCH_CONNECTIONS (16),
-# BENCH_THREADS (4) and BENCH_DURATION (10s) adjust the run.
+# BENCH_THREADS (4) and BENCH_DURATION (10s) adjust the run; BENCH_QUERY adds
+# query parameters, and BENCH_SEED names a command run first with the base
+# address, the token and the property (bench/seed-inventory.sh fills lists).
 set -euo pipefail
 
 service=${1:?usage: run-wrk.sh <path to brimhale-service>}
@@ -34,7 +36,9 @@ token=$(curl -sf -X POST "$base/api/v1/auth/login" -H 'Content-Type: application
   sed -n 's/.*"accessToken":"\([^"]*\)".*/\1/p')
 [ -n "$token" ] || { echo "run-wrk: sign-in failed" >&2; exit 1; }
 
-url="$base$path?propertyId=$larkspur"
+if [ -n "${BENCH_SEED:-}" ]; then "$BENCH_SEED" "$base" "$token" "$larkspur"; fi
+
+url="$base$path?propertyId=$larkspur${BENCH_QUERY:+&$BENCH_QUERY}"
 status=$(curl -s -o /dev/null -w '%{http_code}' -H "Authorization: Bearer $token" "$url")
 [ "$status" = 200 ] || { echo "run-wrk: GET $path answered $status, not 200" >&2; exit 1; }
 
