@@ -61,16 +61,20 @@ TEST_F(PoliciesTest, TiersKeepTheirOrderAndTheirOneCutoffKey) {
                                   {{"days_before", 30}, {"refund_pct", 12.5}}});
   const auto a = add({{"name", "Standard"}, {"depositPct", 30}, {"isDefault", false}, {"tiers", tiers}});
   ASSERT_EQ(a.status, 201) << a.body.dump();
-  ASSERT_EQ(add({{"name", "Flexible"}, {"depositPct", 0}, {"tiers", Json::array()}}).status, 201);
+  const Json flexible_tiers = Json::array({{{"hours_before", 24}, {"refund_pct", 50}}});
+  ASSERT_EQ(add({{"name", "Flexible"}, {"depositPct", 0}, {"tiers", flexible_tiers}}).status, 201);
+  ASSERT_EQ(add({{"name", "Strict"}, {"depositPct", 100}, {"tiers", Json::array()}}).status, 201);
 
   const auto listed = get(kPolicies, larkspur_staff_).body["data"];
-  ASSERT_EQ(listed.size(), 2u);
+  ASSERT_EQ(listed.size(), 3u);
   EXPECT_EQ(listed[0]["id"], a.body["data"]["id"]);
   EXPECT_EQ(listed[0]["name"], "Standard");
   EXPECT_EQ(listed[0]["depositPct"], 30);
   EXPECT_EQ(listed[0]["tiers"], tiers);
   EXPECT_EQ(listed[1]["depositPct"], 0);
-  EXPECT_EQ(listed[1]["tiers"], Json::array());
+  EXPECT_EQ(listed[1]["tiers"], flexible_tiers);
+  EXPECT_EQ(listed[2]["depositPct"], 100);
+  EXPECT_EQ(listed[2]["tiers"], Json::array());
 }
 
 TEST_F(PoliciesTest, RefusalsNameTheFieldOrTheTier) {
