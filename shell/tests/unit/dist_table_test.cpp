@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <set>
 
 namespace {
 
@@ -72,6 +73,22 @@ TEST_F(DistTable, RoutesAndAMissingScriptGetTheStartPage) {
     ASSERT_TRUE(script.has_value());
     EXPECT_EQ(script->contentType, "text/javascript");
     EXPECT_NE(script->body, *page);
+}
+
+// The shipped console must talk to the local service; a build made with
+// another API base (the end-to-end builds) must never end up embedded.
+TEST_F(DistTable, TheEmbeddedConsoleCallsTheLocalService) {
+    const auto scripts = keys_matching(".*\\.js");
+    ASSERT_EQ(scripts.size(), 1u);
+    const auto body = assets.getAsset(scripts[0]);
+    ASSERT_TRUE(body.has_value());
+    const std::string script(body->begin(), body->end());
+    const std::regex base(R"(https?://[^"'`\s]*/api/v1)");
+    std::set<std::string> bases;
+    for (auto it = std::sregex_iterator(script.begin(), script.end(), base); it != std::sregex_iterator(); ++it) {
+        bases.insert(it->str());
+    }
+    EXPECT_EQ(bases, std::set<std::string>{"http://localhost:4000/api/v1"});
 }
 
 }  // namespace
