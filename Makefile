@@ -81,11 +81,12 @@ bench: bench-shell bench-service
 
 # Starts the service with its embedded database in .data/ and the desktop app;
 # stopping the app stops the service.
-run: all
+run:
 	@if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  echo "make run: no display available (DISPLAY and WAYLAND_DISPLAY are unset); the desktop app needs one." >&2; \
 	  exit 1; \
 	fi
+	@$(MAKE) --no-print-directory all
 	@mkdir -p .data
 	@BRIMHALE_DATA_DIR=$(CURDIR)/.data $(BUILD_DIR)/service-$(PRESET)/brimhale-service & svc=$$!; \
 	trap 'kill $$svc 2>/dev/null; wait $$svc 2>/dev/null' EXIT; \
