@@ -91,7 +91,7 @@ target_link_libraries(shell-platform-tests PRIVATE
   brimhale_shell_platform brimhale_context_fixture GTest::gtest_main)
 target_include_directories(shell-platform-tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/functional)
 target_compile_definitions(shell-platform-tests PRIVATE BRIMHALE_IDENTIFIER="${BRIMHALE_IDENTIFIER}")
-gtest_discover_tests(shell-platform-tests DISCOVERY_TIMEOUT 30)
+gtest_discover_tests(shell-platform-tests DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES)
 
 # The real executables under Xvfb with a window manager; the wrapper starts
 # both for every test (and nothing when only listing the tests).
