@@ -188,7 +188,7 @@ void bridgeRoundTrip() {
   window.title = "bridge bench";
   platform::WebViewOptions webview{.scheme = std::string(app::kScheme),
                                    .startUrl = std::string(app::kOrigin) + "/",
-                                   .pageScript = bridge::pageScript(key.hex(), app::kChannelName),
+                                   .pageScript = bridge::pageScript(key.hex(), app::kChannelName, SecuritySettings{}.pattern),
                                    .pageScriptOrigin = std::string(app::kOrigin),
                                    .channelName = std::string(app::kChannelName),
                                    .dataDirectory = (home.root() / "data").string(),

@@ -96,7 +96,8 @@ void Application::openWindows() {
         bridge::BridgeSettings{std::string(kOrigin), config.label}));
     platform::WebViewOptions webview{.scheme = std::string(kScheme),
                                      .startUrl = startUrl(config.url),
-                                     .pageScript = bridge::pageScript(key_.hex(), kChannelName),
+                                     .pageScript = bridge::pageScript(
+                                         key_.hex(), kChannelName, context_.appConfig.shellSettings.securitySettings.pattern),
                                      .pageScriptOrigin = std::string(kOrigin),
                                      .channelName = std::string(kChannelName),
                                      .dataDirectory = storage.data.string(),

@@ -48,7 +48,7 @@ constexpr std::string_view kBody = R"JS(
   function unregisterCallback(id) { callbacks.delete(id); }
 
   Object.defineProperty(window, "desktopBridge", {
-    value: Object.freeze({ invoke, transformCallback, unregisterCallback }),
+    value: Object.freeze({ invoke, transformCallback, unregisterCallback, pattern }),
     writable: false, configurable: false, enumerable: false,
   });
 })();
@@ -56,12 +56,14 @@ constexpr std::string_view kBody = R"JS(
 
 }  // namespace
 
-std::string pageScript(std::string_view keyHex, std::string_view channelName) {
-  // Both values go in as JSON string literals, so no text can break out.
+std::string pageScript(std::string_view keyHex, std::string_view channelName, std::string_view pattern) {
+  // Every value goes in as a JSON string literal, so no text can break out.
   std::string script = "(() => {\n  \"use strict\";\n  const key = ";
   script += nlohmann::json(std::string(keyHex)).dump();
   script += ";\n  const channelName = ";
   script += nlohmann::json(std::string(channelName)).dump();
+  script += ";\n  const pattern = ";
+  script += nlohmann::json(std::string(pattern)).dump();
   script += ";\n";
   script += kBody;
   return script;

@@ -6,8 +6,9 @@
 namespace brimhale::bridge {
 
 // Installs window.desktopBridge (invoke, transformCallback,
-// unregisterCallback); every call carries keyHex and goes through the
-// script-message channel named channelName.
-std::string pageScript(std::string_view keyHex, std::string_view channelName);
+// unregisterCallback, and the security pattern the page runs under); every
+// call carries keyHex and goes through the script-message channel named
+// channelName.
+std::string pageScript(std::string_view keyHex, std::string_view channelName, std::string_view pattern);
 
 }  // namespace brimhale::bridge

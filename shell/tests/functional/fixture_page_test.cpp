@@ -103,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(FixtureRun, StartPageOpensAtTheRootWithTheBridgeInstalledFirst) {
   EXPECT_EQ(callsReport().at("startPath"), "/");
   EXPECT_EQ(callsReport().at("bridgeAtStart"), "object");
+  EXPECT_EQ(callsReport().at("pattern"), "brownfield");
 }
 
 TEST(FixtureRun, InnerSizeIsTheMaximizedClientArea) {

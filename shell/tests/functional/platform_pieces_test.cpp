@@ -81,7 +81,7 @@ TEST(ExecutionContext, OnlyOurOwnOriginIsLocal) {
 }
 
 TEST(PageScript, CarriesKeyAndChannelAsStringLiterals) {
-  std::string script = bridge::pageScript("0011", "chan\"nel</script>");
+  std::string script = bridge::pageScript("0011", "chan\"nel</script>", "brownfield");
   EXPECT_NE(script.find("const key = \"0011\";"), std::string::npos);
   EXPECT_NE(script.find(R"(const channelName = "chan\"nel</script>";)"), std::string::npos);
   EXPECT_NE(script.find("\"desktopBridge\""), std::string::npos);
