@@ -56,6 +56,16 @@ public:
   void execute(const std::string& sql);
   // Rows changed by the last INSERT, UPDATE or DELETE.
   int changes() const;
+  // Runs a statement that returns no rows, its values bound in order, and
+  // answers how many rows it changed.
+  template <class... Values>
+  int change(std::string_view sql, const Values&... values) {
+    auto st = prepare(sql);
+    int index = 0;
+    (st.bind(++index, values), ...);
+    st.run();
+    return changes();
+  }
 
 private:
   std::unique_ptr<sqlite3, SqliteCloser> db_;

@@ -88,17 +88,11 @@ void SqliteCancellationPolicies::clear_default(const std::string& property_id) {
 }
 
 bool SqliteCancellationPolicies::mark_default(const std::string& property_id, const std::string& id) {
-  auto st = db_.prepare(sql::kMarkDefault);
-  st.bind(1, property_id).bind(2, id);
-  st.run();
-  return db_.changes() > 0;
+  return db_.change(sql::kMarkDefault, property_id, id) > 0;
 }
 
 bool SqliteCancellationPolicies::remove(const std::string& property_id, const std::string& id) {
-  auto st = db_.prepare(sql::kDeletePolicy);
-  st.bind(1, property_id).bind(2, id);
-  st.run();
-  return db_.changes() > 0;
+  return db_.change(sql::kDeletePolicy, property_id, id) > 0;
 }
 
 }  // namespace brimhale::storage

@@ -48,17 +48,11 @@ void SqliteRatePlans::create(const RatePlan& p) {
 }
 
 bool SqliteRatePlans::set_active(const std::string& property_id, const std::string& id, bool active) {
-  auto st = db_.prepare(sql::kSetActive);
-  st.bind(1, property_id).bind(2, id).bind(3, std::int64_t{active ? 1 : 0});
-  st.run();
-  return db_.changes() > 0;
+  return db_.change(sql::kSetActive, property_id, id, std::int64_t{active ? 1 : 0}) > 0;
 }
 
 bool SqliteRatePlans::remove(const std::string& property_id, const std::string& id) {
-  auto st = db_.prepare(sql::kDeletePlan);
-  st.bind(1, property_id).bind(2, id);
-  st.run();
-  return db_.changes() > 0;
+  return db_.change(sql::kDeletePlan, property_id, id) > 0;
 }
 
 void SqliteRatePlans::forget_policy(const std::string& property_id, const std::string& policy_id) {

@@ -146,10 +146,7 @@ void SqliteRoomTypes::add_image(const RoomTypeImage& image) {
 }
 
 bool SqliteRoomTypes::set_cover(const std::string& room_type_id, const std::string& image_id, bool is_cover) {
-  auto st = db_.prepare(sql::kSetCover);
-  st.bind(1, room_type_id).bind(2, image_id).bind(3, std::int64_t{is_cover ? 1 : 0});
-  st.run();
-  return db_.changes() > 0;
+  return db_.change(sql::kSetCover, room_type_id, image_id, std::int64_t{is_cover ? 1 : 0}) > 0;
 }
 
 void SqliteRoomTypes::clear_covers(const std::string& room_type_id) {
@@ -159,10 +156,7 @@ void SqliteRoomTypes::clear_covers(const std::string& room_type_id) {
 }
 
 bool SqliteRoomTypes::remove_image(const std::string& room_type_id, const std::string& image_id) {
-  auto st = db_.prepare(sql::kDeleteImage);
-  st.bind(1, room_type_id).bind(2, image_id);
-  st.run();
-  return db_.changes() > 0;
+  return db_.change(sql::kDeleteImage, room_type_id, image_id) > 0;
 }
 
 }  // namespace brimhale::storage

@@ -49,17 +49,11 @@ void SqliteRooms::create(const Room& r) {
 }
 
 bool SqliteRooms::set_status(const std::string& property_id, const std::string& id, const std::string& status) {
-  auto st = db_.prepare(sql::kSetStatus);
-  st.bind(1, property_id).bind(2, id).bind(3, status);
-  st.run();
-  return db_.changes() > 0;
+  return db_.change(sql::kSetStatus, property_id, id, status) > 0;
 }
 
 bool SqliteRooms::remove(const std::string& property_id, const std::string& id) {
-  auto st = db_.prepare(sql::kDeleteRoom);
-  st.bind(1, property_id).bind(2, id);
-  st.run();
-  return db_.changes() > 0;
+  return db_.change(sql::kDeleteRoom, property_id, id) > 0;
 }
 
 }  // namespace brimhale::storage

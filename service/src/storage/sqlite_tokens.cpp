@@ -40,10 +40,7 @@ std::optional<RefreshToken> SqliteRefreshTokens::find(const std::string& token_h
 }
 
 bool SqliteRefreshTokens::mark_used(const std::string& token_hash, UnixTime now) {
-  auto st = db_.prepare(sql::kUseRefresh);
-  st.bind(1, token_hash).bind(2, now);
-  st.run();
-  return db_.changes() == 1;
+  return db_.change(sql::kUseRefresh, token_hash, now) == 1;
 }
 
 void SqliteRefreshTokens::revoke_family(const std::string& family_id, UnixTime now) {
@@ -72,10 +69,7 @@ std::optional<Invite> SqliteInvites::find(const std::string& token_hash) {
 }
 
 bool SqliteInvites::consume(const std::string& token_hash, UnixTime now) {
-  auto st = db_.prepare(sql::kConsumeInvite);
-  st.bind(1, token_hash).bind(2, now);
-  st.run();
-  return db_.changes() == 1;
+  return db_.change(sql::kConsumeInvite, token_hash, now) == 1;
 }
 
 }  // namespace brimhale::storage
