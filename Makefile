@@ -8,7 +8,8 @@ PRESET ?= release
 BUILD_DIR := $(CURDIR)/build
 
 .PHONY: all deps run test bench console console-deps shell service e2e-deps \
-        test-console test-shell test-service test-e2e bench-shell bench-service
+        test-console test-shell test-service test-e2e bench-shell bench-service \
+        check-format
 
 all: console shell service
 
@@ -61,10 +62,15 @@ bench-service: service
 test-e2e: e2e-deps console-deps service
 	cd tests/e2e && node run.mjs --service $(BUILD_DIR)/service-$(PRESET)/brimhale-service
 
+# ---- style: one format per language, checked in every run ------------------
+check-format:
+	@files=$$(git ls-files '*.cpp' '*.hpp' '*.h' '*.cc'); \
+	clang-format --dry-run -Werror $$files && echo "check-format: $$(echo $$files | wc -w) C++ files formatted"
+
 # ---- everything -------------------------------------------------------------
 # Each component joins once it exists. Every suite runs even when an earlier
 # one fails; the target fails if any did.
-SUITES := test-console \
+SUITES := check-format test-console \
   $(if $(wildcard shell/CMakeLists.txt),test-shell) \
   $(if $(wildcard service/CMakeLists.txt),test-service) \
   $(if $(wildcard tests/e2e/run.mjs),test-e2e)

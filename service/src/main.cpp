@@ -19,8 +19,8 @@ int main() {
     brimhale::app::Service service(std::move(*loaded.settings));
     if (!service.generated_admin_password().empty()) {
       // Shown this once; only its hash is kept.
-      std::printf("First start: superadmin %s has the generated password %s\n",
-                  service.settings().admin_email.c_str(), service.generated_admin_password().c_str());
+      std::printf("First start: superadmin %s has the generated password %s\n", service.settings().admin_email.c_str(),
+                  service.generated_admin_password().c_str());
       std::fflush(stdout);
     }
     const int port = service.bind();

@@ -48,12 +48,12 @@ std::ostream& operator<<(std::ostream& os, const Case& c) {
 }
 
 class AccessRules : public ::testing::TestWithParam<Case> {
-protected:
+ protected:
   static void SetUpTestSuite() {
     auth::init_crypto();
     signer_ = std::make_unique<auth::JwtSigner>("a-test-secret-that-is-long-enough-for-hs256");
-    router_ = std::make_unique<http::Router>(*signer_, std::set<std::string>{kLarkspur, kWillowmere},
-                                             [] { return kNow; });
+    router_ =
+        std::make_unique<http::Router>(*signer_, std::set<std::string>{kLarkspur, kWillowmere}, [] { return kNow; });
     const auto echo = [](http::Context& ctx) { return http::Reply::ok({{"propertyId", ctx.property_id}}); };
     const auto route = [&](const char* method, const char* path, Capability need, Scope scope) {
       router_->api(method, path, http::requires_role(need, scope), echo);
@@ -120,35 +120,27 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Everyone signed in operates on a property...
         Case{kSuper, "GET", "/admin/rooms?propertyId=d7f2c9a4-8e31-4b7a-9f2e-222222222222", 200, kWillowmere},
-        Case{kAdmin, "GET", "/admin/rooms", 200, kLarkspur},
-        Case{kStaff, "POST", "/admin/rooms", 200, kLarkspur},
-        Case{kOddRole, "GET", "/admin/rooms", 200, kLarkspur},
-        Case{kEmptyRole, "GET", "/admin/rooms", 200, kLarkspur},
+        Case{kAdmin, "GET", "/admin/rooms", 200, kLarkspur}, Case{kStaff, "POST", "/admin/rooms", 200, kLarkspur},
+        Case{kOddRole, "GET", "/admin/rooms", 200, kLarkspur}, Case{kEmptyRole, "GET", "/admin/rooms", 200, kLarkspur},
         // ...only their own, unless superadmin.
         Case{kAdmin, "GET", "/admin/rooms?propertyId=b3ac1eab-5b2d-4e2a-9c1a-111111111111", 200, kLarkspur},
         Case{kAdmin, "GET", "/admin/rooms?propertyId=d7f2c9a4-8e31-4b7a-9f2e-222222222222", 403},
         Case{kStaff, "POST", "/admin/rooms?propertyId=d7f2c9a4-8e31-4b7a-9f2e-222222222222", 403},
-        Case{kUnbound, "GET", "/admin/rooms", 403},
-        Case{kSuper, "GET", "/admin/rooms", 400},
+        Case{kUnbound, "GET", "/admin/rooms", 403}, Case{kSuper, "GET", "/admin/rooms", 400},
         Case{kSuper, "GET", "/admin/rooms?propertyId=", 400},
         Case{kSuper, "GET", "/admin/rooms?propertyId=00000000-0000-0000-0000-000000000000", 404},
         // Property settings and reports: not for staff or lesser roles.
         Case{kSuper, "PATCH", "/admin/property?propertyId=b3ac1eab-5b2d-4e2a-9c1a-111111111111", 200, kLarkspur},
-        Case{kAdmin, "PATCH", "/admin/property", 200, kLarkspur},
-        Case{kStaff, "PATCH", "/admin/property", 403},
+        Case{kAdmin, "PATCH", "/admin/property", 200, kLarkspur}, Case{kStaff, "PATCH", "/admin/property", 403},
         Case{kOddRole, "PATCH", "/admin/property", 403},
         Case{kAdmin, "GET", "/admin/reports/occupancy", 200, kLarkspur},
-        Case{kStaff, "GET", "/admin/reports/occupancy", 403},
-        Case{kEmptyRole, "GET", "/admin/reports/occupancy", 403},
+        Case{kStaff, "GET", "/admin/reports/occupancy", 403}, Case{kEmptyRole, "GET", "/admin/reports/occupancy", 403},
         // Staff accounts and payment callbacks: superadmin only, no property needed.
-        Case{kSuper, "GET", "/admin/staff", 200},
-        Case{kAdmin, "GET", "/admin/staff", 403},
-        Case{kStaff, "GET", "/admin/staff", 403},
-        Case{kSuper, "POST", "/admin/mpesa/register-c2b-urls", 200},
+        Case{kSuper, "GET", "/admin/staff", 200}, Case{kAdmin, "GET", "/admin/staff", 403},
+        Case{kStaff, "GET", "/admin/staff", 403}, Case{kSuper, "POST", "/admin/mpesa/register-c2b-urls", 200},
         Case{kAdmin, "POST", "/admin/mpesa/register-c2b-urls", 403},
         // No token at all.
-        Case{kAnonymous, "GET", "/admin/rooms", 401},
-        Case{kAnonymous, "GET", "/admin/staff", 401}));
+        Case{kAnonymous, "GET", "/admin/rooms", 401}, Case{kAnonymous, "GET", "/admin/staff", 401}));
 
 TEST_F(AccessRules, BadOrExpiredTokensAre401) {
   const auto good = token_for(kAdmin);

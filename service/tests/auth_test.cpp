@@ -13,7 +13,7 @@ Json claims_of(const std::string& token) {
 }
 
 class AuthTest : public ServiceTest {
-protected:
+ protected:
   Answer refresh(const std::string& token) { return post("/api/v1/auth/refresh", {{"refreshToken", token}}); }
   void deactivate(const std::string& email) {
     running_->service().storage().change([&](storage::Session& s) {
@@ -139,7 +139,7 @@ TEST(SigningSecret, TooShortASecretIsRefused) {
 }
 
 class ThrottleTest : public ServiceTest {
-protected:
+ protected:
   void configure(config::Settings& s) override {
     s.login_slow_after = 2;
     s.login_delay_ms = 200;

@@ -3,8 +3,8 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <sys/socket.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,7 +41,7 @@ std::string read_file(const std::filesystem::path& p) {
 
 // The service as a child process with the given environment.
 class Child {
-public:
+ public:
   Child(const std::vector<std::string>& env, const std::filesystem::path& out, const std::filesystem::path& err) {
     pid_ = ::fork();
     if (pid_ == 0) {
@@ -75,7 +75,7 @@ public:
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-private:
+ private:
   pid_t pid_ = -1;
 };
 
@@ -93,8 +93,7 @@ TEST(Executable, FirstStartGeneratesSecretsAndLogsWithoutThem) {
   const int port = free_port();
   const std::vector<std::string> env{"BRIMHALE_LISTEN=127.0.0.1:" + std::to_string(port),
                                      "BRIMHALE_DATA_DIR=" + (dir.path() / "data").string(),
-                                     "BRIMHALE_ADMIN_EMAIL=owner@brimhale.test",
-                                     "BRIMHALE_PASSWORD_HASH_COST=minimal"};
+                                     "BRIMHALE_ADMIN_EMAIL=owner@brimhale.test", "BRIMHALE_PASSWORD_HASH_COST=minimal"};
   const auto out = dir.path() / "out.txt";
   const auto err = dir.path() / "err.txt";
   Child child(env, out, err);
@@ -117,9 +116,9 @@ TEST(Executable, FirstStartGeneratesSecretsAndLogsWithoutThem) {
   ASSERT_EQ(::stat((dir.path() / "data" / "jwt-secret").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600);
 
-  const auto invite = invites::create_invitation(
-      *std::make_unique<storage::SqliteStorage>(dir.path() / "data" / "brimhale.db"),
-      {"n@x.test", "N", "M", "staff", std::string(kLarkspur)}, 3600, std::time(nullptr));
+  const auto invite =
+      invites::create_invitation(*std::make_unique<storage::SqliteStorage>(dir.path() / "data" / "brimhale.db"),
+                                 {"n@x.test", "N", "M", "staff", std::string(kLarkspur)}, 3600, std::time(nullptr));
   c.Get(("/api/v1/invites/" + invite.token + "?token=" + invite.token).c_str());
   c.Get(("/api/v1/admin/media/upload?access_token=" + tokens["accessToken"].get<std::string>()).c_str(),
         {{"Authorization", "Bearer " + tokens["accessToken"].get<std::string>()}});
@@ -127,8 +126,8 @@ TEST(Executable, FirstStartGeneratesSecretsAndLogsWithoutThem) {
 
   EXPECT_EQ(child.stop(), 0);
   const auto log = read_file(err);
-  for (const auto& secret : {password, invite.token, tokens["accessToken"].get<std::string>(),
-                             tokens["refreshToken"].get<std::string>()}) {
+  for (const auto& secret :
+       {password, invite.token, tokens["accessToken"].get<std::string>(), tokens["refreshToken"].get<std::string>()}) {
     EXPECT_EQ(log.find(secret), std::string::npos) << "log shows a secret:\n" << log;
   }
   EXPECT_NE(log.find("GET /api/v1/invites/{token} 200"), std::string::npos) << log;

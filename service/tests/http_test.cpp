@@ -34,7 +34,9 @@ struct BadBody {
   const char* named;  // what the message must mention
 };
 
-std::ostream& operator<<(std::ostream& os, const BadBody& b) { return os << b.path << " " << b.body; }
+std::ostream& operator<<(std::ostream& os, const BadBody& b) {
+  return os << b.path << " " << b.body;
+}
 
 class UnreadableBodies : public ServiceTest, public ::testing::WithParamInterface<BadBody> {};
 
@@ -52,38 +54,35 @@ TEST_P(UnreadableBodies, Are400WithAMessageNamingTheProblem) {
 
   // Nothing was stored: the invitation is still open and its account inactive.
   EXPECT_EQ(get("/api/v1/invites/" + invite.token).status, 200);
-  const auto user = running_->service().storage().query(
-      [&](storage::Session& s) { return s.users().find_by_id(invite.user_id); });
+  const auto user =
+      running_->service().storage().query([&](storage::Session& s) { return s.users().find_by_id(invite.user_id); });
   EXPECT_FALSE(user->active);
   EXPECT_FALSE(user->password_hash);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UnreadableBodies,
-    ::testing::Values(BadBody{"/api/v1/auth/login", "{\"email\": \"a@b.test\", ", "JSON"},
-                      BadBody{"/api/v1/auth/login", "", "JSON"},
-                      BadBody{"/api/v1/auth/login", "[\"a@b.test\", \"pw\"]", "object"},
-                      BadBody{"/api/v1/auth/login", "{\"email\": 42, \"password\": \"x\"}", "email"},
-                      BadBody{"/api/v1/auth/login", "{\"email\": \"a@b.test\"}", "password"},
-                      BadBody{"/api/v1/auth/login", "{\"email\": \"a@b.test\", \"password\": null}", "password"},
-                      BadBody{"/api/v1/auth/refresh", "{\"refreshToken\": [1]}", "refreshToken"},
-                      BadBody{"/api/v1/invites/accept", "{\"token\": \"$TOKEN\", \"password\": ", "JSON"},
-                      BadBody{"/api/v1/invites/accept",
-                              "{\"token\": \"$TOKEN\", \"password\": 1234567890, \"confirmPassword\": 1234567890}",
-                              "password"},
-                      BadBody{"/api/v1/invites/accept",
-                              "{\"token\": \"$TOKEN\", \"password\": \"long-enough-pw\", \"confirmPassword\": true}",
-                              "confirmPassword"},
-                      BadBody{"/api/v1/invites/accept",
-                              "{\"token\": \"$TOKEN\", \"password\": \"long-enough-pw\", "
-                              "\"confirmPassword\": \"long-enough-pX\"}",
-                              "do not match"},
-                      BadBody{"/api/v1/invites/accept",
-                              "{\"token\": \"$TOKEN\", \"password\": \"short\", \"confirmPassword\": \"short\"}",
-                              "at least 10"},
-                      BadBody{"/api/v1/invites/accept",
-                              "{\"password\": \"long-enough-pw\", \"confirmPassword\": \"long-enough-pw\"}",
-                              "token"}));
+    ::testing::Values(
+        BadBody{"/api/v1/auth/login", "{\"email\": \"a@b.test\", ", "JSON"}, BadBody{"/api/v1/auth/login", "", "JSON"},
+        BadBody{"/api/v1/auth/login", "[\"a@b.test\", \"pw\"]", "object"},
+        BadBody{"/api/v1/auth/login", "{\"email\": 42, \"password\": \"x\"}", "email"},
+        BadBody{"/api/v1/auth/login", "{\"email\": \"a@b.test\"}", "password"},
+        BadBody{"/api/v1/auth/login", "{\"email\": \"a@b.test\", \"password\": null}", "password"},
+        BadBody{"/api/v1/auth/refresh", "{\"refreshToken\": [1]}", "refreshToken"},
+        BadBody{"/api/v1/invites/accept", "{\"token\": \"$TOKEN\", \"password\": ", "JSON"},
+        BadBody{"/api/v1/invites/accept",
+                "{\"token\": \"$TOKEN\", \"password\": 1234567890, \"confirmPassword\": 1234567890}", "password"},
+        BadBody{"/api/v1/invites/accept",
+                "{\"token\": \"$TOKEN\", \"password\": \"long-enough-pw\", \"confirmPassword\": true}",
+                "confirmPassword"},
+        BadBody{"/api/v1/invites/accept",
+                "{\"token\": \"$TOKEN\", \"password\": \"long-enough-pw\", "
+                "\"confirmPassword\": \"long-enough-pX\"}",
+                "do not match"},
+        BadBody{"/api/v1/invites/accept",
+                "{\"token\": \"$TOKEN\", \"password\": \"short\", \"confirmPassword\": \"short\"}", "at least 10"},
+        BadBody{"/api/v1/invites/accept", "{\"password\": \"long-enough-pw\", \"confirmPassword\": \"long-enough-pw\"}",
+                "token"}));
 
 struct Preflight {
   const char* origin;
@@ -123,8 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Preflight{"http://localhost:5173", "DELETE", "", true},
                       Preflight{"brimhale://localhost", "GET", "Authorization", true},
                       Preflight{"http://evil.test", "GET", "authorization", false},
-                      Preflight{"http://localhost:5174", "GET", "", false},
-                      Preflight{"null", "GET", "", false},
+                      Preflight{"http://localhost:5174", "GET", "", false}, Preflight{"null", "GET", "", false},
                       Preflight{"brimhale://localhost", "PUT", "", false},
                       Preflight{"brimhale://localhost", "POST", "authorization, x-requested-with", false}));
 
@@ -140,7 +138,7 @@ TEST_F(HttpTest, AnswersCarryTheOriginGrantOnlyForAllowedOrigins) {
 }
 
 class CorsSetting : public ServiceTest {
-protected:
+ protected:
   void configure(config::Settings& s) override { s.allowed_origins = {"http://console.test"}; }
 };
 

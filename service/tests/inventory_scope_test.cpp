@@ -13,7 +13,9 @@ struct Foreign {
   int status;  // what Willowmere's admin gets
 };
 
-std::ostream& operator<<(std::ostream& os, const Foreign& f) { return os << f.method << " " << f.path; }
+std::ostream& operator<<(std::ostream& os, const Foreign& f) {
+  return os << f.method << " " << f.path;
+}
 
 class ForeignInventory : public InventoryTest, public ::testing::WithParamInterface<Foreign> {
  protected:

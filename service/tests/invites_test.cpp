@@ -9,7 +9,7 @@ namespace brimhale::testing {
 namespace {
 
 class InvitesTest : public ServiceTest {
-protected:
+ protected:
   std::string invite(const auth::NewUser& who, std::int64_t ttl = 3600, std::int64_t created = std::time(nullptr)) {
     return invites::create_invitation(running_->service().storage(), who, ttl, created).token;
   }
@@ -73,15 +73,14 @@ TEST_F(InvitesTest, StaffInvitationWithoutPropertyHasNoPropertyName) {
 
 TEST_F(InvitesTest, TokensAreKeptHashed) {
   const auto token = invite(admin_);
-  const auto stored = running_->service().storage().query(
-      [&](storage::Session& s) { return s.invites().find(token); });
+  const auto stored = running_->service().storage().query([&](storage::Session& s) { return s.invites().find(token); });
   EXPECT_FALSE(stored) << "the raw token must not be a stored key";
 }
 
 // The seeding tool the end-to-end suite uses, run as a separate process on
 // the data folder of the running service.
 class TestkitTest : public ServiceTest {
-protected:
+ protected:
   std::string run(const std::string& args, int& status) {
     const auto command = std::string(TESTKIT_PATH) + " " + args + " --data-dir " + dir_->path().string();
     FILE* pipe = ::popen(command.c_str(), "r");

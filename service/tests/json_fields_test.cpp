@@ -10,7 +10,9 @@ struct Amount {
   std::optional<std::int64_t> hundredths;  // nullopt: refused
 };
 
-std::ostream& operator<<(std::ostream& os, const Amount& a) { return os << a.value.dump(); }
+std::ostream& operator<<(std::ostream& os, const Amount& a) {
+  return os << a.value.dump();
+}
 
 class Amounts : public ::testing::TestWithParam<Amount> {};
 

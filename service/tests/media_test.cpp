@@ -10,7 +10,7 @@ const std::string kWebp("RIFF\x24\x00\x00\x00WEBPVP8 rest", 20);
 const std::string kGif("GIF89a\x01\x00\x01\x00rest-of-gif", 21);
 
 class MediaTest : public ServiceTest {
-protected:
+ protected:
   void configure(config::Settings& s) override { s.upload_limit = 4096; }
 
   Answer upload(const std::string& bytes, const std::string& filename, const std::string& declared,
@@ -36,7 +36,9 @@ struct Image {
   const char* served_as;
 };
 
-std::ostream& operator<<(std::ostream& os, const Image& i) { return os << i.filename << " as " << i.served_as; }
+std::ostream& operator<<(std::ostream& os, const Image& i) {
+  return os << i.filename << " as " << i.served_as;
+}
 
 class ImageUploads : public MediaTest, public ::testing::WithParamInterface<Image> {};
 
@@ -56,19 +58,19 @@ TEST_P(ImageUploads, AreStoredAndServedByTheirBytes) {
   EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, ImageUploads,
-    ::testing::Values(Image{&kJpeg, "room.jpg", "image/jpeg", "image/jpeg"},
-                      Image{&kPng, "room.png", "image/png", "image/png"},
-                      Image{&kWebp, "room.webp", "image/webp", "image/webp"},
-                      // Lying names and declared types change nothing.
-                      Image{&kPng, "photo.jpg", "image/jpeg", "image/png"},
-                      Image{&kJpeg, "photo", "application/octet-stream", "image/jpeg"},
-                      Image{&kWebp, "../../jwt-secret", "text/plain", "image/webp"}));
+INSTANTIATE_TEST_SUITE_P(Kinds, ImageUploads,
+                         ::testing::Values(Image{&kJpeg, "room.jpg", "image/jpeg", "image/jpeg"},
+                                           Image{&kPng, "room.png", "image/png", "image/png"},
+                                           Image{&kWebp, "room.webp", "image/webp", "image/webp"},
+                                           // Lying names and declared types change nothing.
+                                           Image{&kPng, "photo.jpg", "image/jpeg", "image/png"},
+                                           Image{&kJpeg, "photo", "application/octet-stream", "image/jpeg"},
+                                           Image{&kWebp, "../../jwt-secret", "text/plain", "image/webp"}));
 
 TEST_F(MediaTest, OtherContentIsRefusedWhateverItsName) {
-  for (const auto& [bytes, name] : {std::pair{kGif, "a.gif"}, std::pair{std::string("<svg onload=x>"), "evil.png"},
-                                    std::pair{std::string("<html>"), "evil.jpg"}, std::pair{std::string("RIFF"), "short.webp"}}) {
+  for (const auto& [bytes, name] :
+       {std::pair{kGif, "a.gif"}, std::pair{std::string("<svg onload=x>"), "evil.png"},
+        std::pair{std::string("<html>"), "evil.jpg"}, std::pair{std::string("RIFF"), "short.webp"}}) {
     const auto a = upload(bytes, name, "image/png");
     EXPECT_EQ(a.status, 415) << name;
     EXPECT_EQ(a.body["success"], false);

@@ -35,7 +35,8 @@ TEST(FolderOutbox, WritesEachMessageReadableByTheOwnerOnly) {
 }
 
 TEST(Invitations, LinkPointsAtTheConsolePasswordPage) {
-  EXPECT_EQ(invites::invitation_link("brimhale://localhost/", "tok-_1"), "brimhale://localhost/set-password?token=tok-_1");
+  EXPECT_EQ(invites::invitation_link("brimhale://localhost/", "tok-_1"),
+            "brimhale://localhost/set-password?token=tok-_1");
   const auto m = invites::invitation_message({"a@b.test", "Amina", "K", "admin", std::nullopt}, "LINK");
   EXPECT_EQ(m.to, "a@b.test");
   EXPECT_NE(m.body.find("Amina"), std::string::npos);
@@ -44,7 +45,7 @@ TEST(Invitations, LinkPointsAtTheConsolePasswordPage) {
 
 // Just enough of an SMTP server to receive one message.
 class FakeSmtp {
-public:
+ public:
   FakeSmtp() {
     listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
@@ -65,7 +66,7 @@ public:
   int port() const { return port_; }
   const std::string& transcript() const { return transcript_; }
 
-private:
+ private:
   void serve() {
     const int fd = ::accept(listener_, nullptr, nullptr);
     if (fd < 0) return;
@@ -108,8 +109,8 @@ TEST(SmtpOutbox, DeliversToTheConfiguredServer) {
   std::string transcript;
   {
     FakeSmtp server;
-    invites::SmtpOutbox outbox({"smtp://127.0.0.1:" + std::to_string(server.port()), "", "",
-                                "Brimhale <no-reply@brimhale.test>"});
+    invites::SmtpOutbox outbox(
+        {"smtp://127.0.0.1:" + std::to_string(server.port()), "", "", "Brimhale <no-reply@brimhale.test>"});
     ASSERT_EQ(outbox.send(kMessage), "");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     transcript = server.transcript();

@@ -12,7 +12,9 @@ struct Foreign {
   int status;
 };
 
-std::ostream& operator<<(std::ostream& os, const Foreign& f) { return os << f.method << " " << f.path; }
+std::ostream& operator<<(std::ostream& os, const Foreign& f) {
+  return os << f.method << " " << f.path;
+}
 
 class ForeignPricing : public InventoryTest, public ::testing::WithParamInterface<Foreign> {
  protected:

@@ -34,7 +34,9 @@ struct PlanCase {
   const char* names;  // a text the refusal must hold
 };
 
-std::ostream& operator<<(std::ostream& os, const PlanCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const PlanCase& c) {
+  return os << c.name;
+}
 
 class RatePlanRefusals : public RatePlansTest, public ::testing::WithParamInterface<PlanCase> {};
 

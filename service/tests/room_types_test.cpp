@@ -14,7 +14,9 @@ struct BodyCase {
   Json stored_price = nullptr;     // on success, the basePrice read back
 };
 
-std::ostream& operator<<(std::ostream& os, const BodyCase& c) { return os << c.name; }
+std::ostream& operator<<(std::ostream& os, const BodyCase& c) {
+  return os << c.name;
+}
 
 class RoomTypeBodies : public InventoryTest, public ::testing::WithParamInterface<BodyCase> {};
 

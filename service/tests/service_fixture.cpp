@@ -52,9 +52,7 @@ Answer to_answer(const httplib::Result& result) {
     ADD_FAILURE() << "request failed: " << httplib::to_string(result.error());
     return {};
   }
-  return {result->status, Json::parse(result->body, nullptr, false).is_discarded()
-                              ? Json()
-                              : Json::parse(result->body),
+  return {result->status, Json::parse(result->body, nullptr, false).is_discarded() ? Json() : Json::parse(result->body),
           result->headers};
 }
 

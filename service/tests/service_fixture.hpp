@@ -25,12 +25,12 @@ inline constexpr const char* kAdminPassword = "superadmin-password";
 
 // A fresh temporary folder, removed at the end of the test.
 class TempDir {
-public:
+ public:
   TempDir();
   ~TempDir();
   const std::filesystem::path& path() const { return path_; }
 
-private:
+ private:
   std::filesystem::path path_;
 };
 
@@ -39,7 +39,7 @@ config::Settings test_settings(const std::filesystem::path& data_dir);
 
 // The real service, running on a thread against its own data folder.
 class RunningService {
-public:
+ public:
   explicit RunningService(config::Settings settings);
   ~RunningService();
 
@@ -47,7 +47,7 @@ public:
   app::Service& service() { return *service_; }
   int port() const { return port_; }
 
-private:
+ private:
   std::unique_ptr<app::Service> service_;
   std::thread thread_;
   int port_ = 0;
@@ -63,7 +63,7 @@ Answer to_answer(const httplib::Result& result);
 
 // Base fixture: a running service and helpers to call it.
 class ServiceTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override;
   void TearDown() override;
   // Subclasses adjust the settings before the service starts.
@@ -78,8 +78,7 @@ protected:
   Json login(const std::string& email, const std::string& password);
   std::string access_token(const std::string& email, const std::string& password);
   // An active account created through the storage layer; returns its access token.
-  std::string make_user(const std::string& email, const std::string& role,
-                        const std::optional<std::string>& property);
+  std::string make_user(const std::string& email, const std::string& role, const std::optional<std::string>& property);
 
   std::unique_ptr<TempDir> dir_;
   std::unique_ptr<RunningService> running_;

@@ -51,16 +51,13 @@ TEST_P(BadSetting, IsRefusedNamingTheVariable) {
   EXPECT_NE(r.error.find(name), std::string::npos) << r.error;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BadSetting,
-                         ::testing::Values(std::pair{"BRIMHALE_LISTEN", "4000"},
-                                           std::pair{"BRIMHALE_LISTEN", "localhost:99999"},
-                                           std::pair{"BRIMHALE_LISTEN", "localhost:x"},
-                                           std::pair{"BRIMHALE_UPLOAD_LIMIT", "5MB"},
-                                           std::pair{"BRIMHALE_UPLOAD_LIMIT", "0"},
-                                           std::pair{"BRIMHALE_ACCESS_TOKEN_TTL", "-5"},
-                                           std::pair{"BRIMHALE_INVITE_TTL", ""},
-                                           std::pair{"BRIMHALE_DATA_DIR", ""},
-                                           std::pair{"BRIMHALE_PASSWORD_HASH_COST", "low"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadSetting,
+    ::testing::Values(std::pair{"BRIMHALE_LISTEN", "4000"}, std::pair{"BRIMHALE_LISTEN", "localhost:99999"},
+                      std::pair{"BRIMHALE_LISTEN", "localhost:x"}, std::pair{"BRIMHALE_UPLOAD_LIMIT", "5MB"},
+                      std::pair{"BRIMHALE_UPLOAD_LIMIT", "0"}, std::pair{"BRIMHALE_ACCESS_TOKEN_TTL", "-5"},
+                      std::pair{"BRIMHALE_INVITE_TTL", ""}, std::pair{"BRIMHALE_DATA_DIR", ""},
+                      std::pair{"BRIMHALE_PASSWORD_HASH_COST", "low"}));
 
 TEST(Settings, ConfigurationFileSitsBetweenDefaultsAndEnvironment) {
   TempDir dir;

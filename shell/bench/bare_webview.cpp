@@ -29,8 +29,8 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
   auto found = files.find(path);
   if (found == files.end()) found = files.find("/index.html");
   const char* type = typeOf(path);
-  auto stream = adopt(g_memory_input_stream_new_from_data(
-      found->second.data(), static_cast<gssize>(found->second.size()), nullptr));
+  auto stream = adopt(
+      g_memory_input_stream_new_from_data(found->second.data(), static_cast<gssize>(found->second.size()), nullptr));
   auto response = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(found->second.size())));
   webkit_uri_scheme_response_set_content_type(response.get(), type);
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -57,8 +57,8 @@ int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   std::string data = std::string(argv[2]) + "/data";
   std::string cache = std::string(argv[2]) + "/cache";
-  auto manager = adopt(webkit_website_data_manager_new(
-      "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  auto manager = adopt(webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory",
+                                                       cache.c_str(), nullptr));
   auto context = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
   webkit_web_context_register_uri_scheme(context.get(), "bench", serve, nullptr, nullptr);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);

@@ -125,8 +125,8 @@ void coldStart() {
     testing::TestHome oursHome("bench-ours");
     testing::TestHome bareHome("bench-bare");
     if (auto ms = timeToPaint(reports, BRIMHALE_SHELL_BENCH, {}, oursHome)) ours.push_back(*ms);
-    if (auto ms = timeToPaint(reports, BRIMHALE_BARE_WEBVIEW, {BRIMHALE_BENCH_PAGE, bareHome.root().string()},
-                              bareHome))
+    if (auto ms =
+            timeToPaint(reports, BRIMHALE_BARE_WEBVIEW, {BRIMHALE_BENCH_PAGE, bareHome.root().string()}, bareHome))
       bare.push_back(*ms);
   }
   std::printf("Process start to the console's first paint (fresh profile each run)\n");
@@ -144,7 +144,8 @@ void coldStart() {
   };
   double oursMedian = show("brimhale-os (console + probe)", ours);
   double bareMedian = show("bare webview, plain custom scheme", bare);
-  if (oursMedian > 0 && bareMedian > 0) std::printf("  ratio ours / bare                   %.2f\n", oursMedian / bareMedian);
+  if (oursMedian > 0 && bareMedian > 0)
+    std::printf("  ratio ours / bare                   %.2f\n", oursMedian / bareMedian);
 }
 
 constexpr std::string_view kRoundTripPage = R"(<!doctype html><html><body><script>
@@ -172,8 +173,8 @@ void bridgeRoundTrip() {
                         bridge::BridgeSettings{std::string(app::kOrigin), "main"});
 
   platform->registerScheme(std::string(app::kScheme), [](std::string_view) {
-    return std::optional<platform::SchemeResponse>(platform::SchemeResponse{
-        std::vector<std::uint8_t>(kRoundTripPage.begin(), kRoundTripPage.end()), "text/html"});
+    return std::optional<platform::SchemeResponse>(
+        platform::SchemeResponse{std::vector<std::uint8_t>(kRoundTripPage.begin(), kRoundTripPage.end()), "text/html"});
   });
   std::vector<Clock::time_point> arrivals;
   auto forward = bridge.handler();
@@ -186,13 +187,14 @@ void bridgeRoundTrip() {
   platform::WindowOptions window;
   window.label = "main";
   window.title = "bridge bench";
-  platform::WebViewOptions webview{.scheme = std::string(app::kScheme),
-                                   .startUrl = std::string(app::kOrigin) + "/",
-                                   .pageScript = bridge::pageScript(key.hex(), app::kChannelName, SecuritySettings{}.pattern),
-                                   .pageScriptOrigin = std::string(app::kOrigin),
-                                   .channelName = std::string(app::kChannelName),
-                                   .dataDirectory = (home.root() / "data").string(),
-                                   .cacheDirectory = (home.root() / "cache").string()};
+  platform::WebViewOptions webview{
+      .scheme = std::string(app::kScheme),
+      .startUrl = std::string(app::kOrigin) + "/",
+      .pageScript = bridge::pageScript(key.hex(), app::kChannelName, SecuritySettings{}.pattern),
+      .pageScriptOrigin = std::string(app::kOrigin),
+      .channelName = std::string(app::kChannelName),
+      .dataDirectory = (home.root() / "data").string(),
+      .cacheDirectory = (home.root() / "cache").string()};
   platform->run([&] {
     if (auto opened = platform->openWindow(window, webview, timed); !opened) {
       std::printf("Bridge round trip: %s\n", opened.error().c_str());

@@ -9,14 +9,13 @@
 #include "app/shell_identity.hpp"
 #include "app/updater_plugin.hpp"
 #include "context/generated_context.hpp"
-#include "platform/failure.hpp"
 #include "lib.hpp"
+#include "platform/failure.hpp"
 
 namespace brimhale {
 namespace {
 
-[[noreturn]] void runError(std::string_view error,
-                           std::source_location where = std::source_location::current()) {
+[[noreturn]] void runError(std::string_view error, std::source_location where = std::source_location::current()) {
   platform::failAndExit(std::string(app::kRunErrorSentence) + ": " + std::string(error), where);
 }
 
@@ -29,8 +28,8 @@ void run_desktop_shell() {
     builder.plugin(app::updaterPlugin());
     builder.setup([](app::Application&) { return success(); });
 
-    GeneratedContext context = app::buildOnContextThread<GeneratedContext>(
-        [] { return build_generated_context(embedded_asset_table()); });
+    GeneratedContext context =
+        app::buildOnContextThread<GeneratedContext>([] { return build_generated_context(embedded_asset_table()); });
 
     auto application = builder.build(std::move(context));
     if (!application) runError(application.error());

@@ -2,8 +2,12 @@
 
 namespace brimhale {
 
-int shell_main() { run_desktop_shell(); }
+int shell_main() {
+  run_desktop_shell();
+}
 
 }  // namespace brimhale
 
-int main() { return brimhale::shell_main(); }
+int main() {
+  return brimhale::shell_main();
+}

@@ -21,141 +21,138 @@ using namespace brimhale::tools;
 namespace {
 
 std::vector<std::uint8_t> compress(const std::vector<std::uint8_t>& data) {
-    std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(data.size()));
-    std::size_t size = out.size();
-    if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, data.size(),
-                               data.data(), &size, out.data())) {
-        throw std::runtime_error("brotli compression failed");
-    }
-    out.resize(size);
-    return out;
+  std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(data.size()));
+  std::size_t size = out.size();
+  if (!BrotliEncoderCompress(BROTLI_MAX_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_GENERIC, data.size(), data.data(),
+                             &size, out.data())) {
+    throw std::runtime_error("brotli compression failed");
+  }
+  out.resize(size);
+  return out;
 }
 
 // "'sha256-<standard base64 with padding>'"
 std::string sha256_source(std::string_view bytes) {
-    unsigned char digest[SHA256_DIGEST_LENGTH];
-    SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
-    unsigned char b64[64];
-    const int n = EVP_EncodeBlock(b64, digest, SHA256_DIGEST_LENGTH);
-    return "'sha256-" + std::string(reinterpret_cast<char*>(b64), static_cast<std::size_t>(n)) + "'";
+  unsigned char digest[SHA256_DIGEST_LENGTH];
+  SHA256(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest);
+  unsigned char b64[64];
+  const int n = EVP_EncodeBlock(b64, digest, SHA256_DIGEST_LENGTH);
+  return "'sha256-" + std::string(reinterpret_cast<char*>(b64), static_cast<std::size_t>(n)) + "'";
 }
 
 bool is_script(const fs::path& path) {
-    const auto ext = path.extension().string();
-    return ext == ".js" || ext == ".mjs";
+  const auto ext = path.extension().string();
+  return ext == ".js" || ext == ".mjs";
 }
 
 // Contents of <script> elements without a src attribute.
 std::vector<std::string> inline_scripts(const std::string& html) {
-    std::vector<std::string> scripts;
-    std::string lower = html;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    std::size_t pos = 0;
-    while ((pos = lower.find("<script", pos)) != std::string::npos) {
-        const auto tagEnd = lower.find('>', pos);
-        if (tagEnd == std::string::npos) break;
-        const auto close = lower.find("</script", tagEnd);
-        if (close == std::string::npos) break;
-        const std::string tag = lower.substr(pos, tagEnd - pos);
-        if (tag.find(" src=") == std::string::npos && close > tagEnd + 1) {
-            scripts.push_back(html.substr(tagEnd + 1, close - tagEnd - 1));
-        }
-        pos = close;
+  std::vector<std::string> scripts;
+  std::string lower = html;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::size_t pos = 0;
+  while ((pos = lower.find("<script", pos)) != std::string::npos) {
+    const auto tagEnd = lower.find('>', pos);
+    if (tagEnd == std::string::npos) break;
+    const auto close = lower.find("</script", tagEnd);
+    if (close == std::string::npos) break;
+    const std::string tag = lower.substr(pos, tagEnd - pos);
+    if (tag.find(" src=") == std::string::npos && close > tagEnd + 1) {
+      scripts.push_back(html.substr(tagEnd + 1, close - tagEnd - 1));
     }
-    return scripts;
+    pos = close;
+  }
+  return scripts;
 }
 
 void hash_list(std::ostream& out, const std::string& name, const std::vector<std::string>& hashes) {
-    out << "constexpr CspHash " << name << "[] = {\n";
-    for (const auto& h : hashes) out << "    {CspHash::Kind::Script, " << string_literal(h) << "},\n";
-    out << "};\n";
+  out << "constexpr CspHash " << name << "[] = {\n";
+  for (const auto& h : hashes) out << "    {CspHash::Kind::Script, " << string_literal(h) << "},\n";
+  out << "};\n";
 }
 
 void generate(const fs::path& dist, const fs::path& output) {
-    if (!fs::is_directory(dist)) throw std::runtime_error("asset folder " + dist.string() + " does not exist");
+  if (!fs::is_directory(dist)) throw std::runtime_error("asset folder " + dist.string() + " does not exist");
 
-    std::map<std::string, fs::path> files;  // key -> file, in key order for reproducible output
-    for (const auto& entry : fs::recursive_directory_iterator(dist)) {
-        if (entry.is_regular_file()) {
-            files.emplace("/" + fs::relative(entry.path(), dist).generic_string(), entry.path());
-        }
+  std::map<std::string, fs::path> files;  // key -> file, in key order for reproducible output
+  for (const auto& entry : fs::recursive_directory_iterator(dist)) {
+    if (entry.is_regular_file()) {
+      files.emplace("/" + fs::relative(entry.path(), dist).generic_string(), entry.path());
     }
-    if (files.empty()) throw std::runtime_error("asset folder " + dist.string() + " holds no file");
+  }
+  if (files.empty()) throw std::runtime_error("asset folder " + dist.string() + " holds no file");
 
-    std::vector<std::string> keys;
-    std::vector<std::string> globalHashes;
-    std::map<std::string, std::vector<std::string>> pageHashes;
-    std::vector<std::vector<std::uint8_t>> stored;
-    for (const auto& [key, path] : files) {
-        const auto bytes = read_file(path);
-        const std::string text(bytes.begin(), bytes.end());
-        if (is_script(path)) globalHashes.push_back(sha256_source(text));
-        if (path.extension() == ".html") {
-            for (const auto& script : inline_scripts(text)) pageHashes[key].push_back(sha256_source(script));
-        }
-        keys.push_back(key);
-        stored.push_back(compress(bytes));
+  std::vector<std::string> keys;
+  std::vector<std::string> globalHashes;
+  std::map<std::string, std::vector<std::string>> pageHashes;
+  std::vector<std::vector<std::uint8_t>> stored;
+  for (const auto& [key, path] : files) {
+    const auto bytes = read_file(path);
+    const std::string text(bytes.begin(), bytes.end());
+    if (is_script(path)) globalHashes.push_back(sha256_source(text));
+    if (path.extension() == ".html") {
+      for (const auto& script : inline_scripts(text)) pageHashes[key].push_back(sha256_source(script));
     }
+    keys.push_back(key);
+    stored.push_back(compress(bytes));
+  }
 
-    const auto layout = build_perfect_hash_layout(keys);
-    if (!layout) throw std::runtime_error("no perfect-hash layout found for the asset keys");
+  const auto layout = build_perfect_hash_layout(keys);
+  if (!layout) throw std::runtime_error("no perfect-hash layout found for the asset keys");
 
-    std::vector<std::string> pageKeys;
-    for (const auto& [page, hashes] : pageHashes) pageKeys.push_back(page);
-    auto pageLayout = build_perfect_hash_layout(pageKeys);
-    if (!pageLayout) throw std::runtime_error("no perfect-hash layout found for the page keys");
-    if (pageKeys.empty()) pageLayout->hashKey = layout->hashKey;
+  std::vector<std::string> pageKeys;
+  for (const auto& [page, hashes] : pageHashes) pageKeys.push_back(page);
+  auto pageLayout = build_perfect_hash_layout(pageKeys);
+  if (!pageLayout) throw std::runtime_error("no perfect-hash layout found for the page keys");
+  if (pageKeys.empty()) pageLayout->hashKey = layout->hashKey;
 
-    std::ostringstream out;
-    out << "// Generated by brimhale-embed-assets from " << dist.generic_string() << "; do not edit.\n"
-        << "#include \"assets/embedded_asset_table.hpp\"\n\n#include <cstdint>\n\n"
-        << "namespace brimhale {\nnamespace {\n\n";
-    for (std::size_t slot = 0; slot < keys.size(); ++slot) {
-        byte_array(out, "kStored" + std::to_string(slot), stored[layout->slotOrder[slot]]);
+  std::ostringstream out;
+  out << "// Generated by brimhale-embed-assets from " << dist.generic_string() << "; do not edit.\n"
+      << "#include \"assets/embedded_asset_table.hpp\"\n\n#include <cstdint>\n\n"
+      << "namespace brimhale {\nnamespace {\n\n";
+  for (std::size_t slot = 0; slot < keys.size(); ++slot) {
+    byte_array(out, "kStored" + std::to_string(slot), stored[layout->slotOrder[slot]]);
+  }
+  out << "\nconstexpr std::pair<std::string_view, AssetBytes> kAssets[] = {\n";
+  for (std::size_t slot = 0; slot < keys.size(); ++slot) {
+    const auto name = "kStored" + std::to_string(slot);
+    out << "    {" << string_literal(keys[layout->slotOrder[slot]]) << ", {" << name << ", sizeof " << name << "}},\n";
+  }
+  out << "};\n\nconstexpr Displacement kAssetDisplacements[] = {\n";
+  for (const auto& [d1, d2] : layout->displacements) out << "    {" << d1 << "u, " << d2 << "u},\n";
+  out << "};\n\n";
+
+  if (!globalHashes.empty()) hash_list(out, "kGlobalScriptHashes", globalHashes);
+  std::string pageEntries, pageDisplacements;
+  if (!pageKeys.empty()) {
+    for (std::size_t slot = 0; slot < pageKeys.size(); ++slot) {
+      const auto& page = pageKeys[pageLayout->slotOrder[slot]];
+      hash_list(out, "kPageHashes" + std::to_string(slot), pageHashes[page]);
     }
-    out << "\nconstexpr std::pair<std::string_view, AssetBytes> kAssets[] = {\n";
-    for (std::size_t slot = 0; slot < keys.size(); ++slot) {
-        const auto name = "kStored" + std::to_string(slot);
-        out << "    {" << string_literal(keys[layout->slotOrder[slot]]) << ", {" << name << ", sizeof " << name
-            << "}},\n";
+    out << "constexpr std::pair<std::string_view, std::span<const CspHash>> kPages[] = {\n";
+    for (std::size_t slot = 0; slot < pageKeys.size(); ++slot) {
+      out << "    {" << string_literal(pageKeys[pageLayout->slotOrder[slot]]) << ", kPageHashes" << slot << "},\n";
     }
-    out << "};\n\nconstexpr Displacement kAssetDisplacements[] = {\n";
-    for (const auto& [d1, d2] : layout->displacements) out << "    {" << d1 << "u, " << d2 << "u},\n";
-    out << "};\n\n";
+    out << "};\nconstexpr Displacement kPageDisplacements[] = {\n";
+    for (const auto& [d1, d2] : pageLayout->displacements) out << "    {" << d1 << "u, " << d2 << "u},\n";
+    out << "};\n";
+    pageEntries = "kPages";
+    pageDisplacements = "kPageDisplacements";
+  }
 
-    if (!globalHashes.empty()) hash_list(out, "kGlobalScriptHashes", globalHashes);
-    std::string pageEntries, pageDisplacements;
-    if (!pageKeys.empty()) {
-        for (std::size_t slot = 0; slot < pageKeys.size(); ++slot) {
-            const auto& page = pageKeys[pageLayout->slotOrder[slot]];
-            hash_list(out, "kPageHashes" + std::to_string(slot), pageHashes[page]);
-        }
-        out << "constexpr std::pair<std::string_view, std::span<const CspHash>> kPages[] = {\n";
-        for (std::size_t slot = 0; slot < pageKeys.size(); ++slot) {
-            out << "    {" << string_literal(pageKeys[pageLayout->slotOrder[slot]]) << ", kPageHashes" << slot
-                << "},\n";
-        }
-        out << "};\nconstexpr Displacement kPageDisplacements[] = {\n";
-        for (const auto& [d1, d2] : pageLayout->displacements) out << "    {" << d1 << "u, " << d2 << "u},\n";
-        out << "};\n";
-        pageEntries = "kPages";
-        pageDisplacements = "kPageDisplacements";
-    }
-
-    out << "\n}  // namespace\n\nEmbeddedAssetTable embedded_asset_table() {\n"
-        << "    return {{" << layout->hashKey << "ull, kAssetDisplacements, kAssets},\n"
-        << "            " << (globalHashes.empty() ? "{}" : "kGlobalScriptHashes") << ",\n"
-        << "            {" << pageLayout->hashKey << "ull, "
-        << (pageDisplacements.empty() ? "{}" : pageDisplacements) << ", "
-        << (pageEntries.empty() ? "{}" : pageEntries) << "}};\n}\n\n}  // namespace brimhale\n";
-    write_atomically(output, out.str());
+  out << "\n}  // namespace\n\nEmbeddedAssetTable embedded_asset_table() {\n"
+      << "    return {{" << layout->hashKey << "ull, kAssetDisplacements, kAssets},\n"
+      << "            " << (globalHashes.empty() ? "{}" : "kGlobalScriptHashes") << ",\n"
+      << "            {" << pageLayout->hashKey << "ull, " << (pageDisplacements.empty() ? "{}" : pageDisplacements)
+      << ", " << (pageEntries.empty() ? "{}" : pageEntries) << "}};\n}\n\n}  // namespace brimhale\n";
+  write_atomically(output, out.str());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return run_tool("brimhale-embed-assets", [&] {
-        if (argc != 3) throw std::runtime_error("usage: brimhale-embed-assets <asset folder> <output .cpp>");
-        generate(argv[1], argv[2]);
-    });
+  return run_tool("brimhale-embed-assets", [&] {
+    if (argc != 3) throw std::runtime_error("usage: brimhale-embed-assets <asset folder> <output .cpp>");
+    generate(argv[1], argv[2]);
+  });
 }

@@ -22,8 +22,7 @@ namespace brimhale::app {
 namespace {
 
 std::int64_t unix_now() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-      .count();
+  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
 std::string signing_secret(const config::Settings& s) {
@@ -58,7 +57,7 @@ struct Service::Parts {
         storage(data_dir / "brimhale.db"),
         signer(signing_secret(settings)),
         passwords(settings.password_hash_cost == "minimal" ? auth::PasswordHasher::Cost::Minimal
-                                                            : auth::PasswordHasher::Cost::Interactive),
+                                                           : auth::PasswordHasher::Cost::Interactive),
         tokens(signer, settings.access_token_ttl, settings.refresh_token_ttl),
         throttle({settings.login_slow_after, settings.login_delay_ms, settings.login_lock_after,
                   settings.login_address_lock_after, settings.login_lock_seconds}),
@@ -66,8 +65,7 @@ struct Service::Parts {
         services{settings, storage, passwords, tokens, throttle, *outbox, unix_now},
         router(signer, property_ids(), unix_now),
         // Room for the multipart framing around the largest allowed file.
-        server(router, http::Cors(settings.allowed_origins),
-               static_cast<size_t>(settings.upload_limit) + 64 * 1024) {
+        server(router, http::Cors(settings.allowed_origins), static_cast<size_t>(settings.upload_limit) + 64 * 1024) {
     auth::add_auth_routes(router, services);
     invites::add_invite_routes(router, services);
     media::add_media_routes(router, services);
@@ -117,10 +115,20 @@ int Service::bind() {
   return port;
 }
 
-bool Service::run() { return parts_->server.run(); }
-void Service::stop() { parts_->server.stop(); }
-void Service::wait_until_ready() const { parts_->server.wait_until_ready(); }
-storage::Storage& Service::storage() { return parts_->storage; }
-const config::Settings& Service::settings() const { return parts_->settings; }
+bool Service::run() {
+  return parts_->server.run();
+}
+void Service::stop() {
+  parts_->server.stop();
+}
+void Service::wait_until_ready() const {
+  parts_->server.wait_until_ready();
+}
+storage::Storage& Service::storage() {
+  return parts_->storage;
+}
+const config::Settings& Service::settings() const {
+  return parts_->settings;
+}
 
 }  // namespace brimhale::app

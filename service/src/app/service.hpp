@@ -14,7 +14,7 @@ namespace brimhale::app {
 // The whole service: storage, keys, routes and the HTTP server, built from
 // settings. main() and the tests both start it this way.
 class Service {
-public:
+ public:
   // Throws std::runtime_error with a readable reason when it cannot start.
   explicit Service(config::Settings settings);
   ~Service();
@@ -31,7 +31,7 @@ public:
   storage::Storage& storage();
   const config::Settings& settings() const;
 
-private:
+ private:
   struct Parts;
   std::unique_ptr<Parts> parts_;
   std::string generated_password_;

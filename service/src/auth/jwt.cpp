@@ -23,8 +23,7 @@ std::string JwtSigner::mac(const std::string& signing_input) const {
 std::string JwtSigner::sign(const Claims& c) const {
   nlohmann::json payload{{"sub", c.user_id}, {"role", c.role}, {"iat", c.issued_at}, {"exp", c.expires_at}};
   if (c.property_id) payload["propertyId"] = *c.property_id;
-  const std::string input =
-      base64url_encode(R"({"alg":"HS256","typ":"JWT"})") + "." + base64url_encode(payload.dump());
+  const std::string input = base64url_encode(R"({"alg":"HS256","typ":"JWT"})") + "." + base64url_encode(payload.dump());
   return input + "." + base64url_encode(mac(input));
 }
 

@@ -17,7 +17,7 @@ struct Claims {
 
 // HS256 JSON Web Tokens, signed with HMAC-SHA-256 over a secret of any length.
 class JwtSigner {
-public:
+ public:
   explicit JwtSigner(std::string secret);
 
   std::string sign(const Claims& claims) const;
@@ -25,7 +25,7 @@ public:
   // expiry at or before `now`.
   std::optional<Claims> verify(const std::string& token, std::int64_t now) const;
 
-private:
+ private:
   std::string mac(const std::string& signing_input) const;
   std::string secret_;
 };

@@ -26,7 +26,9 @@ bool PasswordHasher::verify(const std::string& hash, const std::string& password
   return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
 
-void PasswordHasher::verify_nothing(const std::string& password) const { (void)verify(dummy_hash_, password); }
+void PasswordHasher::verify_nothing(const std::string& password) const {
+  (void)verify(dummy_hash_, password);
+}
 
 std::optional<std::string> password_policy_error(const std::string& password) {
   constexpr size_t kMin = 10;

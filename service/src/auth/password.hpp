@@ -7,7 +7,7 @@ namespace brimhale::auth {
 
 // Argon2id password hashing; the cost is fixed at construction.
 class PasswordHasher {
-public:
+ public:
   enum class Cost { Interactive, Minimal };
   explicit PasswordHasher(Cost cost = Cost::Interactive);
 
@@ -18,7 +18,7 @@ public:
   // slowly as a wrong password.
   void verify_nothing(const std::string& password) const;
 
-private:
+ private:
   unsigned long long ops_;
   size_t mem_;
   std::string dummy_hash_;

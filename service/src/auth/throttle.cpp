@@ -5,8 +5,12 @@
 
 namespace brimhale::auth {
 namespace {
-std::string account_key(const std::string& email) { return "account:" + email; }
-std::string address_key(const std::string& address) { return "address:" + address; }
+std::string account_key(const std::string& email) {
+  return "account:" + email;
+}
+std::string address_key(const std::string& address) {
+  return "address:" + address;
+}
 }  // namespace
 
 LoginThrottle::Entry* LoginThrottle::live(const std::string& key, std::int64_t now) {
@@ -21,8 +25,7 @@ LoginThrottle::Entry* LoginThrottle::live(const std::string& key, std::int64_t n
   return &e;
 }
 
-LoginThrottle::Decision LoginThrottle::check(const std::string& email, const std::string& address,
-                                             std::int64_t now) {
+LoginThrottle::Decision LoginThrottle::check(const std::string& email, const std::string& address, std::int64_t now) {
   std::lock_guard lock(mutex_);
   Decision d;
   int failures = 0;

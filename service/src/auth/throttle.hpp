@@ -9,16 +9,16 @@
 namespace brimhale::auth {
 
 struct ThrottleLimits {
-  int slow_after = 3;          // failures before each further attempt is delayed
+  int slow_after = 3;  // failures before each further attempt is delayed
   std::int64_t delay_ms = 1000;
-  int lock_after = 5;          // failures of one account before it is refused
-  int address_lock_after = 20; // failures from one address before it is refused
+  int lock_after = 5;           // failures of one account before it is refused
+  int address_lock_after = 20;  // failures from one address before it is refused
   std::int64_t lock_seconds = 900;
 };
 
 // Failed sign-ins counted per account and per client address, in memory.
 class LoginThrottle {
-public:
+ public:
   struct Decision {
     bool refused = false;
     std::int64_t retry_after = 0;  // seconds, when refused
@@ -31,7 +31,7 @@ public:
   void record_failure(const std::string& email, const std::string& address, std::int64_t now);
   void record_success(const std::string& email);
 
-private:
+ private:
   struct Entry {
     int failures = 0;
     std::int64_t last_failure = 0;

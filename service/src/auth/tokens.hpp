@@ -18,7 +18,7 @@ struct TokenPair {
 // uses one up and hands out its successor; showing a used one again revokes
 // the family.
 class TokenIssuer {
-public:
+ public:
   TokenIssuer(const JwtSigner& signer, std::int64_t access_ttl, std::int64_t refresh_ttl)
       : signer_(signer), access_ttl_(access_ttl), refresh_ttl_(refresh_ttl) {}
 
@@ -32,7 +32,7 @@ public:
   };
   Renewal renew(storage::Storage& storage, const std::string& refresh_token, std::int64_t now) const;
 
-private:
+ private:
   const JwtSigner& signer_;
   std::int64_t access_ttl_;
   std::int64_t refresh_ttl_;

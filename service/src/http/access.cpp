@@ -2,7 +2,9 @@
 
 namespace brimhale::http {
 
-bool is_superadmin(std::string_view role) { return role == "superadmin"; }
+bool is_superadmin(std::string_view role) {
+  return role == "superadmin";
+}
 
 bool role_may(std::string_view role, Capability need) {
   if (is_superadmin(role)) return true;

@@ -6,10 +6,10 @@ namespace brimhale::http {
 
 // What a route needs of its caller's role.
 enum class Capability {
-  Operate,                   // day-to-day work on one property
+  Operate,  // day-to-day work on one property
   EditPropertySettings,
   ReadReports,
-  ManageStaff,               // "/admin/staff…"
+  ManageStaff,  // "/admin/staff…"
   RegisterPaymentCallbacks,
 };
 
@@ -24,7 +24,9 @@ struct Access {
 };
 
 inline constexpr Access kPublic{};
-constexpr Access requires_role(Capability need, Scope scope) { return Access{true, need, scope}; }
+constexpr Access requires_role(Capability need, Scope scope) {
+  return Access{true, need, scope};
+}
 
 // The rights table: any role text other than "superadmin" and "admin",
 // or none, gets what "staff" gets.

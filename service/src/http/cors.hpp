@@ -13,7 +13,7 @@ namespace brimhale::http {
 // Cross-origin rules: only the console's origins, only the methods and
 // request headers the console uses.
 class Cors {
-public:
+ public:
   explicit Cors(std::vector<std::string> allowed_origins) : origins_(std::move(allowed_origins)) {}
 
   static bool is_preflight(const httplib::Request& req);
@@ -22,7 +22,7 @@ public:
   // Grants an ordinary answer to an allowed origin.
   void decorate(const httplib::Request& req, httplib::Response& res) const;
 
-private:
+ private:
   bool allowed(const std::string& origin) const;
   std::vector<std::string> origins_;
 };

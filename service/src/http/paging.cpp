@@ -15,7 +15,9 @@ std::optional<std::int64_t> positive(const std::string& text) {
 
 }  // namespace
 
-Json Paging::meta(std::int64_t total) const { return {{"total", total}, {"page", page}, {"pageSize", page_size}}; }
+Json Paging::meta(std::int64_t total) const {
+  return {{"total", total}, {"page", page}, {"pageSize", page_size}};
+}
 
 Checked<Paging> read_paging(const Context& ctx) {
   Paging p;

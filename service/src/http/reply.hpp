@@ -37,7 +37,7 @@ struct Reply {
 // refusal as soon as one check fails.
 template <class T>
 class Checked {
-public:
+ public:
   Checked(T value) : value_(std::move(value)) {}
   Checked(Reply refusal) : refusal_(std::move(refusal)) {}
 
@@ -46,7 +46,7 @@ public:
   T* operator->() { return &*value_; }
   const Reply& refusal() const { return refusal_; }
 
-private:
+ private:
   std::optional<T> value_;
   Reply refusal_;
 };

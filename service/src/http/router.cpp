@@ -69,7 +69,9 @@ Reply from_storage_error(const storage::Error& e) {
 
 }  // namespace
 
-bool is_secret_parameter(const std::string& name) { return name == "token"; }
+bool is_secret_parameter(const std::string& name) {
+  return name == "token";
+}
 
 std::optional<std::string> Context::query(const std::string& name) const {
   if (!raw.has_param(name)) return std::nullopt;

@@ -40,7 +40,7 @@ struct Dispatched {
 };
 
 class Router {
-public:
+ public:
   using Clock = std::function<std::int64_t()>;
 
   Router(const auth::JwtSigner& signer, std::set<std::string> property_ids, Clock clock);
@@ -52,7 +52,7 @@ public:
 
   Dispatched dispatch(const httplib::Request& req) const;
 
-private:
+ private:
   struct Route {
     std::string method;
     std::vector<std::string> segments;

@@ -46,8 +46,7 @@ std::string path_only(const httplib::Request& req) {
 
 }  // namespace
 
-Server::Server(const Router& router, Cors cors, size_t max_body_bytes)
-    : server_(std::make_unique<httplib::Server>()) {
+Server::Server(const Router& router, Cors cors, size_t max_body_bytes) : server_(std::make_unique<httplib::Server>()) {
   auto& s = *server_;
   s.set_payload_max_length(max_body_bytes);
   s.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
@@ -103,9 +102,8 @@ Server::Server(const Router& router, Cors cors, size_t max_body_bytes)
     return httplib::Server::HandlerResponse::Handled;
   }));
 
-  s.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-    write(res, Reply::internal());
-  });
+  s.set_exception_handler(
+      [](const httplib::Request&, httplib::Response& res, std::exception_ptr) { write(res, Reply::internal()); });
 
   s.set_logger([](const httplib::Request& req, const httplib::Response& res) {
     const auto ms = trace.start == SteadyClock::time_point{}
@@ -125,9 +123,13 @@ int Server::bind(const std::string& host, int port) {
   return server_->bind_to_port(host, port) ? port : -1;
 }
 
-bool Server::run() { return server_->listen_after_bind(); }
+bool Server::run() {
+  return server_->listen_after_bind();
+}
 
-void Server::stop() { server_->stop(); }
+void Server::stop() {
+  server_->stop();
+}
 
 void Server::wait_until_ready() const {
   while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -17,7 +17,7 @@ namespace brimhale::http {
 // router and the access log; refusals made by the library itself get the
 // envelope too.
 class Server {
-public:
+ public:
   Server(const Router& router, Cors cors, size_t max_body_bytes);
   ~Server();
 
@@ -28,7 +28,7 @@ public:
   void stop();
   void wait_until_ready() const;
 
-private:
+ private:
   std::unique_ptr<httplib::Server> server_;
 };
 

@@ -7,8 +7,9 @@ namespace brimhale::invites {
 CreatedInvitation create_invitation(storage::Storage& storage, const auth::NewUser& n, std::int64_t ttl,
                                     std::int64_t now) {
   CreatedInvitation out{auth::random_uuid(), auth::random_token()};
-  storage::User user{out.user_id, auth::normalise_email(n.email), n.first_name, n.last_name, n.role, n.property_id,
-                     std::nullopt, false};
+  storage::User user{
+      out.user_id, auth::normalise_email(n.email), n.first_name, n.last_name, n.role, n.property_id, std::nullopt,
+      false};
   storage.change([&](storage::Session& s) {
     s.users().create(user);
     s.invites().create({auth::sha256_hex(out.token), out.user_id, now + ttl, std::nullopt});
@@ -25,8 +26,10 @@ std::string invitation_link(const std::string& console_url, const std::string& t
 
 Message invitation_message(const auth::NewUser& invitee, const std::string& link) {
   return {invitee.email, "Your Brimhale Admin account",
-          "Hi " + invitee.first_name + ",\r\n\r\nYou have been invited to Brimhale Admin. Open this link to set your "
-          "password and sign in:\r\n\r\n" + link + "\r\n"};
+          "Hi " + invitee.first_name +
+              ",\r\n\r\nYou have been invited to Brimhale Admin. Open this link to set your "
+              "password and sign in:\r\n\r\n" +
+              link + "\r\n"};
 }
 
 }  // namespace brimhale::invites

@@ -13,9 +13,9 @@ std::string FolderOutbox::send(const Message& m) {
   std::error_code ec;
   std::filesystem::create_directories(folder_, ec);
   if (ec) return "cannot create " + folder_.string() + ": " + ec.message();
-  const auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
-                         std::chrono::system_clock::now().time_since_epoch())
-                         .count();
+  const auto stamp =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   const auto file = folder_ / (std::to_string(stamp) + "-" + auth::random_token(6) + ".eml");
   // The message carries a sign-up link: readable by the service's user only.
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);

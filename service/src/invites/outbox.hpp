@@ -13,7 +13,7 @@ struct Message {
 
 // Where outgoing messages go; failures are reported, never thrown.
 class Outbox {
-public:
+ public:
   virtual ~Outbox() = default;
   // Empty on success, else what went wrong (for the log).
   virtual std::string send(const Message& message) = 0;
@@ -22,11 +22,11 @@ public:
 // Writes each message as one file in a folder: the default, and what a
 // machine without a mail relay uses.
 class FolderOutbox final : public Outbox {
-public:
+ public:
   explicit FolderOutbox(std::filesystem::path folder) : folder_(std::move(folder)) {}
   std::string send(const Message& message) override;
 
-private:
+ private:
   std::filesystem::path folder_;
 };
 

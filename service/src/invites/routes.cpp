@@ -47,8 +47,8 @@ Reply accept(app::Services& svc, http::Context& ctx) {
 
   const auto hash = auth::sha256_hex(*token);
   // Refuse before spending the hashing time on a dead invitation.
-  if (auto refusal = unusable(svc.storage.query([&](storage::Session& s) { return s.invites().find(hash); }),
-                              svc.now())) {
+  if (auto refusal =
+          unusable(svc.storage.query([&](storage::Session& s) { return s.invites().find(hash); }), svc.now())) {
     return *refusal;
   }
   const auto password_hash = svc.passwords.hash(*password);

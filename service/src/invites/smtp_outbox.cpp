@@ -29,7 +29,9 @@ size_t read_payload(char* buffer, size_t size, size_t count, void* user) {
   return n;
 }
 
-bool has_line_break(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
+bool has_line_break(const std::string& s) {
+  return s.find_first_of("\r\n") != std::string::npos;
+}
 
 std::string rfc5322_date() {
   char buf[64];
@@ -58,10 +60,10 @@ std::string SmtpOutbox::send(const Message& m) {
   if (!curl) return "curl_easy_init failed";
 
   Payload payload;
-  for (const auto& [name, value] : {std::pair{"Date", rfc5322_date()}, std::pair{"To", m.to},
-                                    std::pair{"From", settings_.from}, std::pair{"Subject", m.subject},
-                                    std::pair{"MIME-Version", std::string("1.0")},
-                                    std::pair{"Content-Type", std::string("text/plain; charset=utf-8")}}) {
+  for (const auto& [name, value] :
+       {std::pair{"Date", rfc5322_date()}, std::pair{"To", m.to}, std::pair{"From", settings_.from},
+        std::pair{"Subject", m.subject}, std::pair{"MIME-Version", std::string("1.0")},
+        std::pair{"Content-Type", std::string("text/plain; charset=utf-8")}}) {
     payload.text.append(name).append(": ").append(value).append("\r\n");
   }
   payload.text.append("\r\n").append(m.body);

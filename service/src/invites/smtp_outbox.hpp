@@ -9,11 +9,11 @@ namespace brimhale::invites {
 // used when the server offers it, and required once a password is set, so
 // credentials never travel in the clear.
 class SmtpOutbox final : public Outbox {
-public:
+ public:
   explicit SmtpOutbox(config::SmtpSettings settings) : settings_(std::move(settings)) {}
   std::string send(const Message& message) override;
 
-private:
+ private:
   config::SmtpSettings settings_;
 };
 

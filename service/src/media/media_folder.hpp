@@ -15,7 +15,7 @@ struct StoredFile {
 // extension); a name of any other shape is refused before the filesystem
 // is touched, so no request reaches outside the folder.
 class MediaFolder {
-public:
+ public:
   explicit MediaFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
   static bool is_valid_name(const std::string& name);
@@ -25,7 +25,7 @@ public:
   void remove(const std::string& name) const;
   std::optional<StoredFile> load(const std::string& name) const;
 
-private:
+ private:
   std::filesystem::path folder_;
 };
 

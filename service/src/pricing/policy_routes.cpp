@@ -15,7 +15,9 @@ using storage::Session;
 
 const auto kOperate = http::requires_role(http::Capability::Operate, http::Scope::Property);
 
-Reply no_such_policy() { return Reply::not_found("This cancellation policy does not exist."); }
+Reply no_such_policy() {
+  return Reply::not_found("This cancellation policy does not exist.");
+}
 
 Reply list(app::Services& svc, http::Context& ctx) {
   const auto policies = svc.storage.query([&](Session& s) { return s.cancellation_policies().list(ctx.property_id); });

@@ -16,7 +16,9 @@ using storage::Session;
 
 const auto kOperate = http::requires_role(http::Capability::Operate, http::Scope::Property);
 
-Reply no_such_plan() { return Reply::not_found("This rate plan does not exist."); }
+Reply no_such_plan() {
+  return Reply::not_found("This rate plan does not exist.");
+}
 
 Reply list(app::Services& svc, http::Context& ctx) {
   std::optional<std::string> type;

@@ -4,7 +4,9 @@
 
 namespace brimhale::room_types {
 namespace {
-http::Json text_or_null(const std::optional<std::string>& s) { return s ? http::Json(*s) : http::Json(nullptr); }
+http::Json text_or_null(const std::optional<std::string>& s) {
+  return s ? http::Json(*s) : http::Json(nullptr);
+}
 }  // namespace
 
 http::Json to_json(const storage::RoomTypeImage& image) {

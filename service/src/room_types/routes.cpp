@@ -20,8 +20,12 @@ using storage::Session;
 
 const auto kOperate = http::requires_role(http::Capability::Operate, http::Scope::Property);
 
-Reply no_such_type() { return Reply::not_found("This room type does not exist."); }
-Reply no_such_image() { return Reply::not_found("This image does not exist for this room type."); }
+Reply no_such_type() {
+  return Reply::not_found("This room type does not exist.");
+}
+Reply no_such_image() {
+  return Reply::not_found("This image does not exist for this room type.");
+}
 
 Reply slug_taken(const std::string& slug) {
   return Reply::conflict("The slug \"" + slug + "\" is already used by another room type of this property.");

@@ -15,7 +15,9 @@ using storage::Session;
 
 const auto kOperate = http::requires_role(http::Capability::Operate, http::Scope::Property);
 
-Reply no_such_room() { return Reply::not_found("This room does not exist."); }
+Reply no_such_room() {
+  return Reply::not_found("This room does not exist.");
+}
 
 Json to_json(const storage::Room& r) {
   return {{"id", r.id},

@@ -22,7 +22,7 @@ struct StatementFinalizer {
 // One prepared statement; values are bound by position (1-based), never
 // spliced into the SQL text.
 class Statement {
-public:
+ public:
   Statement(sqlite3* db, std::string_view sql);
 
   Statement& bind(int index, std::string_view value);
@@ -42,13 +42,13 @@ public:
   std::int64_t integer(int column) const;
   bool is_null(int column) const;
 
-private:
+ private:
   sqlite3* db_;
   std::unique_ptr<sqlite3_stmt, StatementFinalizer> stmt_;
 };
 
 class Connection {
-public:
+ public:
   explicit Connection(const std::filesystem::path& file);
 
   Statement prepare(std::string_view sql) { return Statement(db_.get(), sql); }
@@ -67,7 +67,7 @@ public:
     return changes();
   }
 
-private:
+ private:
   std::unique_ptr<sqlite3, SqliteCloser> db_;
 };
 

@@ -4,8 +4,7 @@ namespace brimhale::storage {
 namespace sql {
 constexpr auto kInsertMedia =
     "INSERT INTO media (name, content_type, size, property_id, uploaded_by) VALUES (?1, ?2, ?3, ?4, ?5)";
-constexpr auto kFindMedia =
-    "SELECT name, content_type, size, property_id, uploaded_by FROM media WHERE name = ?1";
+constexpr auto kFindMedia = "SELECT name, content_type, size, property_id, uploaded_by FROM media WHERE name = ?1";
 }  // namespace sql
 
 void SqliteMedia::create(const MediaFile& f) {

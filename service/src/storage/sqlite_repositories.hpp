@@ -6,17 +6,17 @@
 namespace brimhale::storage {
 
 class SqliteProperties final : public PropertyRepository {
-public:
+ public:
   explicit SqliteProperties(Connection& db) : db_(db) {}
   std::optional<Property> find(const std::string& id) override;
   std::vector<Property> list() override;
 
-private:
+ private:
   Connection& db_;
 };
 
 class SqliteUsers final : public UserRepository {
-public:
+ public:
   explicit SqliteUsers(Connection& db) : db_(db) {}
   std::optional<User> find_by_id(const std::string& id) override;
   std::optional<User> find_by_email(const std::string& email) override;
@@ -24,12 +24,12 @@ public:
   void create(const User& user) override;
   void set_password(const std::string& user_id, const std::string& password_hash, bool active) override;
 
-private:
+ private:
   Connection& db_;
 };
 
 class SqliteRefreshTokens final : public RefreshTokenRepository {
-public:
+ public:
   explicit SqliteRefreshTokens(Connection& db) : db_(db) {}
   void create(const RefreshToken& token) override;
   std::optional<RefreshToken> find(const std::string& token_hash) override;
@@ -37,28 +37,28 @@ public:
   void revoke_family(const std::string& family_id, UnixTime now) override;
   void delete_expired(UnixTime now) override;
 
-private:
+ private:
   Connection& db_;
 };
 
 class SqliteInvites final : public InviteRepository {
-public:
+ public:
   explicit SqliteInvites(Connection& db) : db_(db) {}
   void create(const Invite& invite) override;
   std::optional<Invite> find(const std::string& token_hash) override;
   bool consume(const std::string& token_hash, UnixTime now) override;
 
-private:
+ private:
   Connection& db_;
 };
 
 class SqliteMedia final : public MediaRepository {
-public:
+ public:
   explicit SqliteMedia(Connection& db) : db_(db) {}
   void create(const MediaFile& file) override;
   std::optional<MediaFile> find(const std::string& name) override;
 
-private:
+ private:
   Connection& db_;
 };
 

@@ -73,7 +73,9 @@ RoomType type_row(const Statement& st) {
   return t;
 }
 
-RoomTypeImage image_row(const Statement& st) { return {st.text(0), st.text(1), st.text(2), st.integer(3) != 0}; }
+RoomTypeImage image_row(const Statement& st) {
+  return {st.text(0), st.text(1), st.text(2), st.integer(3) != 0};
+}
 
 void bind_fields(Statement& st, const RoomType& t) {
   st.bind(1, t.id).bind(2, t.property_id).bind(3, t.slug).bind(4, t.name).bind(5, t.description);

@@ -14,7 +14,7 @@ class Connection;
 // up to date when it opens. Safe to share between threads and with other
 // processes working on the same file.
 class SqliteStorage final : public Storage {
-public:
+ public:
   explicit SqliteStorage(const std::filesystem::path& file);
   ~SqliteStorage() override;
 
@@ -24,7 +24,7 @@ public:
   // The highest migration version applied.
   int schema_version();
 
-private:
+ private:
   struct Impl;
   std::mutex mutex_;
   std::unique_ptr<Impl> impl_;

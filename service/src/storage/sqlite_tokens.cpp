@@ -8,8 +8,7 @@ constexpr auto kFindRefresh =
     "SELECT token_hash, family_id, user_id, expires_at, used_at, revoked_at FROM refresh_tokens WHERE token_hash = ?1";
 constexpr auto kUseRefresh =
     "UPDATE refresh_tokens SET used_at = ?2 WHERE token_hash = ?1 AND used_at IS NULL AND revoked_at IS NULL";
-constexpr auto kRevokeFamily =
-    "UPDATE refresh_tokens SET revoked_at = ?2 WHERE family_id = ?1 AND revoked_at IS NULL";
+constexpr auto kRevokeFamily = "UPDATE refresh_tokens SET revoked_at = ?2 WHERE family_id = ?1 AND revoked_at IS NULL";
 constexpr auto kDeleteExpiredRefresh = "DELETE FROM refresh_tokens WHERE expires_at <= ?1";
 
 constexpr auto kInsertInvite = "INSERT INTO invites (token_hash, user_id, expires_at) VALUES (?1, ?2, ?3)";
@@ -35,8 +34,8 @@ std::optional<RefreshToken> SqliteRefreshTokens::find(const std::string& token_h
   auto st = db_.prepare(sql::kFindRefresh);
   st.bind(1, token_hash);
   if (!st.step()) return std::nullopt;
-  return RefreshToken{st.text(0), st.text(1), st.text(2), st.integer(3), optional_integer(st, 4),
-                      optional_integer(st, 5)};
+  return RefreshToken{
+      st.text(0), st.text(1), st.text(2), st.integer(3), optional_integer(st, 4), optional_integer(st, 5)};
 }
 
 bool SqliteRefreshTokens::mark_used(const std::string& token_hash, UnixTime now) {

@@ -19,13 +19,15 @@ std::optional<User> one_user(Connection& db, const char* where, const std::strin
   auto st = db.prepare(std::string(sql::kUserColumns) + where);
   st.bind(1, value);
   if (!st.step()) return std::nullopt;
-  return User{st.text(0),          st.text(1),          st.text(2),         st.text(3), st.text(4),
-              st.optional_text(5), st.optional_text(6), st.integer(7) != 0};
+  return User{st.text(0), st.text(1),          st.text(2),          st.text(3),
+              st.text(4), st.optional_text(5), st.optional_text(6), st.integer(7) != 0};
 }
 
 }  // namespace
 
-std::optional<User> SqliteUsers::find_by_id(const std::string& id) { return one_user(db_, sql::kFindUserById, id); }
+std::optional<User> SqliteUsers::find_by_id(const std::string& id) {
+  return one_user(db_, sql::kFindUserById, id);
+}
 
 std::optional<User> SqliteUsers::find_by_email(const std::string& email) {
   return one_user(db_, sql::kFindUserByEmail, email);

@@ -16,14 +16,14 @@ namespace brimhale::storage {
 // The repositories one unit of work sees. A server database backend fills
 // these same interfaces; callers never see SQL.
 class PropertyRepository {
-public:
+ public:
   virtual ~PropertyRepository() = default;
   virtual std::optional<Property> find(const std::string& id) = 0;
   virtual std::vector<Property> list() = 0;
 };
 
 class UserRepository {
-public:
+ public:
   virtual ~UserRepository() = default;
   virtual std::optional<User> find_by_id(const std::string& id) = 0;
   virtual std::optional<User> find_by_email(const std::string& email) = 0;
@@ -34,7 +34,7 @@ public:
 };
 
 class RefreshTokenRepository {
-public:
+ public:
   virtual ~RefreshTokenRepository() = default;
   virtual void create(const RefreshToken& token) = 0;
   virtual std::optional<RefreshToken> find(const std::string& token_hash) = 0;
@@ -47,7 +47,7 @@ public:
 };
 
 class InviteRepository {
-public:
+ public:
   virtual ~InviteRepository() = default;
   virtual void create(const Invite& invite) = 0;
   virtual std::optional<Invite> find(const std::string& token_hash) = 0;
@@ -56,14 +56,14 @@ public:
 };
 
 class MediaRepository {
-public:
+ public:
   virtual ~MediaRepository() = default;
   virtual void create(const MediaFile& file) = 0;
   virtual std::optional<MediaFile> find(const std::string& name) = 0;
 };
 
 class Session {
-public:
+ public:
   virtual ~Session() = default;
   virtual PropertyRepository& properties() = 0;
   virtual UserRepository& users() = 0;
@@ -79,7 +79,7 @@ public:
 // Every access runs inside `read` or `write`; `write` is one transaction that
 // commits when the function returns and rolls back when it throws.
 class Storage {
-public:
+ public:
   virtual ~Storage() = default;
   virtual void read(const std::function<void(Session&)>& work) = 0;
   virtual void write(const std::function<void(Session&)>& work) = 0;

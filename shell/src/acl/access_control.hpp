@@ -14,78 +14,78 @@ namespace brimhale {
 
 // Where the calling page came from: the application's own assets, or a remote URL.
 struct ExecutionContext {
-    enum class Kind { Local, Remote };
-    Kind kind = Kind::Local;
-    std::string urlPattern;  // only for Remote
+  enum class Kind { Local, Remote };
+  Kind kind = Kind::Local;
+  std::string urlPattern;  // only for Remote
 
-    static ExecutionContext local() { return {}; }
-    static ExecutionContext remote(std::string url) { return {Kind::Remote, std::move(url)}; }
-    auto operator<=>(const ExecutionContext&) const = default;
+  static ExecutionContext local() { return {}; }
+  static ExecutionContext remote(std::string url) { return {Kind::Remote, std::move(url)}; }
+  auto operator<=>(const ExecutionContext&) const = default;
 };
 
 // A command as the page calls it ("plugin:<group>|<command>") with its context.
 struct CommandKey {
-    std::string name;
-    ExecutionContext context;
-    auto operator<=>(const CommandKey&) const = default;
+  std::string name;
+  ExecutionContext context;
+  auto operator<=>(const CommandKey&) const = default;
 };
 
 // One grant of one command to windows or webviews whose labels match.
 struct CapabilityGrant {
-    ExecutionContext context;
-    std::vector<std::string> windowPatterns;
-    std::vector<std::string> webviewPatterns;
-    std::optional<std::uint64_t> scopeId;
-    bool operator==(const CapabilityGrant&) const = default;
+  ExecutionContext context;
+  std::vector<std::string> windowPatterns;
+  std::vector<std::string> webviewPatterns;
+  std::optional<std::uint64_t> scopeId;
+  bool operator==(const CapabilityGrant&) const = default;
 };
 
 // The commands a permission allows or denies.
 struct PermissionCommands {
-    std::vector<std::string> allow;
-    std::vector<std::string> deny;
-    bool operator==(const PermissionCommands&) const = default;
+  std::vector<std::string> allow;
+  std::vector<std::string> deny;
+  bool operator==(const PermissionCommands&) const = default;
 };
 
 // "allow-<command>" or "deny-<command>" of one command group.
 struct Permission {
-    std::string identifier;
-    std::optional<std::string> description;
-    PermissionCommands commands;
-    std::optional<nlohmann::json> scope;
-    std::optional<std::vector<std::string>> platforms;
-    std::optional<std::uint64_t> version;
+  std::string identifier;
+  std::optional<std::string> description;
+  PermissionCommands commands;
+  std::optional<nlohmann::json> scope;
+  std::optional<std::vector<std::string>> platforms;
+  std::optional<std::uint64_t> version;
 };
 
 // A named list of permission identifiers ("allow-x", or "<manifest>:<set>").
 struct PermissionSet {
-    std::string identifier;
-    std::string description;
-    std::vector<std::string> permissions;
+  std::string identifier;
+  std::string description;
+  std::vector<std::string> permissions;
 };
 
 // The permissions of one command group.
 struct PermissionManifest {
-    std::string name;
-    std::optional<PermissionSet> defaultSet;
-    std::map<std::string, Permission> permissions;
-    std::map<std::string, PermissionSet> permissionSets;
-    std::optional<nlohmann::json> globalScopeSchema;
+  std::string name;
+  std::optional<PermissionSet> defaultSet;
+  std::map<std::string, Permission> permissions;
+  std::map<std::string, PermissionSet> permissionSets;
+  std::optional<nlohmann::json> globalScopeSchema;
 };
 
 using GrantTable = std::map<CommandKey, std::vector<CapabilityGrant>>;
 
 struct AccessControlData {
-    std::map<std::string, PermissionManifest> manifests;
-    GrantTable grantTable;
-    GrantTable denyTable;
-    std::map<std::uint64_t, nlohmann::json> commandScopes;
-    std::map<std::string, nlohmann::json> globalScopes;
-    bool hasAppCommands = false;
+  std::map<std::string, PermissionManifest> manifests;
+  GrantTable grantTable;
+  GrantTable denyTable;
+  std::map<std::uint64_t, nlohmann::json> commandScopes;
+  std::map<std::string, nlohmann::json> globalScopes;
+  bool hasAppCommands = false;
 
-    // The grants of `key` that match the caller's window or webview label, or
-    // nothing when the command is refused (denied, or no grant matches).
-    std::optional<std::vector<CapabilityGrant>> resolve(const CommandKey& key, std::string_view windowLabel,
-                                                        std::string_view webviewLabel) const;
+  // The grants of `key` that match the caller's window or webview label, or
+  // nothing when the command is refused (denied, or no grant matches).
+  std::optional<std::vector<CapabilityGrant>> resolve(const CommandKey& key, std::string_view windowLabel,
+                                                      std::string_view webviewLabel) const;
 };
 
 // Wildcard match of a window or webview label: "*" any run, "?" one character.

@@ -20,19 +20,19 @@ PermissionManifest manifest_from_source(const nlohmann::json& source);
 
 // What an application grants to its windows.
 struct Capability {
-    std::string identifier;
-    std::vector<std::string> windows;
-    std::vector<std::string> webviews;
-    std::vector<ExecutionContext> contexts;  // local, and/or remote URL patterns
-    std::vector<std::string> permissions;    // "<manifest>:<permission or set>"
+  std::string identifier;
+  std::vector<std::string> windows;
+  std::vector<std::string> webviews;
+  std::vector<ExecutionContext> contexts;  // local, and/or remote URL patterns
+  std::vector<std::string> permissions;    // "<manifest>:<permission or set>"
 };
 
 // {"identifier", "windows", "webviews", "local", "remoteUrls", "permissions"}. Throws ConfigError.
 Capability capability_from_source(const nlohmann::json& source);
 
 struct ResolvedGrants {
-    GrantTable grants;
-    GrantTable denies;
+  GrantTable grants;
+  GrantTable denies;
 };
 
 // Expands every permission reference through sets and manifests and appends one

@@ -21,8 +21,7 @@ std::string startUrl(const WindowUrl& url) {
   std::string path = url.value;
   if (!path.starts_with('/')) path.insert(path.begin(), '/');
   constexpr std::string_view kIndex = "index.html";
-  if (path.ends_with(kIndex) && path[path.size() - kIndex.size() - 1] == '/')
-    path.erase(path.size() - kIndex.size());
+  if (path.ends_with(kIndex) && path[path.size() - kIndex.size() - 1] == '/') path.erase(path.size() - kIndex.size());
   return std::string(kOrigin) + path;
 }
 
@@ -32,8 +31,7 @@ std::uint32_t pixels(double logical) {
   return static_cast<std::uint32_t>(std::max(1.0, logical));
 }
 
-platform::WindowOptions windowOptions(const MainWindowConfig& config,
-                                      const DefaultWindowIcon& icon) {
+platform::WindowOptions windowOptions(const MainWindowConfig& config, const DefaultWindowIcon& icon) {
   platform::WindowOptions options;
   options.label = config.label;
   options.title = config.title;
@@ -53,9 +51,8 @@ platform::WindowOptions windowOptions(const MainWindowConfig& config,
 
 }  // namespace
 
-Application::Application(GeneratedContext context, bridge::BridgeKey key,
-                         std::vector<std::unique_ptr<Plugin>> plugins, SetupHook setup,
-                         PlatformFactory createPlatform)
+Application::Application(GeneratedContext context, bridge::BridgeKey key, std::vector<std::unique_ptr<Plugin>> plugins,
+                         SetupHook setup, PlatformFactory createPlatform)
     : context_(std::move(context)),
       key_(key),
       pending_(std::move(plugins)),
@@ -73,8 +70,7 @@ Status Application::startPlatform() {
   store_.add(channelGroup());
   for (auto& plugin : pending_) store_.add(std::move(plugin));
   pending_.clear();
-  if (auto started = store_.initializeAll({context_, *platform_, resources_}); !started)
-    return started;
+  if (auto started = store_.initializeAll({context_, *platform_, resources_}); !started) return started;
 
   context_.assetTable->prepare();
   const AssetSource& assets = *context_.assetTable;
@@ -92,23 +88,21 @@ void Application::openWindows() {
   for (const auto& config : context_.appConfig.shellSettings.windowList) {
     if (!config.create) continue;
     auto& bridge = bridges_.emplace_back(std::make_unique<bridge::Bridge>(
-        key_, context_.accessControl, store_, *platform_,
-        bridge::BridgeSettings{std::string(kOrigin), config.label}));
-    platform::WebViewOptions webview{.scheme = std::string(kScheme),
-                                     .startUrl = startUrl(config.url),
-                                     .pageScript = bridge::pageScript(
-                                         key_.hex(), kChannelName, context_.appConfig.shellSettings.securitySettings.pattern),
-                                     .pageScriptOrigin = std::string(kOrigin),
-                                     .channelName = std::string(kChannelName),
-                                     .dataDirectory = storage.data.string(),
-                                     .cacheDirectory = storage.cache.string()};
-    auto opened = platform_->openWindow(windowOptions(config, context_.defaultWindowIcon), webview,
-                                        bridge->handler());
+        key_, context_.accessControl, store_, *platform_, bridge::BridgeSettings{std::string(kOrigin), config.label}));
+    platform::WebViewOptions webview{
+        .scheme = std::string(kScheme),
+        .startUrl = startUrl(config.url),
+        .pageScript =
+            bridge::pageScript(key_.hex(), kChannelName, context_.appConfig.shellSettings.securitySettings.pattern),
+        .pageScriptOrigin = std::string(kOrigin),
+        .channelName = std::string(kChannelName),
+        .dataDirectory = storage.data.string(),
+        .cacheDirectory = storage.cache.string()};
+    auto opened = platform_->openWindow(windowOptions(config, context_.defaultWindowIcon), webview, bridge->handler());
     if (!opened) platform::failAndExit(std::string(kWindowSetupError) + opened.error());
   }
   if (setup_) {
-    if (auto done = setup_(*this); !done)
-      platform::failAndExit(std::string(kWindowSetupError) + done.error());
+    if (auto done = setup_(*this); !done) platform::failAndExit(std::string(kWindowSetupError) + done.error());
   }
 }
 
@@ -129,14 +123,14 @@ AppBuilder& AppBuilder::setup(SetupHook hook) {
   return *this;
 }
 
-std::vector<std::string> AppBuilder::pluginNames() const { return app::pluginNames(plugins_); }
+std::vector<std::string> AppBuilder::pluginNames() const {
+  return app::pluginNames(plugins_);
+}
 
 Result<std::unique_ptr<Application>> AppBuilder::build(GeneratedContext context) {
   if (!context.assetTable) return Failure{"the context holds no asset table"};
-  if (context.appConfig.shellSettings.windowList.empty())
-    return Failure{"the configuration names no window"};
-  return std::make_unique<Application>(std::move(context), key_, std::move(plugins_),
-                                       std::move(setup_));
+  if (context.appConfig.shellSettings.windowList.empty()) return Failure{"the configuration names no window"};
+  return std::make_unique<Application>(std::move(context), key_, std::move(plugins_), std::move(setup_));
 }
 
 }  // namespace brimhale::app

@@ -24,9 +24,8 @@ using PlatformFactory = std::function<Result<std::unique_ptr<platform::Platform>
 
 class Application {
  public:
-  Application(GeneratedContext context, bridge::BridgeKey key,
-              std::vector<std::unique_ptr<Plugin>> plugins, SetupHook setup,
-              PlatformFactory createPlatform = platform::createPlatform);
+  Application(GeneratedContext context, bridge::BridgeKey key, std::vector<std::unique_ptr<Plugin>> plugins,
+              SetupHook setup, PlatformFactory createPlatform = platform::createPlatform);
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;

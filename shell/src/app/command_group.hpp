@@ -9,14 +9,12 @@
 
 namespace brimhale::app {
 
-using CommandHandler =
-    std::function<bridge::Answer(const bridge::Call& call, const PluginEnvironment& environment)>;
+using CommandHandler = std::function<bridge::Answer(const bridge::Call& call, const PluginEnvironment& environment)>;
 using CommandTable = std::map<std::string, CommandHandler, std::less<>>;
 
 class CommandGroup final : public Plugin {
  public:
-  CommandGroup(std::string name, CommandTable commands)
-      : name_(std::move(name)), commands_(std::move(commands)) {}
+  CommandGroup(std::string name, CommandTable commands) : name_(std::move(name)), commands_(std::move(commands)) {}
 
   [[nodiscard]] std::string name() const override { return name_; }
   Status initialize(const PluginEnvironment&) override { return success(); }

@@ -50,20 +50,17 @@ class ThreadAttributes {
 
 }  // namespace
 
-void runOnContextThread(const std::function<void()>& work, std::size_t stackBytes,
-                        std::source_location where) {
+void runOnContextThread(const std::function<void()>& work, std::size_t stackBytes, std::source_location where) {
   ThreadState state{&work};
   ThreadAttributes attributes;
   int error = pthread_attr_setstacksize(attributes.get(), stackBytes);
   pthread_t thread{};
   if (error == 0) error = pthread_create(&thread, attributes.get(), contextThreadMain, &state);
   if (error != 0)
-    platform::failAndExit(
-        std::string("unable to create thread with 8MiB stack: ") + std::strerror(error), where);
+    platform::failAndExit(std::string("unable to create thread with 8MiB stack: ") + std::strerror(error), where);
   pthread_join(thread, nullptr);
   if (state.failed) {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(kContextPanicLine.size()),
-                 kContextPanicLine.data());
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(kContextPanicLine.size()), kContextPanicLine.data());
     std::fflush(stderr);
     std::_Exit(platform::kFailureExitStatus);
   }

@@ -12,13 +12,11 @@
 
 namespace brimhale::app {
 
-void runOnContextThread(const std::function<void()>& work,
-                        std::size_t stackBytes = kContextThreadStack,
+void runOnContextThread(const std::function<void()>& work, std::size_t stackBytes = kContextThreadStack,
                         std::source_location where = std::source_location::current());
 
 template <class T>
-T buildOnContextThread(const std::function<T()>& build,
-                       std::size_t stackBytes = kContextThreadStack,
+T buildOnContextThread(const std::function<T()>& build, std::size_t stackBytes = kContextThreadStack,
                        std::source_location where = std::source_location::current()) {
   std::optional<T> built;
   runOnContextThread([&] { built.emplace(build()); }, stackBytes, where);

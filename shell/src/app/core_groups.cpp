@@ -12,24 +12,20 @@ using bridge::Call;
 
 CommandTable appCommands() {
   return {
-      {"name", [](const Call&, const PluginEnvironment& env) {
-         return Answer::success(env.context.packageInfo.name);
-       }},
-      {"version", [](const Call&, const PluginEnvironment& env) {
-         return Answer::success(env.context.packageInfo.version.text());
-       }},
-      {"identifier", [](const Call&, const PluginEnvironment& env) {
-         return Answer::success(env.context.appConfig.appIdentifier);
-       }},
-      {"toolkit_version", [](const Call&, const PluginEnvironment&) {
-         return Answer::success(std::string(kToolkitVersion));
-       }},
+      {"name", [](const Call&, const PluginEnvironment& env) { return Answer::success(env.context.packageInfo.name); }},
+      {"version", [](const Call&,
+                     const PluginEnvironment& env) { return Answer::success(env.context.packageInfo.version.text()); }},
+      {"identifier",
+       [](const Call&, const PluginEnvironment& env) { return Answer::success(env.context.appConfig.appIdentifier); }},
+      {"toolkit_version",
+       [](const Call&, const PluginEnvironment&) { return Answer::success(std::string(kToolkitVersion)); }},
   };
 }
 
 CommandTable resourceCommands() {
   return {
-      {"close", [](const Call& call, const PluginEnvironment& env) {
+      {"close",
+       [](const Call& call, const PluginEnvironment& env) {
          auto rid = call.args.find("rid");
          if (rid == call.args.end() || !rid->is_number_integer() || rid->get<std::int64_t>() < 0 ||
              rid->get<std::int64_t>() > UINT32_MAX)
@@ -57,11 +53,10 @@ std::vector<std::unique_ptr<Plugin>> coreGroups() {
 
 std::unique_ptr<Plugin> channelGroup() {
   // No command sends channel data yet, so every queue is empty.
-  return std::make_unique<CommandGroup>(
-      std::string(bridge::kChannelGroup),
-      CommandTable{{"fetch", [](const Call&, const PluginEnvironment&) {
-                      return Answer::success(nlohmann::json::array());
-                    }}});
+  return std::make_unique<CommandGroup>(std::string(bridge::kChannelGroup),
+                                        CommandTable{{"fetch", [](const Call&, const PluginEnvironment&) {
+                                                        return Answer::success(nlohmann::json::array());
+                                                      }}});
 }
 
 }  // namespace brimhale::app

@@ -9,11 +9,13 @@ void addReplacingSameName(std::vector<std::unique_ptr<Plugin>>& list, std::uniqu
   list.push_back(std::move(plugin));
 }
 
-void PluginStore::add(std::unique_ptr<Plugin> plugin) { addReplacingSameName(plugins_, std::move(plugin)); }
+void PluginStore::add(std::unique_ptr<Plugin> plugin) {
+  addReplacingSameName(plugins_, std::move(plugin));
+}
 
 Plugin* PluginStore::find(std::string_view name) const {
-  auto found = std::find_if(plugins_.begin(), plugins_.end(),
-                            [&](const auto& plugin) { return plugin->name() == name; });
+  auto found =
+      std::find_if(plugins_.begin(), plugins_.end(), [&](const auto& plugin) { return plugin->name() == name; });
   return found == plugins_.end() ? nullptr : found->get();
 }
 
@@ -23,7 +25,9 @@ std::vector<std::string> pluginNames(const std::vector<std::unique_ptr<Plugin>>&
   return names;
 }
 
-std::vector<std::string> PluginStore::names() const { return pluginNames(plugins_); }
+std::vector<std::string> PluginStore::names() const {
+  return pluginNames(plugins_);
+}
 
 Status PluginStore::initializeAll(const PluginEnvironment& environment) {
   environment_.emplace(environment);

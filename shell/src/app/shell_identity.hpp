@@ -11,10 +11,8 @@ inline constexpr std::string_view kToolkitVersion = "0.1.0";
 
 inline constexpr std::string_view kContextThreadName = "brimhale-shell-generated-context";
 inline constexpr std::size_t kContextThreadStack = 8 * 1024 * 1024;
-inline constexpr std::string_view kContextPanicLine =
-    "the generated Brimhale shell context panicked during creation";
-inline constexpr std::string_view kRunErrorSentence =
-    "error while running Brimhale shell application";
+inline constexpr std::string_view kContextPanicLine = "the generated Brimhale shell context panicked during creation";
+inline constexpr std::string_view kRunErrorSentence = "error while running Brimhale shell application";
 inline constexpr std::string_view kWindowSetupError = "Failed to setup app: ";
 
 // The private scheme the page is served from; local storage is keyed by

@@ -10,15 +10,13 @@ namespace {
 
 std::filesystem::path homeFolder(const EnvironmentLookup& lookup) {
   if (auto home = lookup("HOME"); home && !home->empty()) return *home;
-  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr)
-    return entry->pw_dir;
+  if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) return entry->pw_dir;
   return "/";
 }
 
 std::filesystem::path baseFolder(const EnvironmentLookup& lookup, const char* variable,
                                  const std::filesystem::path& fallbackBelowHome) {
-  if (auto value = lookup(variable); value && std::filesystem::path(*value).is_absolute())
-    return *value;
+  if (auto value = lookup(variable); value && std::filesystem::path(*value).is_absolute()) return *value;
   return homeFolder(lookup) / fallbackBelowHome;
 }
 

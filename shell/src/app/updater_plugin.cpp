@@ -12,10 +12,10 @@ std::optional<std::vector<unsigned char>> decodeBase64(std::string_view text) {
   std::vector<unsigned char> bytes(text.size() / 4 * 3 + 3);
   std::size_t length = 0;
   const char* end = nullptr;
-  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length,
-                        &end, sodium_base64_VARIANT_ORIGINAL_NO_PADDING) != 0 &&
-      sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length,
-                        &end, sodium_base64_VARIANT_ORIGINAL) != 0)
+  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length, &end,
+                        sodium_base64_VARIANT_ORIGINAL_NO_PADDING) != 0 &&
+      sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length, &end,
+                        sodium_base64_VARIANT_ORIGINAL) != 0)
     return std::nullopt;
   if (end != text.data() + text.size()) return std::nullopt;
   bytes.resize(length);
@@ -48,8 +48,7 @@ class UpdaterPlugin final : public Plugin {
     return checkUpdaterSettings(environment.context.appConfig);
   }
 
-  std::optional<bridge::Answer> handle(std::string_view, const bridge::Call&,
-                                       const PluginEnvironment&) override {
+  std::optional<bridge::Answer> handle(std::string_view, const bridge::Call&, const PluginEnvironment&) override {
     return std::nullopt;
   }
 };
@@ -75,6 +74,8 @@ Status checkUpdaterSettings(const AppConfig& config) {
   return checkPublicKey(settings.pubkey);
 }
 
-std::unique_ptr<Plugin> updaterPlugin() { return std::make_unique<UpdaterPlugin>(); }
+std::unique_ptr<Plugin> updaterPlugin() {
+  return std::make_unique<UpdaterPlugin>();
+}
 
 }  // namespace brimhale::app

@@ -14,8 +14,7 @@ using Reader = std::function<nlohmann::json(const Window&)>;
 // The window named by the "label" argument, or the calling one.
 std::string targetLabel(const Call& call) {
   auto label = call.args.find("label");
-  return label != call.args.end() && label->is_string() ? label->get<std::string>()
-                                                        : call.windowLabel;
+  return label != call.args.end() && label->is_string() ? label->get<std::string>() : call.windowLabel;
 }
 
 CommandHandler reading(Reader read) {
@@ -32,7 +31,9 @@ CommandHandler reading(Reader read) {
 nlohmann::json size(platform::Size value) {
   return {{"width", value.width}, {"height", value.height}};
 }
-nlohmann::json position(platform::Position value) { return {{"x", value.x}, {"y", value.y}}; }
+nlohmann::json position(platform::Position value) {
+  return {{"x", value.x}, {"y", value.y}};
+}
 
 }  // namespace
 
@@ -63,8 +64,7 @@ CommandTable windowCommands() {
        })},
   };
   table.emplace("get_all_windows", [](const Call&, const PluginEnvironment& env) {
-    return Answer::success(
-        platform::runOnMain(env.platform, [&] { return env.platform.windowLabels(); }));
+    return Answer::success(platform::runOnMain(env.platform, [&] { return env.platform.windowLabels(); }));
   });
   return table;
 }

@@ -9,15 +9,15 @@ namespace brimhale {
 
 // A 128-bit hash as two halves: `low` is the first output word, `high` the second.
 struct Hash128 {
-    std::uint64_t low;
-    std::uint64_t high;
+  std::uint64_t low;
+  std::uint64_t high;
 };
 
 // SipHash with `compressionRounds`/`finalizationRounds`, keyed (k0, k1).
-std::uint64_t siphash64(std::span<const std::uint8_t> data, std::uint64_t k0, std::uint64_t k1,
-                        int compressionRounds, int finalizationRounds);
-Hash128 siphash128(std::span<const std::uint8_t> data, std::uint64_t k0, std::uint64_t k1,
-                   int compressionRounds, int finalizationRounds);
+std::uint64_t siphash64(std::span<const std::uint8_t> data, std::uint64_t k0, std::uint64_t k1, int compressionRounds,
+                        int finalizationRounds);
+Hash128 siphash128(std::span<const std::uint8_t> data, std::uint64_t k0, std::uint64_t k1, int compressionRounds,
+                   int finalizationRounds);
 
 // The lookup hash of the embedded maps: SipHash-1-3, 128-bit, keyed (0, hashKey).
 Hash128 siphash13_128(std::string_view text, std::uint64_t hashKey);

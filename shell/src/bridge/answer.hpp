@@ -18,8 +18,8 @@ struct Answer {
 
   // The form the page script reads: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
   [[nodiscard]] std::string toJson() const {
-    nlohmann::json wire = ok ? nlohmann::json{{"ok", true}, {"value", value}}
-                             : nlohmann::json{{"ok", false}, {"error", error}};
+    nlohmann::json wire =
+        ok ? nlohmann::json{{"ok", true}, {"value", value}} : nlohmann::json{{"ok", false}, {"error", error}};
     return wire.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   }
 };

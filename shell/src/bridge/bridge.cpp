@@ -5,8 +5,8 @@
 
 namespace brimhale::bridge {
 
-Bridge::Bridge(BridgeKey key, const AccessControlData& access, CommandRouter& router,
-               platform::Platform& platform, BridgeSettings settings)
+Bridge::Bridge(BridgeKey key, const AccessControlData& access, CommandRouter& router, platform::Platform& platform,
+               BridgeSettings settings)
     : key_(key),
       access_(access),
       router_(router),
@@ -30,9 +30,12 @@ void Bridge::onMessage(platform::ScriptMessage message, std::unique_ptr<platform
     std::fprintf(stderr, "%s\n", droppedCallLine(*envelope, check).c_str());
     return;
   }
-  Call call{parseCommandName(envelope->command), std::move(envelope->args),
-            std::move(envelope->headers), contextOf(message.pageUri, settings_.localOrigin),
-            settings_.windowLabel, settings_.windowLabel};
+  Call call{parseCommandName(envelope->command),
+            std::move(envelope->args),
+            std::move(envelope->headers),
+            contextOf(message.pageUri, settings_.localOrigin),
+            settings_.windowLabel,
+            settings_.windowLabel};
   std::shared_ptr<platform::Reply> slot = std::move(reply);
   pool_.submit([this, call = std::move(call), slot]() mutable {
     Answer answer;

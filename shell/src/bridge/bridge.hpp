@@ -14,15 +14,15 @@
 namespace brimhale::bridge {
 
 struct BridgeSettings {
-  std::string localOrigin;   // pages from here run in the local context
-  std::string windowLabel;   // the window (and webview) whose channel this is
+  std::string localOrigin;  // pages from here run in the local context
+  std::string windowLabel;  // the window (and webview) whose channel this is
   std::size_t workers = 2;
 };
 
 class Bridge {
  public:
-  Bridge(BridgeKey key, const AccessControlData& access, CommandRouter& router,
-         platform::Platform& platform, BridgeSettings settings);
+  Bridge(BridgeKey key, const AccessControlData& access, CommandRouter& router, platform::Platform& platform,
+         BridgeSettings settings);
 
   // The handler to give the window's webview.
   platform::MessageHandler handler();

@@ -17,8 +17,7 @@ std::optional<Envelope> parseEnvelope(std::string_view json) {
   }
   if (auto headers = parsed.find("headers"); headers != parsed.end() && headers->is_object())
     envelope.headers = *headers;
-  if (auto key = parsed.find("key"); key != parsed.end() && key->is_string())
-    envelope.key = key->get<std::string>();
+  if (auto key = parsed.find("key"); key != parsed.end() && key->is_string()) envelope.key = key->get<std::string>();
   return envelope;
 }
 
@@ -38,8 +37,8 @@ std::string droppedCallLine(const Envelope& envelope, KeyCheck reason) {
 }
 
 ExecutionContext contextOf(std::string_view pageUri, std::string_view localOrigin) {
-  const bool local = pageUri.size() > localOrigin.size() && pageUri.starts_with(localOrigin) &&
-                     pageUri[localOrigin.size()] == '/';
+  const bool local =
+      pageUri.size() > localOrigin.size() && pageUri.starts_with(localOrigin) && pageUri[localOrigin.size()] == '/';
   return local ? ExecutionContext::local() : ExecutionContext::remote(std::string(pageUri));
 }
 

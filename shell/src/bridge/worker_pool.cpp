@@ -6,8 +6,7 @@ namespace brimhale::bridge {
 
 WorkerPool::WorkerPool(std::size_t threads, std::string label) : label_(std::move(label)) {
   threads_.reserve(threads);
-  for (std::size_t i = 0; i < threads; ++i)
-    threads_.emplace_back([this](const std::stop_token& stop) { work(stop); });
+  for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this](const std::stop_token& stop) { work(stop); });
 }
 
 WorkerPool::~WorkerPool() {

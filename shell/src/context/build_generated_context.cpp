@@ -8,37 +8,37 @@ namespace brimhale {
 namespace {
 
 nlohmann::json parse_compiled(std::string_view text, const char* what) {
-    try {
-        return nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        throw ConfigError(std::string("compiled ") + what + " does not parse: " + e.what());
-    }
+  try {
+    return nlohmann::json::parse(text);
+  } catch (const nlohmann::json::exception& e) {
+    throw ConfigError(std::string("compiled ") + what + " does not parse: " + e.what());
+  }
 }
 
 AccessControlData build_access_control() {
-    AccessControlData data;
-    for (const auto& source : parse_compiled(compiled::manifest_sources_json(), "manifests")) {
-        auto manifest = manifest_from_source(source);
-        data.manifests.emplace(manifest.name, std::move(manifest));
-    }
-    const auto tables = parse_compiled(compiled::access_tables_json(), "grant tables");
-    data.grantTable = grant_table_from_json(tables.at("grantTable"));
-    data.denyTable = grant_table_from_json(tables.at("denyTable"));
-    data.hasAppCommands = false;  // the application registers no commands of its own
-    return data;
+  AccessControlData data;
+  for (const auto& source : parse_compiled(compiled::manifest_sources_json(), "manifests")) {
+    auto manifest = manifest_from_source(source);
+    data.manifests.emplace(manifest.name, std::move(manifest));
+  }
+  const auto tables = parse_compiled(compiled::access_tables_json(), "grant tables");
+  data.grantTable = grant_table_from_json(tables.at("grantTable"));
+  data.denyTable = grant_table_from_json(tables.at("denyTable"));
+  data.hasAppCommands = false;  // the application registers no commands of its own
+  return data;
 }
 
 }  // namespace
 
 GeneratedContext build_generated_context(EmbeddedAssetTable table) {
-    const auto config = parse_compiled(compiled::app_config_json(), "configuration");
-    GeneratedContext context;
-    context.appConfig = parse_app_config(config);
-    context.packageInfo = package_info_from_config(config);
-    context.accessControl = build_access_control();
-    context.defaultWindowIcon = compiled::default_window_icon();
-    context.assetTable = std::make_unique<EmbeddedAssets>(table);
-    return context;
+  const auto config = parse_compiled(compiled::app_config_json(), "configuration");
+  GeneratedContext context;
+  context.appConfig = parse_app_config(config);
+  context.packageInfo = package_info_from_config(config);
+  context.accessControl = build_access_control();
+  context.defaultWindowIcon = compiled::default_window_icon();
+  context.assetTable = std::make_unique<EmbeddedAssets>(table);
+  return context;
 }
 
 }  // namespace brimhale

@@ -17,26 +17,26 @@ namespace brimhale {
 
 // 32x32 RGBA pixels, rows top to bottom; refers to static data.
 struct DefaultWindowIcon {
-    std::span<const std::uint8_t> pixels;
-    std::uint32_t width = 0;
-    std::uint32_t height = 0;
+  std::span<const std::uint8_t> pixels;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
 };
 
 // Owned by the shell for the whole run; moved, never copied.
 struct GeneratedContext {
-    AppConfig appConfig;
-    PackageInfo packageInfo;
-    DefaultWindowIcon defaultWindowIcon;
-    std::optional<std::vector<std::uint8_t>> executableIcon;
-    std::unique_ptr<AssetSource> assetTable;
-    AccessControlData accessControl;
-    std::optional<std::vector<std::string>> pluginScripts;
+  AppConfig appConfig;
+  PackageInfo packageInfo;
+  DefaultWindowIcon defaultWindowIcon;
+  std::optional<std::vector<std::uint8_t>> executableIcon;
+  std::unique_ptr<AssetSource> assetTable;
+  AccessControlData accessControl;
+  std::optional<std::vector<std::string>> pluginScripts;
 
-    GeneratedContext() = default;
-    GeneratedContext(GeneratedContext&&) noexcept = default;
-    GeneratedContext& operator=(GeneratedContext&&) noexcept = default;
-    GeneratedContext(const GeneratedContext&) = delete;
-    GeneratedContext& operator=(const GeneratedContext&) = delete;
+  GeneratedContext() = default;
+  GeneratedContext(GeneratedContext&&) noexcept = default;
+  GeneratedContext& operator=(GeneratedContext&&) noexcept = default;
+  GeneratedContext(const GeneratedContext&) = delete;
+  GeneratedContext& operator=(const GeneratedContext&) = delete;
 };
 
 // Builds the record from the values compiled into this build (defined in the

@@ -16,14 +16,17 @@ std::string_view projectRelative(std::string_view file) {
 
 }  // namespace
 
-void setThreadLabel(std::string label) { tLabel = std::move(label); }
-std::string threadLabel() { return tLabel; }
+void setThreadLabel(std::string label) {
+  tLabel = std::move(label);
+}
+std::string threadLabel() {
+  return tLabel;
+}
 
 void reportFailure(std::string_view message, std::source_location where) {
   auto file = projectRelative(where.file_name());
-  std::fprintf(stderr, "thread '%s' failed at %.*s:%u: %.*s\n", tLabel.c_str(),
-               static_cast<int>(file.size()), file.data(), static_cast<unsigned>(where.line()),
-               static_cast<int>(message.size()), message.data());
+  std::fprintf(stderr, "thread '%s' failed at %.*s:%u: %.*s\n", tLabel.c_str(), static_cast<int>(file.size()),
+               file.data(), static_cast<unsigned>(where.line()), static_cast<int>(message.size()), message.data());
   std::fflush(stderr);
 }
 

@@ -18,11 +18,9 @@ void setThreadLabel(std::string label);
 [[nodiscard]] std::string threadLabel();
 
 // "thread '<name>' failed at <file>:<line>: <message>" on standard error.
-void reportFailure(std::string_view message,
-                   std::source_location where = std::source_location::current());
+void reportFailure(std::string_view message, std::source_location where = std::source_location::current());
 
-[[noreturn]] void failAndExit(std::string_view message,
-                              std::source_location where = std::source_location::current());
+[[noreturn]] void failAndExit(std::string_view message, std::source_location where = std::source_location::current());
 
 template <class F>
 void guarded(F&& handler, std::source_location where = std::source_location::current()) noexcept {

@@ -37,7 +37,7 @@ struct Icon {
 struct WindowOptions {
   std::string label;
   std::string title;
-  std::uint32_t width = 800;   // logical pixels, the restored size
+  std::uint32_t width = 800;  // logical pixels, the restored size
   std::uint32_t height = 600;
   bool maximized = false;
   bool resizable = true;
@@ -76,12 +76,12 @@ class Reply {
 using MessageHandler = std::function<void(ScriptMessage, std::unique_ptr<Reply>)>;
 
 struct WebViewOptions {
-  std::string scheme;          // private scheme serving the page, e.g. "brimhale"
-  std::string startUrl;        // e.g. "brimhale://localhost/index.html"
-  std::string pageScript;      // injected into the top frame before any page script
+  std::string scheme;            // private scheme serving the page, e.g. "brimhale"
+  std::string startUrl;          // e.g. "brimhale://localhost/index.html"
+  std::string pageScript;        // injected into the top frame before any page script
   std::string pageScriptOrigin;  // ...of pages from this origin only; empty: every page
-  std::string channelName;     // name of the script-message channel
-  std::string dataDirectory;   // persistent storage (local storage, IndexedDB)
+  std::string channelName;       // name of the script-message channel
+  std::string dataDirectory;     // persistent storage (local storage, IndexedDB)
   std::string cacheDirectory;
 };
 

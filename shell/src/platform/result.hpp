@@ -30,6 +30,8 @@ class Result {
 
 // For operations that produce nothing but may fail.
 using Status = Result<std::monostate>;
-inline Status success() { return Status(std::monostate{}); }
+inline Status success() {
+  return Status(std::monostate{});
+}
 
 }  // namespace brimhale

@@ -9,15 +9,15 @@ namespace brimhale {
 namespace {
 
 int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
 struct ExtensionType {
-    std::string_view extension;
-    std::string_view type;
+  std::string_view extension;
+  std::string_view type;
 };
 
 constexpr std::array kExtensionTypes{
@@ -33,60 +33,59 @@ constexpr std::array kExtensionTypes{
 
 // The piece after the last "." (the whole path when it has none).
 std::string_view last_dot_piece(std::string_view path) {
-    const auto dot = path.rfind('.');
-    return dot == std::string_view::npos ? path : path.substr(dot + 1);
+  const auto dot = path.rfind('.');
+  return dot == std::string_view::npos ? path : path.substr(dot + 1);
 }
 
 }  // namespace
 
 std::string percent_decode_lossy(std::string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int hi = hex_value(text[i + 1]);
-            const int lo = hex_value(text[i + 2]);
-            if (hi >= 0 && lo >= 0) {
-                bytes.push_back(static_cast<char>(hi * 16 + lo));
-                i += 2;
-                continue;
-            }
-        }
-        bytes.push_back(text[i]);
+  std::string bytes;
+  bytes.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      const int hi = hex_value(text[i + 1]);
+      const int lo = hex_value(text[i + 2]);
+      if (hi >= 0 && lo >= 0) {
+        bytes.push_back(static_cast<char>(hi * 16 + lo));
+        i += 2;
+        continue;
+      }
     }
-    return utf8_lossy(bytes);
+    bytes.push_back(text[i]);
+  }
+  return utf8_lossy(bytes);
 }
 
 std::string content_type_for(std::string_view requestedPath, std::span<const std::uint8_t> body) {
-    const std::string_view extension = last_dot_piece(requestedPath);
-    std::string_view type = "text/html";
-    for (const auto& known : kExtensionTypes) {
-        if (known.extension == extension) type = known.type;
-    }
-    if (extension != "svg") {
-        if (const auto sniffed = binary_signature_type(body)) type = *sniffed;
-    }
-    return std::string(type);
+  const std::string_view extension = last_dot_piece(requestedPath);
+  std::string_view type = "text/html";
+  for (const auto& known : kExtensionTypes) {
+    if (known.extension == extension) type = known.type;
+  }
+  if (extension != "svg") {
+    if (const auto sniffed = binary_signature_type(body)) type = *sniffed;
+  }
+  return std::string(type);
 }
 
 std::optional<AssetResponse> respond_to_asset_path(const AssetSource& assets, std::string_view requestPath) {
-    if (!requestPath.empty() && requestPath.back() == '/') requestPath.remove_suffix(1);
-    std::string path = percent_decode_lossy(requestPath);
-    if (path.empty()) {
-        path = "index.html";
-    } else if (path.front() == '/') {
-        path.erase(0, 1);
-    }
+  if (!requestPath.empty() && requestPath.back() == '/') requestPath.remove_suffix(1);
+  std::string path = percent_decode_lossy(requestPath);
+  if (path.empty()) {
+    path = "index.html";
+  } else if (path.front() == '/') {
+    path.erase(0, 1);
+  }
 
-    const std::array candidates{"/" + path, "/" + path + ".html", "/" + path + "/index.html",
-                                std::string("/index.html")};
-    for (const auto& key : candidates) {
-        if (auto body = assets.getAsset(key)) {
-            std::string type = content_type_for(path, *body);
-            return AssetResponse{std::move(*body), std::move(type)};
-        }
+  const std::array candidates{"/" + path, "/" + path + ".html", "/" + path + "/index.html", std::string("/index.html")};
+  for (const auto& key : candidates) {
+    if (auto body = assets.getAsset(key)) {
+      std::string type = content_type_for(path, *body);
+      return AssetResponse{std::move(*body), std::move(type)};
     }
-    return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 }  // namespace brimhale

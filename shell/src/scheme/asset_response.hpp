@@ -11,8 +11,8 @@
 namespace brimhale {
 
 struct AssetResponse {
-    std::vector<std::uint8_t> body;
-    std::string contentType;
+  std::vector<std::uint8_t> body;
+  std::string contentType;
 };
 
 // Maps the URI path (without query) to a stored file, falling back to

@@ -8,10 +8,10 @@ namespace {
 
 // `pattern` must match at `offset`; '?' in `mask` positions accept any byte.
 struct Signature {
-    std::size_t offset;
-    std::string_view pattern;
-    std::string_view type;
-    std::string_view mask = {};
+  std::size_t offset;
+  std::string_view pattern;
+  std::string_view type;
+  std::string_view mask = {};
 };
 
 using namespace std::string_view_literals;
@@ -34,28 +34,31 @@ constexpr std::array kSignatures{
     Signature{0, "wOFF"sv, "font/woff"},
     Signature{0, "wOF2"sv, "font/woff2"},
     Signature{0, "\x00\x01\x00\x00\x00"sv, "font/ttf"},
-    Signature{0, "\x00" "asm"sv, "application/wasm"},
+    Signature{0,
+              "\x00"
+              "asm"sv,
+              "application/wasm"},
     Signature{4, "ftypisom"sv, "video/mp4"},
     Signature{0, "\x1A\x45\xDF\xA3"sv, "video/webm"},
     Signature{0, "OggS"sv, "audio/ogg"},
 };
 
 bool matches(const Signature& sig, std::span<const std::uint8_t> body) {
-    if (body.size() < sig.offset + sig.pattern.size()) return false;
-    for (std::size_t i = 0; i < sig.pattern.size(); ++i) {
-        if (!sig.mask.empty() && sig.mask[i] == '?') continue;
-        if (body[sig.offset + i] != static_cast<std::uint8_t>(sig.pattern[i])) return false;
-    }
-    return true;
+  if (body.size() < sig.offset + sig.pattern.size()) return false;
+  for (std::size_t i = 0; i < sig.pattern.size(); ++i) {
+    if (!sig.mask.empty() && sig.mask[i] == '?') continue;
+    if (body[sig.offset + i] != static_cast<std::uint8_t>(sig.pattern[i])) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 std::optional<std::string_view> binary_signature_type(std::span<const std::uint8_t> body) {
-    for (const auto& sig : kSignatures) {
-        if (matches(sig, body)) return sig.type;
-    }
-    return std::nullopt;
+  for (const auto& sig : kSignatures) {
+    if (matches(sig, body)) return sig.type;
+  }
+  return std::nullopt;
 }
 
 }  // namespace brimhale

@@ -35,9 +35,8 @@ TEST(Application, PlatformThatCannotStartIsTheRunError) {
 }
 
 TEST(Application, UpdaterSettingsThatDoNotParseStopStartUp) {
-  auto application = applicationWith(
-      [] { return PlatformResult(std::make_unique<testing::FakePlatform>()); }, nullptr,
-      nlohmann::json{{"endpoints", 3}});
+  auto application = applicationWith([] { return PlatformResult(std::make_unique<testing::FakePlatform>()); }, nullptr,
+                                     nlohmann::json{{"endpoints", 3}});
   auto ended = application.run();
   ASSERT_FALSE(ended.ok());
   EXPECT_EQ(ended.error().rfind("plug-in updater failed to start: its settings do not parse: ", 0), 0U)
@@ -71,8 +70,7 @@ TEST(ApplicationDeathTest, WindowThatCannotOpenEndsTheRunWith101) {
   EXPECT_EXIT(
       {
         platform::setThreadLabel("main");
-        auto application =
-            applicationWith([] { return PlatformResult(std::make_unique<testing::FakePlatform>()); });
+        auto application = applicationWith([] { return PlatformResult(std::make_unique<testing::FakePlatform>()); });
         (void)application.run();
       },
       ::testing::ExitedWithCode(101),
@@ -84,9 +82,8 @@ TEST(ApplicationDeathTest, FailingSetupHookEndsTheRunWith101) {
   EXPECT_EXIT(
       {
         platform::setThreadLabel("main");
-        auto application = applicationWith(
-            [] { return PlatformResult(std::make_unique<testing::FakePlatform>(true)); },
-            [](Application&) { return Status(Failure{"setup refused"}); });
+        auto application = applicationWith([] { return PlatformResult(std::make_unique<testing::FakePlatform>(true)); },
+                                           [](Application&) { return Status(Failure{"setup refused"}); });
         (void)application.run();
       },
       ::testing::ExitedWithCode(101), "^thread 'main' failed at [^\n]*: Failed to setup app: setup refused\n$");

@@ -26,8 +26,8 @@ const GeneratedContext& fixtureContext() {
 
 Call callOf(std::string_view name, nlohmann::json args = nlohmann::json::object(),
             ExecutionContext context = ExecutionContext::local(), std::string window = "main") {
-  return Call{bridge::parseCommandName(name), std::move(args), nlohmann::json::object(),
-              std::move(context), window, window};
+  return Call{
+      bridge::parseCommandName(name), std::move(args), nlohmann::json::object(), std::move(context), window, window};
 }
 
 // Answers only the names it was told to and records what reached it.
@@ -78,31 +78,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         GateCase{"AppName", "plugin:app|name", true, "main", true, "", true},
         GateCase{"WindowTitle", "plugin:window|title", true, "main", true, "", true},
-        GateCase{"UpdaterCheckUnanswered", "plugin:updater|check", true, "main", false,
-                 "Command check not found", true},
-        GateCase{"UpdaterDownloadAndInstallUnanswered", "plugin:updater|download_and_install", true,
-                 "main", false, "Command download_and_install not found", true},
-        GateCase{"TrayGrantedWithoutGroup", "plugin:tray|new", true, "main", false,
-                 "Command new not found", true},
+        GateCase{"UpdaterCheckUnanswered", "plugin:updater|check", true, "main", false, "Command check not found",
+                 true},
+        GateCase{"UpdaterDownloadAndInstallUnanswered", "plugin:updater|download_and_install", true, "main", false,
+                 "Command download_and_install not found", true},
+        GateCase{"TrayGrantedWithoutGroup", "plugin:tray|new", true, "main", false, "Command new not found", true},
         GateCase{"SetTitleNotGranted", "plugin:window|set_title", true, "main", true,
                  "Command plugin:window|set_title not allowed by ACL", false},
         GateCase{"WindowCloseNotGranted", "plugin:window|close", true, "main", true,
                  "Command plugin:window|close not allowed by ACL", false},
-        GateCase{"CreateWebviewWindowNotGranted", "plugin:webview|create_webview_window", true,
-                 "main", true, "Command plugin:webview|create_webview_window not allowed by ACL", false},
-        GateCase{"LogHasNoGrant", "plugin:log|log", true, "main", true,
-                 "Command plugin:log|log not allowed by ACL", false},
+        GateCase{"CreateWebviewWindowNotGranted", "plugin:webview|create_webview_window", true, "main", true,
+                 "Command plugin:webview|create_webview_window not allowed by ACL", false},
+        GateCase{"LogHasNoGrant", "plugin:log|log", true, "main", true, "Command plugin:log|log not allowed by ACL",
+                 false},
         GateCase{"ProcessHasNoManifest", "plugin:process|restart", true, "main", true,
                  "Command plugin:process|restart not allowed by ACL", false},
-        GateCase{"GroupWithoutCommand", "plugin:app", true, "main", true,
-                 "Command plugin:app not allowed by ACL", false},
+        GateCase{"GroupWithoutCommand", "plugin:app", true, "main", true, "Command plugin:app not allowed by ACL",
+                 false},
         GateCase{"NameWithoutGroup", "foo", true, "main", true, "Command foo not found", false},
-        GateCase{"RemotePage", "plugin:app|name", false, "main", true,
-                 "Command plugin:app|name not allowed by ACL", false},
-        GateCase{"OtherWindow", "plugin:app|name", true, "settings", true,
-                 "Command plugin:app|name not allowed by ACL", false},
-        GateCase{"ChannelFetchFromAnywhere", "plugin:__channel__|fetch", false, "settings", true, "",
-                 true}),
+        GateCase{"RemotePage", "plugin:app|name", false, "main", true, "Command plugin:app|name not allowed by ACL",
+                 false},
+        GateCase{"OtherWindow", "plugin:app|name", true, "settings", true, "Command plugin:app|name not allowed by ACL",
+                 false},
+        GateCase{"ChannelFetchFromAnywhere", "plugin:__channel__|fetch", false, "settings", true, "", true}),
     [](const auto& info) { return info.param.label; });
 
 // The registered groups with this build's context, on a display-less platform.
@@ -126,9 +124,8 @@ class CoreCommands : public ::testing::Test {
 };
 
 TEST_F(CoreCommands, GroupsAreRegisteredInOrderThenChannelThenPlugins) {
-  EXPECT_EQ(store.names(), (std::vector<std::string>{"path", "event", "window", "webview", "app",
-                                                     "resources", "image", "menu", "__channel__",
-                                                     "updater"}));
+  EXPECT_EQ(store.names(), (std::vector<std::string>{"path", "event", "window", "webview", "app", "resources", "image",
+                                                     "menu", "__channel__", "updater"}));
 }
 
 struct AnsweredCase {
@@ -149,16 +146,13 @@ TEST_P(AnsweredCommands, AnswerFromTheContextOrTheWindow) {
 INSTANTIATE_TEST_SUITE_P(
     Values, AnsweredCommands,
     ::testing::Values(
-        AnsweredCase{"plugin:app|name", {}, "Brimhale OS"},
-        AnsweredCase{"plugin:app|version", {}, "0.1.1"},
+        AnsweredCase{"plugin:app|name", {}, "Brimhale OS"}, AnsweredCase{"plugin:app|version", {}, "0.1.1"},
         AnsweredCase{"plugin:app|identifier", {}, BRIMHALE_IDENTIFIER},
         AnsweredCase{"plugin:app|toolkit_version", {}, "0.1.0"},
         AnsweredCase{"plugin:window|title", {}, "Title of main"},
         AnsweredCase{"plugin:window|title", nlohmann::json::object({{"label", "main"}}), "Title of main"},
-        AnsweredCase{"plugin:window|is_maximized", {}, true},
-        AnsweredCase{"plugin:window|is_resizable", {}, false},
-        AnsweredCase{"plugin:window|is_minimizable", {}, false},
-        AnsweredCase{"plugin:window|scale_factor", {}, 2.0},
+        AnsweredCase{"plugin:window|is_maximized", {}, true}, AnsweredCase{"plugin:window|is_resizable", {}, false},
+        AnsweredCase{"plugin:window|is_minimizable", {}, false}, AnsweredCase{"plugin:window|scale_factor", {}, 2.0},
         AnsweredCase{"plugin:window|inner_size", {}, {{"width", 2880}, {"height", 1800}}},
         AnsweredCase{"plugin:window|outer_position", {}, {{"x", 10}, {"y", 10}}},
         AnsweredCase{"plugin:window|theme", {}, "dark"},
@@ -186,7 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"plugin:window|title", nlohmann::json::object({{"label", "other"}}), "window not found: other"},
         RefusedCase{"plugin:resources|close", nlohmann::json::object({{"rid", 7}}), "resource id 7 is invalid"},
         RefusedCase{"plugin:resources|close", {}, "command close needs the argument rid, a resource number"},
-        RefusedCase{"plugin:resources|close", nlohmann::json::object({{"rid", "7"}}), "command close needs the argument rid, a resource number"},
+        RefusedCase{"plugin:resources|close", nlohmann::json::object({{"rid", "7"}}),
+                    "command close needs the argument rid, a resource number"},
         RefusedCase{"plugin:app|bundle_type", {}, "Command bundle_type not found"},
         RefusedCase{"plugin:window|current_monitor", {}, "Command current_monitor not found"},
         RefusedCase{"plugin:updater|check", {}, "Command check not found"},
@@ -272,19 +267,21 @@ TEST_P(DroppedMessages, GetNoAnswerAndOneLineOnStandardError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DroppedMessages,
-    ::testing::Values(
-        DroppedCase{"NoKey", nlohmann::json::object({{"cmd", "plugin:app|name"}}),
-                    "bridge: dropped a call of \"plugin:app|name\" without bridge key"},
-        DroppedCase{"WrongKey", {{"cmd", "plugin:app|name"}, {"key", std::string(32, '0')}},
-                    "bridge: dropped a call of \"plugin:app|name\" with a wrong bridge key"},
-        DroppedCase{"KeyNotText", {{"cmd", "foo"}, {"key", 12}},
-                    "bridge: dropped a call of \"foo\" without bridge key"},
-        DroppedCase{"LineBreakInName", nlohmann::json::object({{"cmd", "a\nb\rc"}}),
-                    "bridge: dropped a call of \"a?b?c\" without bridge key"},
-        DroppedCase{"NotACall", nlohmann::json::object({{"command", "plugin:app|name"}}),
-                    "bridge: dropped a message that is not a command call"},
-        DroppedCase{"ArgsNotObject", {{"cmd", "foo"}, {"args", 3}},
-                    "bridge: dropped a message that is not a command call"}),
+    ::testing::Values(DroppedCase{"NoKey", nlohmann::json::object({{"cmd", "plugin:app|name"}}),
+                                  "bridge: dropped a call of \"plugin:app|name\" without bridge key"},
+                      DroppedCase{"WrongKey",
+                                  {{"cmd", "plugin:app|name"}, {"key", std::string(32, '0')}},
+                                  "bridge: dropped a call of \"plugin:app|name\" with a wrong bridge key"},
+                      DroppedCase{"KeyNotText",
+                                  {{"cmd", "foo"}, {"key", 12}},
+                                  "bridge: dropped a call of \"foo\" without bridge key"},
+                      DroppedCase{"LineBreakInName", nlohmann::json::object({{"cmd", "a\nb\rc"}}),
+                                  "bridge: dropped a call of \"a?b?c\" without bridge key"},
+                      DroppedCase{"NotACall", nlohmann::json::object({{"command", "plugin:app|name"}}),
+                                  "bridge: dropped a message that is not a command call"},
+                      DroppedCase{"ArgsNotObject",
+                                  {{"cmd", "foo"}, {"args", 3}},
+                                  "bridge: dropped a message that is not a command call"}),
     [](const auto& info) { return info.param.label; });
 
 }  // namespace

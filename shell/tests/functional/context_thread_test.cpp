@@ -63,7 +63,7 @@ TEST_F(ContextThreadDeathTest, ThreadThatCannotBeCreatedEndsStartUp) {
         runOnContextThread([] {}, std::size_t{1} << 62);
       },
       ::testing::ExitedWithCode(101),
-              "^thread 'main' failed at [^\n]*: unable to create thread with 8MiB stack: [^\n]+\n$");
+      "^thread 'main' failed at [^\n]*: unable to create thread with 8MiB stack: [^\n]+\n$");
 }
 
 TEST_F(ContextThreadDeathTest, ExceptionInAnEventHandlerEndsTheRun) {

@@ -1,8 +1,8 @@
 #pragma once
 // Helpers shared by the tests that run a shell on the display.
 #include <chrono>
-#include <filesystem>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,8 +37,8 @@ inline std::filesystem::path screenshot(const std::string& name) {
 // How many distinct colours the picture has below its top `skipRows`
 // rows: an empty view has a handful, a rendered page with text hundreds.
 inline long coloursBelow(const std::filesystem::path& picture, int skipRows) {
-  std::string command = "convert '" + picture.string() + "' -crop +0+" + std::to_string(skipRows) +
-                        " +repage -format %k info:";
+  std::string command =
+      "convert '" + picture.string() + "' -crop +0+" + std::to_string(skipRows) + " +repage -format %k info:";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   if (!pipe) return -1;
   long colours = -1;

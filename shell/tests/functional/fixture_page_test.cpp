@@ -69,9 +69,15 @@ TEST_P(FixtureCalls, SettleWithTheExactAnswer) {
   EXPECT_EQ(outcomeOf(GetParam().cmd, GetParam().args), GetParam().outcome);
 }
 
-json resolved(json value) { return {{"state", "resolved"}, {"value", std::move(value)}}; }
-json rejected(std::string text) { return {{"state", "rejected"}, {"error", std::move(text)}}; }
-json none() { return json::object(); }
+json resolved(json value) {
+  return {{"state", "resolved"}, {"value", std::move(value)}};
+}
+json rejected(std::string text) {
+  return {{"state", "rejected"}, {"error", std::move(text)}};
+}
+json none() {
+  return json::object();
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Bridge, FixtureCalls,
@@ -118,9 +124,9 @@ TEST(FixtureRun, CallsWithoutTheRunsKeyGetNoAnswerAndOneLineEach) {
   EXPECT_EQ(callsReport().at("keyless"), resolved("undefined"));
   EXPECT_EQ(callsReport().at("wrongKey"), resolved("undefined"));
   auto lines = linesOf(sharedRun().standardError);
-  EXPECT_EQ(lines, (std::vector<std::string>{
-                       "bridge: dropped a call of \"plugin:app|name\" without bridge key",
-                       "bridge: dropped a call of \"plugin:app|version\" with a wrong bridge key"}));
+  EXPECT_EQ(lines,
+            (std::vector<std::string>{"bridge: dropped a call of \"plugin:app|name\" without bridge key",
+                                      "bridge: dropped a call of \"plugin:app|version\" with a wrong bridge key"}));
 }
 
 TEST(FixtureRun, CrossOriginReportsComeFromOurOrigin) {

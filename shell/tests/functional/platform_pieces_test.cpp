@@ -35,13 +35,10 @@ TEST_P(CommandNames, SplitAtTheBar) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandNames,
     ::testing::Values(NameCase{"plugin:updater|download_and_install", "updater", "download_and_install"},
-                      NameCase{"plugin:window|title", "window", "title"},
-                      NameCase{"plugin:a|b|c", "a", "b|c"},
-                      NameCase{"plugin:app", "app", ""},
-                      NameCase{"plugin:|x", "", "x"},
+                      NameCase{"plugin:window|title", "window", "title"}, NameCase{"plugin:a|b|c", "a", "b|c"},
+                      NameCase{"plugin:app", "app", ""}, NameCase{"plugin:|x", "", "x"},
                       NameCase{"foo", std::nullopt, "foo"},
-                      NameCase{"Plugin:app|name", std::nullopt, "Plugin:app|name"},
-                      NameCase{"", std::nullopt, ""}));
+                      NameCase{"Plugin:app|name", std::nullopt, "Plugin:app|name"}, NameCase{"", std::nullopt, ""}));
 
 TEST(BridgeKey, IsSixteenRandomBytesNewEachTime) {
   std::set<std::string> seen;
@@ -55,8 +52,8 @@ TEST(BridgeKey, IsSixteenRandomBytesNewEachTime) {
 }
 
 TEST(BridgeKey, MatchesOnlyItsOwnExactHex) {
-  bridge::BridgeKey key(bridge::BridgeKey::Bytes{0xab, 0xcd, 0xef, 0x01, 0x23, 0x45, 0x67, 0x89,
-                                                 0x00, 0xff, 0x10, 0x20, 0x30, 0x40, 0x50, 0x60});
+  bridge::BridgeKey key(bridge::BridgeKey::Bytes{0xab, 0xcd, 0xef, 0x01, 0x23, 0x45, 0x67, 0x89, 0x00, 0xff, 0x10, 0x20,
+                                                 0x30, 0x40, 0x50, 0x60});
   EXPECT_EQ(key.hex(), "abcdef012345678900ff102030405060");
   EXPECT_TRUE(key.matches("abcdef012345678900ff102030405060"));
   for (std::string other : {"ABCDEF012345678900FF102030405060", "abcdef012345678900ff10203040506",
@@ -94,7 +91,8 @@ struct UpdaterCase {
 };
 
 const std::string kPubkey =
-    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IEVDM0FCNzc4RTc0MzhDMUQKUldRZGpFUG5lTGM2N0IrU1FWQSt2N2NtZC9xYXQ2citveUNRSFJIWFR2aWwxVDlRT3pYcnUyUUQK";
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IEVDM0FCNzc4RTc0MzhDMUQKUldRZGpFUG5lTGM2N0IrU1FWQSt2N2NtZC9xYX"
+    "Q2citveUNRSFJIWFR2aWwxVDlRT3pYcnUyUUQK";
 
 class UpdaterSettings : public ::testing::TestWithParam<UpdaterCase> {};
 
@@ -113,24 +111,28 @@ TEST_P(UpdaterSettings, AreCheckedAtStart) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, UpdaterSettings,
     ::testing::Values(
-        UpdaterCase{"Https", {{"endpoints", {"https://updates.brimhale.com/app/latest.json"}}, {"pubkey", kPubkey}}, ""},
-        UpdaterCase{"PlainHttp", {{"endpoints", {"http://updates.brimhale.com/app/latest.json"}}, {"pubkey", kPubkey}},
+        UpdaterCase{
+            "Https", {{"endpoints", {"https://updates.brimhale.com/app/latest.json"}}, {"pubkey", kPubkey}}, ""},
+        UpdaterCase{"PlainHttp",
+                    {{"endpoints", {"http://updates.brimhale.com/app/latest.json"}}, {"pubkey", kPubkey}},
                     "\"http://updates.brimhale.com/app/latest.json\" does not use HTTPS"},
         UpdaterCase{"PlainHttpAllowed",
                     {{"endpoints", {"http://updates.brimhale.com/app/latest.json"}},
                      {"pubkey", kPubkey},
                      {"dangerousInsecureTransportProtocol", true}},
                     ""},
-        UpdaterCase{"SecondEndpointPlain",
-                    {{"endpoints", {"https://a.example/latest.json", "ftp://b.example/latest.json"}}, {"pubkey", kPubkey}},
-                    "does not use HTTPS"},
+        UpdaterCase{
+            "SecondEndpointPlain",
+            {{"endpoints", {"https://a.example/latest.json", "ftp://b.example/latest.json"}}, {"pubkey", kPubkey}},
+            "does not use HTTPS"},
         UpdaterCase{"NotAUrl", {{"endpoints", {"latest.json"}}, {"pubkey", kPubkey}}, "is not a URL"},
         UpdaterCase{"NoEndpoint", {{"endpoints", nlohmann::json::array()}, {"pubkey", kPubkey}}, "no update endpoint"},
-        UpdaterCase{"EndpointsNotList", {{"endpoints", "https://a.example/latest.json"}, {"pubkey", kPubkey}},
-                    "do not parse"},
+        UpdaterCase{
+            "EndpointsNotList", {{"endpoints", "https://a.example/latest.json"}, {"pubkey", kPubkey}}, "do not parse"},
         UpdaterCase{"NotAnObject", nlohmann::json::array({1}), "do not parse"},
         UpdaterCase{"Missing", nullptr, "missing"},
-        UpdaterCase{"PubkeyNotBase64", {{"endpoints", {"https://a.example/latest.json"}}, {"pubkey", "not base64!"}},
+        UpdaterCase{"PubkeyNotBase64",
+                    {{"endpoints", {"https://a.example/latest.json"}}, {"pubkey", "not base64!"}},
                     "not base64"},
         UpdaterCase{"PubkeyWithoutComment",
                     {{"endpoints", {"https://a.example/latest.json"}}, {"pubkey", "aGVsbG8gd29ybGQ"}},
@@ -158,21 +160,24 @@ TEST_P(StorageFolders, FollowTheXdgRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StorageFolders,
-    ::testing::Values(
-        StorageCase{"XdgSet", {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "/d"}, {"XDG_CACHE_HOME", "/c"}},
-                    "/d/com.brimhale.console", "/c/com.brimhale.console"},
-        StorageCase{"HomeOnly", {{"HOME", "/home/ann"}}, "/home/ann/.local/share/com.brimhale.console",
-                    "/home/ann/.cache/com.brimhale.console"},
-        StorageCase{"RelativeXdgIgnored", {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "rel"}, {"XDG_CACHE_HOME", ""}},
-                    "/home/ann/.local/share/com.brimhale.console", "/home/ann/.cache/com.brimhale.console"}),
+    ::testing::Values(StorageCase{"XdgSet",
+                                  {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "/d"}, {"XDG_CACHE_HOME", "/c"}},
+                                  "/d/com.brimhale.console",
+                                  "/c/com.brimhale.console"},
+                      StorageCase{"HomeOnly",
+                                  {{"HOME", "/home/ann"}},
+                                  "/home/ann/.local/share/com.brimhale.console",
+                                  "/home/ann/.cache/com.brimhale.console"},
+                      StorageCase{"RelativeXdgIgnored",
+                                  {{"HOME", "/home/ann"}, {"XDG_DATA_HOME", "rel"}, {"XDG_CACHE_HOME", ""}},
+                                  "/home/ann/.local/share/com.brimhale.console",
+                                  "/home/ann/.cache/com.brimhale.console"}),
     [](const auto& info) { return info.param.label; });
 
 TEST(StartUrl, OpensTheStartPageAtTheRoot) {
   const std::map<std::string, std::string> cases{
-      {"index.html", "brimhale://localhost/"},
-      {"/index.html", "brimhale://localhost/"},
-      {"help/index.html", "brimhale://localhost/help/"},
-      {"myindex.html", "brimhale://localhost/myindex.html"},
+      {"index.html", "brimhale://localhost/"},           {"/index.html", "brimhale://localhost/"},
+      {"help/index.html", "brimhale://localhost/help/"}, {"myindex.html", "brimhale://localhost/myindex.html"},
       {"bookings", "brimhale://localhost/bookings"},
   };
   for (const auto& [page, address] : cases)

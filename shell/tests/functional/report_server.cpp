@@ -35,8 +35,8 @@ ReportServer::ReportServer(int port) : server_(std::make_unique<httplib::Server>
     if (action) action();
     {
       std::lock_guard lock(mutex_);
-      reports_[name] = Report{nlohmann::json::parse(request.body, nullptr, false),
-                              request.get_header_value("Origin"), sawPreflight_};
+      reports_[name] = Report{nlohmann::json::parse(request.body, nullptr, false), request.get_header_value("Origin"),
+                              sawPreflight_};
     }
     arrived_.notify_all();
     allowOrigin(request, response);

@@ -17,8 +17,7 @@ namespace {
 
 std::filesystem::path makeRoot(const std::string& name) {
   const char* base = std::getenv("TMPDIR");
-  std::filesystem::path pattern =
-      std::filesystem::path(base ? base : "/tmp") / ("brimhale-" + name + "-XXXXXX");
+  std::filesystem::path pattern = std::filesystem::path(base ? base : "/tmp") / ("brimhale-" + name + "-XXXXXX");
   std::string text = pattern.string();
   if (mkdtemp(text.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + text);
   return text;
@@ -56,15 +55,14 @@ std::vector<std::string> TestHome::environment() const {
   return entries;
 }
 
-ShellProcess::ShellProcess(const std::string& executable, const TestHome& home,
-                           const std::string& logName, std::vector<std::string> arguments)
+ShellProcess::ShellProcess(const std::string& executable, const TestHome& home, const std::string& logName,
+                           std::vector<std::string> arguments)
     : stderrPath_(home.root() / (logName + ".stderr")) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath_.c_str(),
-                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   auto environment = home.environment();
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());
@@ -109,7 +107,9 @@ void ShellProcess::terminate(std::chrono::milliseconds limit) {
   }
 }
 
-bool ShellProcess::running() { return !waitForExit(std::chrono::milliseconds(0)); }
+bool ShellProcess::running() {
+  return !waitForExit(std::chrono::milliseconds(0));
+}
 
 std::string ShellProcess::standardError() const {
   std::ifstream file(stderrPath_);

@@ -84,8 +84,7 @@ TEST(StartUpFailure, UpdateEndpointOverPlainHttpEndsStartUpWith101) {
   auto lines = linesOf(shell.standardError());
   ASSERT_EQ(lines.size(), 1U) << shell.standardError();
   EXPECT_NE(lines[0].find("error while running Brimhale shell application: "), std::string::npos) << lines[0];
-  EXPECT_NE(lines[0].find("\"http://updates.brimhale.com/app/latest.json\" does not use HTTPS"),
-            std::string::npos)
+  EXPECT_NE(lines[0].find("\"http://updates.brimhale.com/app/latest.json\" does not use HTTPS"), std::string::npos)
       << lines[0];
   EXPECT_TRUE(x.windowsTitled("Brimhale OS").empty());
 }
@@ -101,8 +100,7 @@ TEST(StartUpFailure, NoDisplayEndsStartUpWith101) {
   EXPECT_EQ(*status, 101);
   auto lines = linesOf(shell.standardError());
   ASSERT_EQ(lines.size(), 1U) << shell.standardError();
-  EXPECT_NE(lines[0].find("error while running Brimhale shell application: cannot open a display"),
-            std::string::npos)
+  EXPECT_NE(lines[0].find("error while running Brimhale shell application: cannot open a display"), std::string::npos)
       << lines[0];
 }
 

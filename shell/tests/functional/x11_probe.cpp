@@ -36,8 +36,8 @@ Property readProperty(::Display* display, Window window, const char* name, Atom 
   Atom actualType = None;
   unsigned long remaining = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, longs, False, type,
-                         &actualType, &property.format, &property.count, &remaining, &data) == Success)
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, longs, False, type, &actualType,
+                         &property.format, &property.count, &remaining, &data) == Success)
     property.data.reset(data);
   return property;
 }
@@ -61,7 +61,9 @@ void sendClientMessage(::Display* display, Window target, Window window, const c
   XFlush(display);
 }
 
-long atom(::Display* display, const char* name) { return static_cast<long>(XInternAtom(display, name, False)); }
+long atom(::Display* display, const char* name) {
+  return static_cast<long>(XInternAtom(display, name, False));
+}
 
 void collect(::Display* display, Window window, const std::string& title, std::vector<unsigned long>& found) {
   std::string name = textProperty(display, window, "_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False));
@@ -92,7 +94,9 @@ X11Probe::X11Probe() {
 
 X11Probe::~X11Probe() = default;
 
-std::string X11Probe::displayName() const { return DisplayString(display_->handle); }
+std::string X11Probe::displayName() const {
+  return DisplayString(display_->handle);
+}
 
 std::vector<unsigned long> X11Probe::windowsTitled(const std::string& title) {
   std::vector<unsigned long> found;
@@ -149,8 +153,8 @@ void X11Probe::requestRestore(unsigned long window) {
 
 void X11Probe::requestClose(unsigned long window) {
   ::Display* display = display_->handle;
-  sendClientMessage(display, window, window, "WM_PROTOCOLS",
-                    {atom(display, "WM_DELETE_WINDOW"), CurrentTime}, NoEventMask);
+  sendClientMessage(display, window, window, "WM_PROTOCOLS", {atom(display, "WM_DELETE_WINDOW"), CurrentTime},
+                    NoEventMask);
 }
 
 }  // namespace brimhale::testing

@@ -13,82 +13,82 @@ namespace {
 const std::filesystem::path kDist = BRIMHALE_DIST_DIR;
 
 class DistTable : public testing::Test {
-protected:
-    brimhale::EmbeddedAssets assets{brimhale::embedded_asset_table()};
+ protected:
+  brimhale::EmbeddedAssets assets{brimhale::embedded_asset_table()};
 
-    std::vector<std::string> keys_matching(const std::string& pattern) const {
-        std::vector<std::string> found;
-        for (const auto& entry : assets.listAssets()) {
-            if (std::regex_match(std::string(entry.key), std::regex(pattern))) found.emplace_back(entry.key);
-        }
-        return found;
+  std::vector<std::string> keys_matching(const std::string& pattern) const {
+    std::vector<std::string> found;
+    for (const auto& entry : assets.listAssets()) {
+      if (std::regex_match(std::string(entry.key), std::regex(pattern))) found.emplace_back(entry.key);
     }
+    return found;
+  }
 };
 
 TEST_F(DistTable, HoldsTheStartPageOneScriptAndOneStyleSheet) {
-    ASSERT_EQ(assets.listAssets().size(), 3u);
-    EXPECT_EQ(keys_matching("/index\\.html").size(), 1u);
-    EXPECT_EQ(keys_matching("/assets/index-[A-Za-z0-9_-]{8}\\.js").size(), 1u);
-    EXPECT_EQ(keys_matching("/assets/index-[A-Za-z0-9_-]{8}\\.css").size(), 1u);
+  ASSERT_EQ(assets.listAssets().size(), 3u);
+  EXPECT_EQ(keys_matching("/index\\.html").size(), 1u);
+  EXPECT_EQ(keys_matching("/assets/index-[A-Za-z0-9_-]{8}\\.js").size(), 1u);
+  EXPECT_EQ(keys_matching("/assets/index-[A-Za-z0-9_-]{8}\\.css").size(), 1u);
 }
 
 TEST_F(DistTable, EveryEntryDecompressesToTheFileOnDisk) {
-    for (const auto& entry : assets.listAssets()) {
-        SCOPED_TRACE(entry.key);
-        const auto body = assets.getAsset(entry.key);
-        ASSERT_TRUE(body.has_value());
-        EXPECT_EQ(*body, brimhale::test::file_bytes(kDist / entry.key.substr(1)));
-        EXPECT_LT(entry.storedBytes.size(), body->size());
-    }
+  for (const auto& entry : assets.listAssets()) {
+    SCOPED_TRACE(entry.key);
+    const auto body = assets.getAsset(entry.key);
+    ASSERT_TRUE(body.has_value());
+    EXPECT_EQ(*body, brimhale::test::file_bytes(kDist / entry.key.substr(1)));
+    EXPECT_LT(entry.storedBytes.size(), body->size());
+  }
 }
 
 TEST_F(DistTable, TheStartPageNamesTheStoredScriptAndStyleSheet) {
-    const auto page = assets.getAsset("/index.html");
-    ASSERT_TRUE(page.has_value());
-    const std::string html(page->begin(), page->end());
-    for (const auto& key : keys_matching("/assets/.*")) EXPECT_NE(html.find("\"" + key + "\""), std::string::npos) << key;
+  const auto page = assets.getAsset("/index.html");
+  ASSERT_TRUE(page.has_value());
+  const std::string html(page->begin(), page->end());
+  for (const auto& key : keys_matching("/assets/.*")) EXPECT_NE(html.find("\"" + key + "\""), std::string::npos) << key;
 }
 
 TEST_F(DistTable, TheScriptHashIsThatOfTheScriptFile) {
-    const auto scripts = keys_matching(".*\\.js");
-    ASSERT_EQ(scripts.size(), 1u);
-    const auto hashes = assets.scriptHashesFor("/index.html");
-    ASSERT_EQ(hashes.size(), 1u);
-    EXPECT_EQ(hashes[0].text, brimhale::test::sha256_source(brimhale::test::file_bytes(kDist / scripts[0].substr(1))));
-    EXPECT_EQ(hashes[0].text.size(), 53u);
+  const auto scripts = keys_matching(".*\\.js");
+  ASSERT_EQ(scripts.size(), 1u);
+  const auto hashes = assets.scriptHashesFor("/index.html");
+  ASSERT_EQ(hashes.size(), 1u);
+  EXPECT_EQ(hashes[0].text, brimhale::test::sha256_source(brimhale::test::file_bytes(kDist / scripts[0].substr(1))));
+  EXPECT_EQ(hashes[0].text.size(), 53u);
 }
 
 TEST_F(DistTable, RoutesAndAMissingScriptGetTheStartPage) {
-    const auto page = assets.getAsset("/index.html");
-    ASSERT_TRUE(page.has_value());
-    const auto route = brimhale::respond_to_asset_path(assets, "/bookings");
-    ASSERT_TRUE(route.has_value());
-    EXPECT_EQ(route->body, *page);
-    EXPECT_EQ(route->contentType, "text/html");
-    const auto missing = brimhale::respond_to_asset_path(assets, "/assets/index-00000000.js");
-    ASSERT_TRUE(missing.has_value());
-    EXPECT_EQ(missing->body, *page);
-    EXPECT_EQ(missing->contentType, "text/javascript");
-    const auto script = brimhale::respond_to_asset_path(assets, keys_matching(".*\\.js").at(0));
-    ASSERT_TRUE(script.has_value());
-    EXPECT_EQ(script->contentType, "text/javascript");
-    EXPECT_NE(script->body, *page);
+  const auto page = assets.getAsset("/index.html");
+  ASSERT_TRUE(page.has_value());
+  const auto route = brimhale::respond_to_asset_path(assets, "/bookings");
+  ASSERT_TRUE(route.has_value());
+  EXPECT_EQ(route->body, *page);
+  EXPECT_EQ(route->contentType, "text/html");
+  const auto missing = brimhale::respond_to_asset_path(assets, "/assets/index-00000000.js");
+  ASSERT_TRUE(missing.has_value());
+  EXPECT_EQ(missing->body, *page);
+  EXPECT_EQ(missing->contentType, "text/javascript");
+  const auto script = brimhale::respond_to_asset_path(assets, keys_matching(".*\\.js").at(0));
+  ASSERT_TRUE(script.has_value());
+  EXPECT_EQ(script->contentType, "text/javascript");
+  EXPECT_NE(script->body, *page);
 }
 
 // The shipped console must talk to the local service; a build made with
 // another API base (the end-to-end builds) must never end up embedded.
 TEST_F(DistTable, TheEmbeddedConsoleCallsTheLocalService) {
-    const auto scripts = keys_matching(".*\\.js");
-    ASSERT_EQ(scripts.size(), 1u);
-    const auto body = assets.getAsset(scripts[0]);
-    ASSERT_TRUE(body.has_value());
-    const std::string script(body->begin(), body->end());
-    const std::regex base(R"(https?://[^"'`\s]*/api/v1)");
-    std::set<std::string> bases;
-    for (auto it = std::sregex_iterator(script.begin(), script.end(), base); it != std::sregex_iterator(); ++it) {
-        bases.insert(it->str());
-    }
-    EXPECT_EQ(bases, std::set<std::string>{"http://localhost:4000/api/v1"});
+  const auto scripts = keys_matching(".*\\.js");
+  ASSERT_EQ(scripts.size(), 1u);
+  const auto body = assets.getAsset(scripts[0]);
+  ASSERT_TRUE(body.has_value());
+  const std::string script(body->begin(), body->end());
+  const std::regex base(R"(https?://[^"'`\s]*/api/v1)");
+  std::set<std::string> bases;
+  for (auto it = std::sregex_iterator(script.begin(), script.end(), base); it != std::sregex_iterator(); ++it) {
+    bases.insert(it->str());
+  }
+  EXPECT_EQ(bases, std::set<std::string>{"http://localhost:4000/api/v1"});
 }
 
 }  // namespace

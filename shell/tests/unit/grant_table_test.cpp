@@ -13,85 +13,112 @@ using brimhale::CommandKey;
 using brimhale::ExecutionContext;
 
 const brimhale::GeneratedContext& context() {
-    static const brimhale::GeneratedContext built = brimhale::build_generated_context(brimhale::embedded_asset_table());
-    return built;
+  static const brimhale::GeneratedContext built = brimhale::build_generated_context(brimhale::embedded_asset_table());
+  return built;
 }
 
-const brimhale::AccessControlData& acl() { return context().accessControl; }
+const brimhale::AccessControlData& acl() {
+  return context().accessControl;
+}
 
-CommandKey local(std::string name) { return {std::move(name), ExecutionContext::local()}; }
+CommandKey local(std::string name) {
+  return {std::move(name), ExecutionContext::local()};
+}
 
 // The commands window "main" may call, by group.
 const std::map<std::string, std::vector<std::string>> kGranted{
-    {"app", {"bundle_type", "identifier", "name", "register_listener", "remove_listener", "supports_multiple_windows",
-             "toolkit_version", "version"}},
+    {"app",
+     {"bundle_type", "identifier", "name", "register_listener", "remove_listener", "supports_multiple_windows",
+      "toolkit_version", "version"}},
     {"event", {"emit", "emit_to", "listen", "unlisten"}},
     {"image", {"from_bytes", "from_path", "new", "rgba", "size"}},
-    {"menu", {"append", "create_default", "get", "insert", "is_checked", "is_enabled", "items", "new", "popup",
-              "prepend", "remove", "remove_at", "set_accelerator", "set_as_app_menu", "set_as_help_menu_for_nsapp",
-              "set_as_window_menu", "set_as_windows_menu_for_nsapp", "set_checked", "set_enabled", "set_icon",
-              "set_text", "text"}},
+    {"menu",
+     {"append",
+      "create_default",
+      "get",
+      "insert",
+      "is_checked",
+      "is_enabled",
+      "items",
+      "new",
+      "popup",
+      "prepend",
+      "remove",
+      "remove_at",
+      "set_accelerator",
+      "set_as_app_menu",
+      "set_as_help_menu_for_nsapp",
+      "set_as_window_menu",
+      "set_as_windows_menu_for_nsapp",
+      "set_checked",
+      "set_enabled",
+      "set_icon",
+      "set_text",
+      "text"}},
     {"path", {"basename", "dirname", "extname", "is_absolute", "join", "normalize", "resolve", "resolve_directory"}},
     {"resources", {"close"}},
-    {"tray", {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template",
-              "set_menu", "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip",
-              "set_visible"}},
+    {"tray",
+     {"get_by_id", "new", "remove_by_id", "set_icon", "set_icon_as_template", "set_icon_with_as_template", "set_menu",
+      "set_show_menu_on_left_click", "set_temp_dir_path", "set_title", "set_tooltip", "set_visible"}},
     {"updater", {"check", "download", "download_and_install", "install"}},
     {"webview", {"get_all_webviews", "internal_toggle_devtools", "webview_position", "webview_size"}},
-    {"window", {"activity_name", "available_monitors", "current_monitor", "cursor_position", "get_all_windows",
-                "inner_position", "inner_size", "internal_toggle_maximize", "is_always_on_top", "is_closable",
-                "is_decorated", "is_enabled", "is_focused", "is_fullscreen", "is_maximizable", "is_maximized",
-                "is_minimizable", "is_minimized", "is_resizable", "is_visible", "monitor_from_point",
-                "outer_position", "outer_size", "primary_monitor", "scale_factor", "scene_identifier", "theme",
-                "title"}},
+    {"window", {"activity_name",      "available_monitors", "current_monitor", "cursor_position",
+                "get_all_windows",    "inner_position",     "inner_size",      "internal_toggle_maximize",
+                "is_always_on_top",   "is_closable",        "is_decorated",    "is_enabled",
+                "is_focused",         "is_fullscreen",      "is_maximizable",  "is_maximized",
+                "is_minimizable",     "is_minimized",       "is_resizable",    "is_visible",
+                "monitor_from_point", "outer_position",     "outer_size",      "primary_monitor",
+                "scale_factor",       "scene_identifier",   "theme",           "title"}},
 };
 
 TEST(GrantTable, HoldsExactlyTheGrantedCommandsInKeyOrder) {
-    std::vector<std::string> expected;
-    for (const auto& [group, commands] : kGranted) {
-        for (const auto& command : commands) expected.push_back("plugin:" + group + "|" + command);
-    }
-    std::vector<std::string> actual;
-    for (const auto& [key, grants] : acl().grantTable) {
-        EXPECT_EQ(key.context, ExecutionContext::local()) << key.name;
-        actual.push_back(key.name);
-    }
-    EXPECT_EQ(actual.size(), 96u);
-    EXPECT_EQ(actual, expected);  // map order is key order; the expected list is sorted by group, then command
-    EXPECT_TRUE(std::is_sorted(actual.begin(), actual.end()));
+  std::vector<std::string> expected;
+  for (const auto& [group, commands] : kGranted) {
+    for (const auto& command : commands) expected.push_back("plugin:" + group + "|" + command);
+  }
+  std::vector<std::string> actual;
+  for (const auto& [key, grants] : acl().grantTable) {
+    EXPECT_EQ(key.context, ExecutionContext::local()) << key.name;
+    actual.push_back(key.name);
+  }
+  EXPECT_EQ(actual.size(), 96u);
+  EXPECT_EQ(actual, expected);  // map order is key order; the expected list is sorted by group, then command
+  EXPECT_TRUE(std::is_sorted(actual.begin(), actual.end()));
 }
 
 TEST(GrantTable, UpdaterKeysHoldTwoIdenticalGrantsAndEveryOtherKeyOne) {
-    std::size_t records = 0;
-    const brimhale::CapabilityGrant expected{ExecutionContext::local(), {"main"}, {}, std::nullopt};
-    for (const auto& [key, grants] : acl().grantTable) {
-        SCOPED_TRACE(key.name);
-        records += grants.size();
-        EXPECT_EQ(grants.size(), key.name.starts_with("plugin:updater|") ? 2u : 1u);
-        for (const auto& grant : grants) EXPECT_EQ(grant, expected);
-    }
-    EXPECT_EQ(records, 100u);
-    EXPECT_TRUE(acl().denyTable.empty());
-    EXPECT_TRUE(acl().commandScopes.empty());
-    EXPECT_TRUE(acl().globalScopes.empty());
-    EXPECT_FALSE(acl().hasAppCommands);
+  std::size_t records = 0;
+  const brimhale::CapabilityGrant expected{ExecutionContext::local(), {"main"}, {}, std::nullopt};
+  for (const auto& [key, grants] : acl().grantTable) {
+    SCOPED_TRACE(key.name);
+    records += grants.size();
+    EXPECT_EQ(grants.size(), key.name.starts_with("plugin:updater|") ? 2u : 1u);
+    for (const auto& grant : grants) EXPECT_EQ(grant, expected);
+  }
+  EXPECT_EQ(records, 100u);
+  EXPECT_TRUE(acl().denyTable.empty());
+  EXPECT_TRUE(acl().commandScopes.empty());
+  EXPECT_TRUE(acl().globalScopes.empty());
+  EXPECT_FALSE(acl().hasAppCommands);
 }
 
 struct CallCase {
-    std::string command;
-    bool allowed;
+  std::string command;
+  bool allowed;
 };
 
-void PrintTo(const CallCase& c, std::ostream* os) { *os << c.command; }
+void PrintTo(const CallCase& c, std::ostream* os) {
+  *os << c.command;
+}
 
 class MainWindowCalls : public testing::TestWithParam<CallCase> {};
 
 TEST_P(MainWindowCalls, AreAllowedOnlyWhenGranted) {
-    const auto grants = acl().resolve(local(GetParam().command), "main", "main");
-    EXPECT_EQ(grants.has_value(), GetParam().allowed);
-    if (grants) {
-        EXPECT_FALSE(grants->empty());
-    }
+  const auto grants = acl().resolve(local(GetParam().command), "main", "main");
+  EXPECT_EQ(grants.has_value(), GetParam().allowed);
+  if (grants) {
+    EXPECT_FALSE(grants->empty());
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,22 +132,22 @@ INSTANTIATE_TEST_SUITE_P(
                     CallCase{"window|title", false}, CallCase{"plugin:updater|", false}, CallCase{"", false}));
 
 TEST(MainWindowCalls, UpdaterCheckCarriesBothGrants) {
-    const auto grants = acl().resolve(local("plugin:updater|check"), "main", "main");
-    ASSERT_TRUE(grants.has_value());
-    EXPECT_EQ(grants->size(), 2u);
+  const auto grants = acl().resolve(local("plugin:updater|check"), "main", "main");
+  ASSERT_TRUE(grants.has_value());
+  EXPECT_EQ(grants->size(), 2u);
 }
 
 struct CallerCase {
-    std::string window;
-    std::string webview;
-    bool allowed;
+  std::string window;
+  std::string webview;
+  bool allowed;
 };
 
 class Callers : public testing::TestWithParam<CallerCase> {};
 
 TEST_P(Callers, OnlyTheWindowLabelMainMatches) {
-    const auto& c = GetParam();
-    EXPECT_EQ(acl().resolve(local("plugin:window|title"), c.window, c.webview).has_value(), c.allowed);
+  const auto& c = GetParam();
+  EXPECT_EQ(acl().resolve(local("plugin:window|title"), c.window, c.webview).has_value(), c.allowed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Labels, Callers,
@@ -130,37 +157,37 @@ INSTANTIATE_TEST_SUITE_P(Labels, Callers,
                                          CallerCase{"", "", false}));
 
 TEST(Callers, ARemotePageFindsNoKey) {
-    const CommandKey remote{"plugin:updater|check", ExecutionContext::remote("https://example.com/*")};
-    EXPECT_FALSE(acl().resolve(remote, "main", "main").has_value());
+  const CommandKey remote{"plugin:updater|check", ExecutionContext::remote("https://example.com/*")};
+  EXPECT_FALSE(acl().resolve(remote, "main", "main").has_value());
 }
 
 TEST(DenyTable, IsConsultedBeforeTheGrants) {
-    brimhale::AccessControlData data;
-    const brimhale::CapabilityGrant grant{ExecutionContext::local(), {"main"}, {}, std::nullopt};
-    data.grantTable[local("plugin:window|title")] = {grant};
-    data.denyTable[local("plugin:window|title")] = {grant};
-    data.grantTable[local("plugin:window|theme")] = {grant};
-    data.denyTable[local("plugin:window|theme")] = {{ExecutionContext::local(), {"other"}, {}, std::nullopt}};
-    EXPECT_FALSE(data.resolve(local("plugin:window|title"), "main", "main").has_value());
-    EXPECT_TRUE(data.resolve(local("plugin:window|theme"), "main", "main").has_value());
+  brimhale::AccessControlData data;
+  const brimhale::CapabilityGrant grant{ExecutionContext::local(), {"main"}, {}, std::nullopt};
+  data.grantTable[local("plugin:window|title")] = {grant};
+  data.denyTable[local("plugin:window|title")] = {grant};
+  data.grantTable[local("plugin:window|theme")] = {grant};
+  data.denyTable[local("plugin:window|theme")] = {{ExecutionContext::local(), {"other"}, {}, std::nullopt}};
+  EXPECT_FALSE(data.resolve(local("plugin:window|title"), "main", "main").has_value());
+  EXPECT_TRUE(data.resolve(local("plugin:window|theme"), "main", "main").has_value());
 }
 
 TEST(DenyTable, AWebviewPatternAlsoMatches) {
-    brimhale::AccessControlData data;
-    data.grantTable[local("plugin:app|name")] = {{ExecutionContext::local(), {}, {"panel-*"}, std::nullopt}};
-    EXPECT_TRUE(data.resolve(local("plugin:app|name"), "main", "panel-1").has_value());
-    EXPECT_FALSE(data.resolve(local("plugin:app|name"), "main", "main").has_value());
+  brimhale::AccessControlData data;
+  data.grantTable[local("plugin:app|name")] = {{ExecutionContext::local(), {}, {"panel-*"}, std::nullopt}};
+  EXPECT_TRUE(data.resolve(local("plugin:app|name"), "main", "panel-1").has_value());
+  EXPECT_FALSE(data.resolve(local("plugin:app|name"), "main", "main").has_value());
 }
 
 struct GlobCase {
-    std::string pattern, label;
-    bool matches;
+  std::string pattern, label;
+  bool matches;
 };
 
 class LabelPatterns : public testing::TestWithParam<GlobCase> {};
 
 TEST_P(LabelPatterns, Match) {
-    EXPECT_EQ(brimhale::label_matches(GetParam().pattern, GetParam().label), GetParam().matches);
+  EXPECT_EQ(brimhale::label_matches(GetParam().pattern, GetParam().label), GetParam().matches);
 }
 
 INSTANTIATE_TEST_SUITE_P(Globs, LabelPatterns,
@@ -175,128 +202,127 @@ INSTANTIATE_TEST_SUITE_P(Globs, LabelPatterns,
 // ---- manifests ---------------------------------------------------------------
 
 struct ManifestCase {
-    std::string name;
-    std::size_t commands;
-    std::size_t defaultEntries;
+  std::string name;
+  std::size_t commands;
+  std::size_t defaultEntries;
 };
 
-void PrintTo(const ManifestCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ManifestCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Manifests : public testing::TestWithParam<ManifestCase> {};
 
 TEST_P(Manifests, HoldOneAllowAndOneDenyPermissionPerCommand) {
-    const auto& c = GetParam();
-    const auto it = acl().manifests.find(c.name);
-    ASSERT_NE(it, acl().manifests.end());
-    const auto& manifest = it->second;
-    EXPECT_EQ(manifest.permissions.size(), 2 * c.commands);
-    std::set<std::string> allowed, denied;
-    for (const auto& [id, permission] : manifest.permissions) {
-        EXPECT_EQ(id, permission.identifier);
-        const bool isAllow = id.starts_with("allow-");
-        const auto& listed = isAllow ? permission.commands.allow : permission.commands.deny;
-        const auto& other = isAllow ? permission.commands.deny : permission.commands.allow;
-        ASSERT_EQ(listed.size(), 1u) << id;
-        EXPECT_TRUE(other.empty()) << id;
-        std::string dashed = listed[0];
-        std::replace(dashed.begin(), dashed.end(), '_', '-');
-        EXPECT_EQ(id, (isAllow ? "allow-" : "deny-") + dashed);
-        (isAllow ? allowed : denied).insert(listed[0]);
-    }
-    EXPECT_EQ(allowed, denied);
-    EXPECT_EQ(allowed.size(), c.commands);
-    ASSERT_TRUE(manifest.defaultSet.has_value());
-    EXPECT_EQ(manifest.defaultSet->identifier, "default");
-    EXPECT_EQ(manifest.defaultSet->permissions.size(), c.defaultEntries);
-    EXPECT_TRUE(manifest.permissionSets.empty());
+  const auto& c = GetParam();
+  const auto it = acl().manifests.find(c.name);
+  ASSERT_NE(it, acl().manifests.end());
+  const auto& manifest = it->second;
+  EXPECT_EQ(manifest.permissions.size(), 2 * c.commands);
+  std::set<std::string> allowed, denied;
+  for (const auto& [id, permission] : manifest.permissions) {
+    EXPECT_EQ(id, permission.identifier);
+    const bool isAllow = id.starts_with("allow-");
+    const auto& listed = isAllow ? permission.commands.allow : permission.commands.deny;
+    const auto& other = isAllow ? permission.commands.deny : permission.commands.allow;
+    ASSERT_EQ(listed.size(), 1u) << id;
+    EXPECT_TRUE(other.empty()) << id;
+    std::string dashed = listed[0];
+    std::replace(dashed.begin(), dashed.end(), '_', '-');
+    EXPECT_EQ(id, (isAllow ? "allow-" : "deny-") + dashed);
+    (isAllow ? allowed : denied).insert(listed[0]);
+  }
+  EXPECT_EQ(allowed, denied);
+  EXPECT_EQ(allowed.size(), c.commands);
+  ASSERT_TRUE(manifest.defaultSet.has_value());
+  EXPECT_EQ(manifest.defaultSet->identifier, "default");
+  EXPECT_EQ(manifest.defaultSet->permissions.size(), c.defaultEntries);
+  EXPECT_TRUE(manifest.permissionSets.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Groups, Manifests,
-    testing::Values(ManifestCase{"core", 0, 9}, ManifestCase{"core:app", 15, 8}, ManifestCase{"core:event", 4, 4},
-                    ManifestCase{"core:image", 5, 5}, ManifestCase{"core:menu", 22, 22},
-                    ManifestCase{"core:path", 8, 8}, ManifestCase{"core:resources", 1, 1},
-                    ManifestCase{"core:tray", 12, 12}, ManifestCase{"core:webview", 18, 4},
-                    ManifestCase{"core:window", 78, 28}, ManifestCase{"log", 1, 1}, ManifestCase{"updater", 4, 4}));
+INSTANTIATE_TEST_SUITE_P(Groups, Manifests,
+                         testing::Values(ManifestCase{"core", 0, 9}, ManifestCase{"core:app", 15, 8},
+                                         ManifestCase{"core:event", 4, 4}, ManifestCase{"core:image", 5, 5},
+                                         ManifestCase{"core:menu", 22, 22}, ManifestCase{"core:path", 8, 8},
+                                         ManifestCase{"core:resources", 1, 1}, ManifestCase{"core:tray", 12, 12},
+                                         ManifestCase{"core:webview", 18, 4}, ManifestCase{"core:window", 78, 28},
+                                         ManifestCase{"log", 1, 1}, ManifestCase{"updater", 4, 4}));
 
 TEST(Manifests, TwelveManifestsWith168CommandsAnd336Permissions) {
-    std::size_t permissions = 0;
-    std::set<std::string> commands;
-    std::vector<std::string> names;
-    for (const auto& [name, manifest] : acl().manifests) {
-        names.push_back(name);
-        permissions += manifest.permissions.size();
-        for (const auto& [id, permission] : manifest.permissions) {
-            for (const auto& command : permission.commands.allow) commands.insert(brimhale::command_key_name(name, command));
-        }
+  std::size_t permissions = 0;
+  std::set<std::string> commands;
+  std::vector<std::string> names;
+  for (const auto& [name, manifest] : acl().manifests) {
+    names.push_back(name);
+    permissions += manifest.permissions.size();
+    for (const auto& [id, permission] : manifest.permissions) {
+      for (const auto& command : permission.commands.allow) commands.insert(brimhale::command_key_name(name, command));
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"core", "core:app", "core:event", "core:image", "core:menu",
-                                               "core:path", "core:resources", "core:tray", "core:webview",
-                                               "core:window", "log", "updater"}));
-    EXPECT_EQ(permissions, 336u);
-    EXPECT_EQ(commands.size(), 168u);
+  }
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"core", "core:app", "core:event", "core:image", "core:menu", "core:path",
+                                      "core:resources", "core:tray", "core:webview", "core:window", "log", "updater"}));
+  EXPECT_EQ(permissions, 336u);
+  EXPECT_EQ(commands.size(), 168u);
 }
 
 TEST(Manifests, DefaultSetsListTheirEntriesInOrder) {
-    EXPECT_EQ(acl().manifests.at("core").defaultSet->permissions,
-              (std::vector<std::string>{"core:path:default", "core:event:default", "core:window:default",
-                                        "core:webview:default", "core:app:default", "core:image:default",
-                                        "core:resources:default", "core:menu:default", "core:tray:default"}));
-    EXPECT_EQ(acl().manifests.at("core:app").defaultSet->permissions,
-              (std::vector<std::string>{"allow-version", "allow-name", "allow-toolkit-version", "allow-identifier",
-                                        "allow-bundle-type", "allow-register-listener", "allow-remove-listener",
-                                        "allow-supports-multiple-windows"}));
-    EXPECT_EQ(acl().manifests.at("updater").defaultSet->permissions,
-              (std::vector<std::string>{"allow-check", "allow-download", "allow-install",
-                                        "allow-download-and-install"}));
-    EXPECT_TRUE(acl().manifests.at("core").permissions.empty());
+  EXPECT_EQ(acl().manifests.at("core").defaultSet->permissions,
+            (std::vector<std::string>{"core:path:default", "core:event:default", "core:window:default",
+                                      "core:webview:default", "core:app:default", "core:image:default",
+                                      "core:resources:default", "core:menu:default", "core:tray:default"}));
+  EXPECT_EQ(acl().manifests.at("core:app").defaultSet->permissions,
+            (std::vector<std::string>{"allow-version", "allow-name", "allow-toolkit-version", "allow-identifier",
+                                      "allow-bundle-type", "allow-register-listener", "allow-remove-listener",
+                                      "allow-supports-multiple-windows"}));
+  EXPECT_EQ(acl().manifests.at("updater").defaultSet->permissions,
+            (std::vector<std::string>{"allow-check", "allow-download", "allow-install", "allow-download-and-install"}));
+  EXPECT_TRUE(acl().manifests.at("core").permissions.empty());
 }
 
 // ---- resolution ---------------------------------------------------------------
 
 std::map<std::string, brimhale::PermissionManifest> small_manifests() {
-    std::map<std::string, brimhale::PermissionManifest> manifests;
-    for (const auto& source : {nlohmann::json{{"name", "core:window"},
-                                              {"commands", {"title", "set_title"}},
-                                              {"default", {"allow-title"}}},
-                               nlohmann::json{{"name", "core"}, {"commands", nlohmann::json::array()},
-                                              {"default", {"core:window:default"}}}}) {
-        auto manifest = brimhale::manifest_from_source(source);
-        manifests.emplace(manifest.name, std::move(manifest));
-    }
-    return manifests;
+  std::map<std::string, brimhale::PermissionManifest> manifests;
+  for (const auto& source :
+       {nlohmann::json{{"name", "core:window"}, {"commands", {"title", "set_title"}}, {"default", {"allow-title"}}},
+        nlohmann::json{
+            {"name", "core"}, {"commands", nlohmann::json::array()}, {"default", {"core:window:default"}}}}) {
+    auto manifest = brimhale::manifest_from_source(source);
+    manifests.emplace(manifest.name, std::move(manifest));
+  }
+  return manifests;
 }
 
 brimhale::Capability capability(std::vector<std::string> permissions) {
-    return brimhale::capability_from_source(
-        {{"identifier", "test"}, {"windows", {"main"}}, {"permissions", std::move(permissions)}});
+  return brimhale::capability_from_source(
+      {{"identifier", "test"}, {"windows", {"main"}}, {"permissions", std::move(permissions)}});
 }
 
 TEST(Resolution, DenyPermissionsFillTheDenyTable) {
-    const auto resolved = brimhale::resolve_capabilities(small_manifests(),
-                                                         {capability({"core:default", "core:window:deny-set-title"})});
-    EXPECT_EQ(resolved.grants.size(), 1u);
-    EXPECT_TRUE(resolved.grants.contains(local("plugin:window|title")));
-    ASSERT_EQ(resolved.denies.size(), 1u);
-    EXPECT_TRUE(resolved.denies.contains(local("plugin:window|set_title")));
+  const auto resolved =
+      brimhale::resolve_capabilities(small_manifests(), {capability({"core:default", "core:window:deny-set-title"})});
+  EXPECT_EQ(resolved.grants.size(), 1u);
+  EXPECT_TRUE(resolved.grants.contains(local("plugin:window|title")));
+  ASSERT_EQ(resolved.denies.size(), 1u);
+  EXPECT_TRUE(resolved.denies.contains(local("plugin:window|set_title")));
 }
 
 TEST(Resolution, ARemoteCapabilityKeysItsGrantsByUrl) {
-    auto source = nlohmann::json{{"identifier", "web"},
-                                 {"windows", {"main"}},
-                                 {"local", false},
-                                 {"remoteUrls", {"https://example.com/*"}},
-                                 {"permissions", {"core:window:allow-title"}}};
-    const auto resolved =
-        brimhale::resolve_capabilities(small_manifests(), {brimhale::capability_from_source(source)});
-    ASSERT_EQ(resolved.grants.size(), 1u);
-    EXPECT_EQ(resolved.grants.begin()->first.context, ExecutionContext::remote("https://example.com/*"));
+  auto source = nlohmann::json{{"identifier", "web"},
+                               {"windows", {"main"}},
+                               {"local", false},
+                               {"remoteUrls", {"https://example.com/*"}},
+                               {"permissions", {"core:window:allow-title"}}};
+  const auto resolved = brimhale::resolve_capabilities(small_manifests(), {brimhale::capability_from_source(source)});
+  ASSERT_EQ(resolved.grants.size(), 1u);
+  EXPECT_EQ(resolved.grants.begin()->first.context, ExecutionContext::remote("https://example.com/*"));
 }
 
 class BadReferences : public testing::TestWithParam<std::string> {};
 
 TEST_P(BadReferences, FailTheBuild) {
-    EXPECT_THROW(brimhale::resolve_capabilities(small_manifests(), {capability({GetParam()})}), brimhale::ConfigError);
+  EXPECT_THROW(brimhale::resolve_capabilities(small_manifests(), {capability({GetParam()})}), brimhale::ConfigError);
 }
 
 INSTANTIATE_TEST_SUITE_P(References, BadReferences,
@@ -304,29 +330,29 @@ INSTANTIATE_TEST_SUITE_P(References, BadReferences,
                                          "core:window:"));
 
 TEST(Resolution, ASetThatContainsItselfFailsTheBuild) {
-    auto manifests = small_manifests();
-    manifests.at("core:window").defaultSet->permissions.push_back("core:default");
-    EXPECT_THROW(brimhale::resolve_capabilities(manifests, {capability({"core:default"})}), brimhale::ConfigError);
+  auto manifests = small_manifests();
+  manifests.at("core:window").defaultSet->permissions.push_back("core:default");
+  EXPECT_THROW(brimhale::resolve_capabilities(manifests, {capability({"core:default"})}), brimhale::ConfigError);
 }
 
 TEST(Resolution, ManifestSourcesAreChecked) {
-    EXPECT_THROW(brimhale::manifest_from_source(
-                     {{"name", "x"}, {"commands", {"a", "a"}}, {"default", nlohmann::json::array()}}),
-                 brimhale::ConfigError);
-    EXPECT_THROW(brimhale::manifest_from_source({{"name", "x"}, {"commands", {"a"}}, {"default", {"allow-b"}}}),
-                 brimhale::ConfigError);
-    EXPECT_THROW(brimhale::manifest_from_source(
-                     {{"name", "x"}, {"commands", {"a"}}, {"default", {"allow-a"}}, {"extra", 1}}),
-                 brimhale::ConfigError);
+  EXPECT_THROW(
+      brimhale::manifest_from_source({{"name", "x"}, {"commands", {"a", "a"}}, {"default", nlohmann::json::array()}}),
+      brimhale::ConfigError);
+  EXPECT_THROW(brimhale::manifest_from_source({{"name", "x"}, {"commands", {"a"}}, {"default", {"allow-b"}}}),
+               brimhale::ConfigError);
+  EXPECT_THROW(
+      brimhale::manifest_from_source({{"name", "x"}, {"commands", {"a"}}, {"default", {"allow-a"}}, {"extra", 1}}),
+      brimhale::ConfigError);
 }
 
 TEST(Resolution, CompiledTableReadsBackUnchanged) {
-    const auto& table = acl().grantTable;
-    EXPECT_EQ(brimhale::grant_table_from_json(brimhale::grant_table_to_json(table)), table);
-    brimhale::GrantTable remote;
-    remote[{"plugin:app|name", ExecutionContext::remote("https://x/*")}] = {
-        {ExecutionContext::remote("https://x/*"), {"main"}, {"w"}, 7}};
-    EXPECT_EQ(brimhale::grant_table_from_json(brimhale::grant_table_to_json(remote)), remote);
+  const auto& table = acl().grantTable;
+  EXPECT_EQ(brimhale::grant_table_from_json(brimhale::grant_table_to_json(table)), table);
+  brimhale::GrantTable remote;
+  remote[{"plugin:app|name", ExecutionContext::remote("https://x/*")}] = {
+      {ExecutionContext::remote("https://x/*"), {"main"}, {"w"}, 7}};
+  EXPECT_EQ(brimhale::grant_table_from_json(brimhale::grant_table_to_json(remote)), remote);
 }
 
 }  // namespace

@@ -16,14 +16,15 @@ gboolean runPostedTask(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-void freePostedTask(gpointer data) { std::unique_ptr<Task>{static_cast<Task*>(data)}; }
+void freePostedTask(gpointer data) {
+  std::unique_ptr<Task>{static_cast<Task*>(data)};
+}
 
 GObjectPtr<GdkPixbuf> pixbufFrom(const Icon& icon) {
   // The pixels are static data of the executable: no copy, nothing to free.
-  return adopt(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8,
-                                        static_cast<int>(icon.width),
-                                        static_cast<int>(icon.height),
-                                        static_cast<int>(icon.width * 4), nullptr, nullptr));
+  return adopt(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                        static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr,
+                                        nullptr));
 }
 
 class GtkPlatform final : public Platform {
@@ -36,8 +37,7 @@ class GtkPlatform final : public Platform {
 
   Result<Window*> openWindow(const WindowOptions& options, const WebViewOptions& webview,
                              MessageHandler onMessage) override {
-    if (windows_.contains(options.label))
-      return Failure{"a window labelled \"" + options.label + "\" is already open"};
+    if (windows_.contains(options.label)) return Failure{"a window labelled \"" + options.label + "\" is already open"};
     WebKitWebContext* context = webContext(webview);
 
     auto view = createWebView(context, webview, std::move(onMessage));
@@ -46,8 +46,7 @@ class GtkPlatform final : public Platform {
     GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(widget);
     gtk_window_set_title(window, options.title.c_str());
-    gtk_window_set_default_size(window, static_cast<int>(options.width),
-                                static_cast<int>(options.height));
+    gtk_window_set_default_size(window, static_cast<int>(options.width), static_cast<int>(options.height));
     gtk_window_set_resizable(window, options.resizable);
     gtk_window_set_decorated(window, options.decorations);
     gtk_window_set_deletable(window, options.closable);
@@ -62,8 +61,7 @@ class GtkPlatform final : public Platform {
     auto record = std::make_unique<GtkShellWindow>(options, widget);
     Window* opened = record.get();
     windows_.emplace(options.label, std::move(record));
-    g_object_set_data_full(G_OBJECT(widget), "brimhale-label", g_strdup(options.label.c_str()),
-                           g_free);
+    g_object_set_data_full(G_OBJECT(widget), "brimhale-label", g_strdup(options.label.c_str()), g_free);
     g_signal_connect(widget, "destroy", G_CALLBACK(onDestroy), this);
 
     webkit_web_view_load_uri(view.value(), webview.startUrl.c_str());
@@ -103,9 +101,7 @@ class GtkPlatform final : public Platform {
     g_idle_add_full(G_PRIORITY_DEFAULT, runPostedTask, owned.release(), freePostedTask);
   }
 
-  [[nodiscard]] bool onMainThread() const override {
-    return std::this_thread::get_id() == mainThread_;
-  }
+  [[nodiscard]] bool onMainThread() const override { return std::this_thread::get_id() == mainThread_; }
 
  private:
   static void onDestroy(GtkWidget* widget, gpointer data) {
@@ -120,9 +116,8 @@ class GtkPlatform final : public Platform {
   // One context for the whole run: storage and schemes are per context.
   WebKitWebContext* webContext(const WebViewOptions& webview) {
     if (context_) return context_.get();
-    auto data = adopt(webkit_website_data_manager_new(
-        "base-data-directory", webview.dataDirectory.c_str(), "base-cache-directory",
-        webview.cacheDirectory.c_str(), nullptr));
+    auto data = adopt(webkit_website_data_manager_new("base-data-directory", webview.dataDirectory.c_str(),
+                                                      "base-cache-directory", webview.cacheDirectory.c_str(), nullptr));
     context_ = adopt(webkit_web_context_new_with_website_data_manager(data.get()));
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
     for (auto& [scheme, handler] : schemes_) {

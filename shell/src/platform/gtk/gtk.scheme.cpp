@@ -13,7 +13,9 @@ struct SchemeState {
   SchemeHandler handler;
 };
 
-void freeSchemeState(gpointer data) { std::unique_ptr<SchemeState>{static_cast<SchemeState*>(data)}; }
+void freeSchemeState(gpointer data) {
+  std::unique_ptr<SchemeState>{static_cast<SchemeState*>(data)};
+}
 
 void freeBody(gpointer data) {
   std::unique_ptr<std::vector<std::uint8_t>>{static_cast<std::vector<std::uint8_t>*>(data)};
@@ -62,8 +64,7 @@ void onRequest(WebKitURISchemeRequest* request, gpointer data) {
 
 void registerSchemeOn(WebKitWebContext* context, const std::string& scheme, SchemeHandler handler) {
   auto state = std::make_unique<SchemeState>(SchemeState{std::move(handler)});
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), onRequest, state.release(),
-                                         freeSchemeState);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), onRequest, state.release(), freeSchemeState);
 }
 
 }  // namespace brimhale::platform::gtk

@@ -32,19 +32,18 @@ struct Channel {
   WebKitWebView* view = nullptr;  // not owned: the view owns the manager that owns us
 };
 
-void freeChannel(gpointer data, GClosure*) { std::unique_ptr<Channel>{static_cast<Channel*>(data)}; }
+void freeChannel(gpointer data, GClosure*) {
+  std::unique_ptr<Channel>{static_cast<Channel*>(data)};
+}
 
 // The reply-carrying signal hands the posted value itself.
-gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
-                   gpointer data) {
+gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   guarded([&] {
     auto* channel = static_cast<Channel*>(data);
     GCharPtr json(jsc_value_to_json(value, 0));
     const gchar* uri = channel->view ? webkit_web_view_get_uri(channel->view) : nullptr;
-    ScriptMessage message{json ? std::string(json.get()) : std::string("null"),
-                          uri ? std::string(uri) : std::string()};
-    channel->handler(std::move(message),
-                     std::make_unique<GtkReply>(reply, jsc_value_get_context(value)));
+    ScriptMessage message{json ? std::string(json.get()) : std::string("null"), uri ? std::string(uri) : std::string()};
+    channel->handler(std::move(message), std::make_unique<GtkReply>(reply, jsc_value_get_context(value)));
   });
   return TRUE;
 }
@@ -64,18 +63,18 @@ Result<WebKitWebView*> createWebView(WebKitWebContext* context, const WebViewOpt
       webkit_user_script_unref);
   webkit_user_content_manager_add_script(manager.get(), script.get());
 
-  if (webkit_user_content_manager_register_script_message_handler_with_reply(
-          manager.get(), options.channelName.c_str(), nullptr) == FALSE)
+  if (webkit_user_content_manager_register_script_message_handler_with_reply(manager.get(), options.channelName.c_str(),
+                                                                             nullptr) == FALSE)
     return Failure{"the script-message channel \"" + options.channelName + "\" cannot be registered"};
 
   auto channel = std::make_unique<Channel>(Channel{std::move(onMessageHandler)});
   Channel* channelRef = channel.get();
   std::string signal = "script-message-with-reply-received::" + options.channelName;
-  g_signal_connect_data(manager.get(), signal.c_str(), G_CALLBACK(onMessage), channel.release(),
-                        freeChannel, GConnectFlags{});
+  g_signal_connect_data(manager.get(), signal.c_str(), G_CALLBACK(onMessage), channel.release(), freeChannel,
+                        GConnectFlags{});
 
-  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                            "user-content-manager", manager.get(), nullptr));
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager.get(), nullptr));
   channelRef->view = view;
   return view;
 }

@@ -23,10 +23,7 @@ bool nameSaysDark(const gchar* themeName) {
 }  // namespace
 
 GtkShellWindow::GtkShellWindow(const WindowOptions& options, GtkWidget* window)
-    : label_(options.label),
-      widget_(window),
-      maximizable_(options.maximizable),
-      minimizable_(options.minimizable) {}
+    : label_(options.label), widget_(window), maximizable_(options.maximizable), minimizable_(options.minimizable) {}
 
 GdkWindowState GtkShellWindow::state() const {
   GdkWindow* surface = gtk_widget_get_window(widget_);
@@ -38,18 +35,40 @@ std::string GtkShellWindow::title() const {
   return text == nullptr ? std::string() : std::string(text);
 }
 
-bool GtkShellWindow::isMaximized() const { return gtk_window_is_maximized(native()) != FALSE; }
-bool GtkShellWindow::isMinimized() const { return (state() & GDK_WINDOW_STATE_ICONIFIED) != 0; }
-bool GtkShellWindow::isFullscreen() const { return (state() & GDK_WINDOW_STATE_FULLSCREEN) != 0; }
-bool GtkShellWindow::isFocused() const { return gtk_window_is_active(native()) != FALSE; }
-bool GtkShellWindow::isDecorated() const { return gtk_window_get_decorated(native()) != FALSE; }
-bool GtkShellWindow::isResizable() const { return gtk_window_get_resizable(native()) != FALSE; }
-bool GtkShellWindow::isVisible() const { return gtk_widget_get_visible(widget_) != FALSE; }
-bool GtkShellWindow::isEnabled() const { return gtk_widget_get_sensitive(widget_) != FALSE; }
-bool GtkShellWindow::isClosable() const { return gtk_window_get_deletable(native()) != FALSE; }
-bool GtkShellWindow::isAlwaysOnTop() const { return (state() & GDK_WINDOW_STATE_ABOVE) != 0; }
+bool GtkShellWindow::isMaximized() const {
+  return gtk_window_is_maximized(native()) != FALSE;
+}
+bool GtkShellWindow::isMinimized() const {
+  return (state() & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
+bool GtkShellWindow::isFullscreen() const {
+  return (state() & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+}
+bool GtkShellWindow::isFocused() const {
+  return gtk_window_is_active(native()) != FALSE;
+}
+bool GtkShellWindow::isDecorated() const {
+  return gtk_window_get_decorated(native()) != FALSE;
+}
+bool GtkShellWindow::isResizable() const {
+  return gtk_window_get_resizable(native()) != FALSE;
+}
+bool GtkShellWindow::isVisible() const {
+  return gtk_widget_get_visible(widget_) != FALSE;
+}
+bool GtkShellWindow::isEnabled() const {
+  return gtk_widget_get_sensitive(widget_) != FALSE;
+}
+bool GtkShellWindow::isClosable() const {
+  return gtk_window_get_deletable(native()) != FALSE;
+}
+bool GtkShellWindow::isAlwaysOnTop() const {
+  return (state() & GDK_WINDOW_STATE_ABOVE) != 0;
+}
 
-double GtkShellWindow::scaleFactor() const { return gtk_widget_get_scale_factor(widget_); }
+double GtkShellWindow::scaleFactor() const {
+  return gtk_widget_get_scale_factor(widget_);
+}
 
 Size GtkShellWindow::innerSize() const {
   int width = 0;
@@ -92,8 +111,7 @@ std::optional<Theme> GtkShellWindow::theme() const {
   if (settings == nullptr) return std::nullopt;
   gboolean preferDark = FALSE;
   gchar* themeName = nullptr;
-  g_object_get(settings, "gtk-application-prefer-dark-theme", &preferDark, "gtk-theme-name",
-               &themeName, nullptr);
+  g_object_get(settings, "gtk-application-prefer-dark-theme", &preferDark, "gtk-theme-name", &themeName, nullptr);
   GCharPtr ownedName(themeName);
   return (preferDark != FALSE || nameSaysDark(themeName)) ? Theme::Dark : Theme::Light;
 }
