@@ -6,12 +6,14 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "auth/crypto.hpp"
+#include "auth/tokens.hpp"
+#include "common/crypto.hpp"
 #include "http/access.hpp"
 #include "http/router.hpp"
 #include "http/server.hpp"
 #include "service_fixture.hpp"
 #include "storage/errors.hpp"
+#include "test_clock.hpp"
 
 namespace brimhale::testing {
 namespace {
@@ -20,6 +22,7 @@ using http::Capability;
 using http::Scope;
 
 constexpr std::int64_t kNow = 1'800'000'000;
+constexpr const char* kPathSecret = "a-callback-secret-of-at-least-32-characters";
 
 struct Caller {
   const char* name;
@@ -50,10 +53,10 @@ std::ostream& operator<<(std::ostream& os, const Case& c) {
 class AccessRules : public ::testing::TestWithParam<Case> {
  protected:
   static void SetUpTestSuite() {
-    auth::init_crypto();
+    common::init_crypto();
     signer_ = std::make_unique<auth::JwtSigner>("a-test-secret-that-is-long-enough-for-hs256");
-    router_ =
-        std::make_unique<http::Router>(*signer_, std::set<std::string>{kLarkspur, kWillowmere}, [] { return kNow; });
+    verifier_ = std::make_unique<auth::AccessTokenVerifier>(*signer_, clock_);
+    router_ = std::make_unique<http::Router>(*verifier_, std::set<std::string>{kLarkspur, kWillowmere}, kPathSecret);
     const auto echo = [](http::Context& ctx) { return http::Reply::ok({{"propertyId", ctx.property_id}}); };
     const auto route = [&](const char* method, const char* path, Capability need, Scope scope) {
       router_->api(method, path, http::requires_role(need, scope), echo);
@@ -80,6 +83,7 @@ class AccessRules : public ::testing::TestWithParam<Case> {
     thread_.join();
     server_.reset();
     router_.reset();
+    verifier_.reset();
   }
 
   static std::string token_for(const Caller& c, std::int64_t expires = kNow + 60) {
@@ -95,7 +99,9 @@ class AccessRules : public ::testing::TestWithParam<Case> {
     return to_answer(client.send(req));
   }
 
+  static inline ManualClock clock_{kNow};
   static inline std::unique_ptr<auth::JwtSigner> signer_;
+  static inline std::unique_ptr<auth::AccessTokenVerifier> verifier_;
   static inline std::unique_ptr<http::Router> router_;
   static inline std::unique_ptr<http::Server> server_;
   static inline std::thread thread_;
@@ -147,12 +153,13 @@ TEST_F(AccessRules, BadOrExpiredTokensAre401) {
   const auto tampered_payload = [&] {
     const auto first = good.find('.');
     const auto second = good.find('.', first + 1);
-    const auto forged = auth::base64url_encode(R"({"sub":"user-1","role":"superadmin","exp":1900000000})");
+    const auto forged = common::base64url_encode(R"({"sub":"user-1","role":"superadmin","exp":1900000000})");
     return good.substr(0, first + 1) + forged + good.substr(second);
   }();
   const auth::JwtSigner other("another-secret-that-is-long-enough-for-hs256");
-  const auto unsigned_token = auth::base64url_encode(R"({"alg":"none","typ":"JWT"})") + "." +
-                              auth::base64url_encode(R"({"sub":"user-1","role":"superadmin","exp":1900000000})") + ".";
+  const auto unsigned_token = common::base64url_encode(R"({"alg":"none","typ":"JWT"})") + "." +
+                              common::base64url_encode(R"({"sub":"user-1","role":"superadmin","exp":1900000000})") +
+                              ".";
   for (const auto& token : {token_for(kAdmin, kNow), token_for(kAdmin, kNow - 1), tampered_payload,
                             other.sign({"user-1", "admin", std::string(kLarkspur), kNow, kNow + 60}), unsigned_token,
                             std::string("not-a-jwt"), good + "x"}) {

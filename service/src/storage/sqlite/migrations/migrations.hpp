@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "storage/migrations/migration.hpp"
+#include "storage/sqlite/migrations/migration.hpp"
 
 namespace brimhale::storage {
 

@@ -1,12 +1,12 @@
-#include "storage/sqlite_storage.hpp"
+#include "storage/sqlite/sqlite_storage.hpp"
 
 #include <string>
 
-#include "storage/migrations/migrations.hpp"
-#include "storage/sqlite.hpp"
-#include "storage/sqlite_inventory.hpp"
-#include "storage/sqlite_pricing.hpp"
-#include "storage/sqlite_repositories.hpp"
+#include "storage/sqlite/connection.hpp"
+#include "storage/sqlite/inventory.hpp"
+#include "storage/sqlite/migrations/migrations.hpp"
+#include "storage/sqlite/pricing.hpp"
+#include "storage/sqlite/repositories.hpp"
 
 namespace brimhale::storage {
 namespace sql {

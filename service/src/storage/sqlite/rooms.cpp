@@ -1,4 +1,4 @@
-#include "storage/sqlite_inventory.hpp"
+#include "storage/sqlite/inventory.hpp"
 
 namespace brimhale::storage {
 namespace sql {

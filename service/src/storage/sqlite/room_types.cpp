@@ -1,7 +1,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
-#include "storage/sqlite_inventory.hpp"
+#include "storage/sqlite/inventory.hpp"
 
 namespace brimhale::storage {
 namespace sql {

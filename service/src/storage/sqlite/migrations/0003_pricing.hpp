@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/migrations/migration.hpp"
+#include "storage/sqlite/migrations/migration.hpp"
 
 namespace brimhale::storage::migrations {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "storage/pricing.hpp"
-#include "storage/sqlite.hpp"
+#include "storage/sqlite/connection.hpp"
 
 namespace brimhale::storage {
 

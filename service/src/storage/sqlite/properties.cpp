@@ -1,4 +1,4 @@
-#include "storage/sqlite_repositories.hpp"
+#include "storage/sqlite/repositories.hpp"
 
 namespace brimhale::storage {
 namespace sql {

@@ -1,10 +1,10 @@
-#include "storage/migrations/migrations.hpp"
+#include "storage/sqlite/migrations/migrations.hpp"
 
 #include <array>
 
-#include "storage/migrations/0001_foundation.hpp"
-#include "storage/migrations/0002_inventory.hpp"
-#include "storage/migrations/0003_pricing.hpp"
+#include "storage/sqlite/migrations/0001_foundation.hpp"
+#include "storage/sqlite/migrations/0002_inventory.hpp"
+#include "storage/sqlite/migrations/0003_pricing.hpp"
 
 namespace brimhale::storage {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/sqlite.hpp"
+#include "storage/sqlite/connection.hpp"
 #include "storage/storage.hpp"
 
 namespace brimhale::storage {

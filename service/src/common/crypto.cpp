@@ -1,4 +1,4 @@
-#include "auth/crypto.hpp"
+#include "common/crypto.hpp"
 
 #include <sodium.h>
 
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace brimhale::auth {
+namespace brimhale::common {
 
 void init_crypto() {
   if (sodium_init() < 0) throw std::runtime_error("libsodium could not be initialised");
@@ -59,4 +59,14 @@ std::string sha256_hex(std::string_view text) {
   return std::string(hex.data(), crypto_hash_sha256_BYTES * 2);
 }
 
-}  // namespace brimhale::auth
+bool equal_secrets(std::string_view given, std::string_view expected) {
+  // Digests have one length whatever the inputs, so the comparison never
+  // stops early on a length mismatch.
+  std::array<unsigned char, crypto_hash_sha256_BYTES> a{};
+  std::array<unsigned char, crypto_hash_sha256_BYTES> b{};
+  crypto_hash_sha256(a.data(), reinterpret_cast<const unsigned char*>(given.data()), given.size());
+  crypto_hash_sha256(b.data(), reinterpret_cast<const unsigned char*>(expected.data()), expected.size());
+  return sodium_memcmp(a.data(), b.data(), a.size()) == 0;
+}
+
+}  // namespace brimhale::common

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace brimhale::auth {
+namespace brimhale::common {
 
 // Call once before any other function here.
 void init_crypto();
@@ -15,8 +15,11 @@ std::string random_token(size_t bytes = 32);
 std::string random_uuid();
 // SHA-256 of the text as lower-case hex; how tokens are kept at rest.
 std::string sha256_hex(std::string_view text);
+// Whether two secrets are equal, in a time that tells nothing about where
+// they differ or how long the expected one is.
+bool equal_secrets(std::string_view given, std::string_view expected);
 
 std::string base64url_encode(std::string_view bytes);
 std::optional<std::string> base64url_decode(std::string_view text);
 
-}  // namespace brimhale::auth
+}  // namespace brimhale::common

@@ -1,4 +1,4 @@
-#include "storage/sqlite_pricing.hpp"
+#include "storage/sqlite/pricing.hpp"
 
 namespace brimhale::storage {
 namespace sql {
