@@ -1,6 +1,6 @@
 #include "acl/grant_resolution.hpp"
 
-#include "context/json_reader.hpp"
+#include "core/json_reader.hpp"
 
 #include <algorithm>
 #include <set>

@@ -10,7 +10,7 @@
 #include "app/resource_table.hpp"
 #include "bridge/bridge_key.hpp"
 #include "context/generated_context.hpp"
-#include "platform/result.hpp"
+#include "core/result.hpp"
 
 namespace brimhale::bridge {
 class Bridge;

@@ -1,6 +1,6 @@
 #include "context/app_config.hpp"
 
-#include "context/json_reader.hpp"
+#include "core/json_reader.hpp"
 
 #include <cctype>
 #include <charconv>

@@ -2,22 +2,17 @@
 // The compiled configuration record and its parts.
 #include "context/package_info.hpp"
 #include "context/window_config.hpp"
+#include "core/config_error.hpp"
 
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace brimhale {
-
-// A configuration value that does not parse: a fault of the build.
-struct ConfigError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 // An absolute URL split into its parts (only what the record needs).
 struct Url {

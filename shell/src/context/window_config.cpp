@@ -1,6 +1,6 @@
 #include "context/window_config.hpp"
 
-#include "context/json_reader.hpp"
+#include "core/json_reader.hpp"
 
 #include <array>
 #include <utility>
