@@ -190,7 +190,8 @@ void bridgeRoundTrip() {
   platform::WebViewOptions webview{
       .scheme = std::string(app::kScheme),
       .startUrl = std::string(app::kOrigin) + "/",
-      .pageScript = bridge::pageScript(key.hex(), app::kChannelName, SecuritySettings{}.pattern),
+      .pageScript =
+          bridge::pageScript(key.hex(), platform->channelScript(app::kChannelName), SecuritySettings{}.pattern),
       .pageScriptOrigin = std::string(app::kOrigin),
       .channelName = std::string(app::kChannelName),
       .dataDirectory = (home.root() / "data").string(),

@@ -92,8 +92,8 @@ void Application::openWindows() {
     platform::WebViewOptions webview{
         .scheme = std::string(kScheme),
         .startUrl = startUrl(config.url),
-        .pageScript =
-            bridge::pageScript(key_.hex(), kChannelName, context_.appConfig.shellSettings.securitySettings.pattern),
+        .pageScript = bridge::pageScript(key_.hex(), platform_->channelScript(kChannelName),
+                                         context_.appConfig.shellSettings.securitySettings.pattern),
         .pageScriptOrigin = std::string(kOrigin),
         .channelName = std::string(kChannelName),
         .dataDirectory = storage.data.string(),

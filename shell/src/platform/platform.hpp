@@ -130,6 +130,12 @@ class Platform {
   virtual int run(std::function<void()> onReady) = 0;
   virtual void exit(int code) = 0;
 
+  // A script expression that, in a page of a webview opened with this
+  // channel name, evaluates to a function that posts one message to the
+  // shell and returns a promise of its answer (the MessageHandler's reply,
+  // parsed), or to undefined where the page has no such channel.
+  [[nodiscard]] virtual std::string channelScript(std::string_view channelName) const = 0;
+
   // Safe from any thread: runs task on the main thread soon.
   virtual void postToMain(std::function<void()> task) = 0;
   [[nodiscard]] virtual bool onMainThread() const = 0;

@@ -66,6 +66,9 @@ class FakePlatform final : public platform::Platform {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
   }
+  [[nodiscard]] std::string channelScript(std::string_view channelName) const override {
+    return "fakeChannel(" + std::string(channelName) + ")";
+  }
   [[nodiscard]] bool onMainThread() const override { return std::this_thread::get_id() == main_; }
 
   // Runs what was posted so far; returns how many tasks ran.

@@ -77,10 +77,13 @@ TEST(ExecutionContext, OnlyOurOwnOriginIsLocal) {
   }
 }
 
-TEST(PageScript, CarriesKeyAndChannelAsStringLiterals) {
-  std::string script = bridge::pageScript("0011", "chan\"nel</script>", "brownfield");
-  EXPECT_NE(script.find("const key = \"0011\";"), std::string::npos);
-  EXPECT_NE(script.find(R"(const channelName = "chan\"nel</script>";)"), std::string::npos);
+TEST(PageScript, CarriesKeyAndPatternAsStringLiteralsAndPostsThroughThePlatformsChannel) {
+  std::string script = bridge::pageScript("00\"11</script>", "platformChannel()", "brown\"field");
+  EXPECT_NE(script.find(R"(const key = "00\"11</script>";)"), std::string::npos);
+  EXPECT_NE(script.find(R"(const pattern = "brown\"field";)"), std::string::npos);
+  EXPECT_NE(script.find("const post = platformChannel();"), std::string::npos);
+  EXPECT_NE(script.find("post(message)"), std::string::npos);
+  EXPECT_EQ(script.find("webkit"), std::string::npos);
   EXPECT_NE(script.find("\"desktopBridge\""), std::string::npos);
 }
 

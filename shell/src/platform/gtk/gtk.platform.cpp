@@ -1,6 +1,9 @@
 // The GTK event loop, the windows it owns and hand-over to the main thread.
 #include <map>
+#include <string>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/failure.hpp"
 #include "platform/gtk/gtk.internal.hpp"
@@ -101,6 +104,13 @@ class GtkPlatform final : public Platform {
     g_idle_add_full(G_PRIORITY_DEFAULT, runPostedTask, owned.release(), freePostedTask);
   }
 
+  [[nodiscard]] std::string channelScript(std::string_view channelName) const override {
+    // The handler is looked up once, before the page's own scripts run.
+    const std::string name = nlohmann::json(std::string(channelName)).dump();
+    return "((handlers) => { const handler = handlers ? handlers[" + name +
+           "] : undefined; return handler ? (message) => handler.postMessage(message) : undefined; })"
+           "(window.webkit && window.webkit.messageHandlers)";
+  }
   [[nodiscard]] bool onMainThread() const override { return std::this_thread::get_id() == mainThread_; }
 
  private:
