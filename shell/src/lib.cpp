@@ -31,7 +31,7 @@ void run_desktop_shell() {
     GeneratedContext context =
         app::buildOnContextThread<GeneratedContext>([] { return build_generated_context(embedded_asset_table()); });
 
-    auto application = builder.build(std::move(context));
+    auto application = builder.build(std::move(context), platform::createPlatform);
     if (!application) runError(application.error());
     auto exitCode = application.value()->run();
     if (!exitCode) runError(exitCode.error());

@@ -127,10 +127,11 @@ std::vector<std::string> AppBuilder::pluginNames() const {
   return app::pluginNames(plugins_);
 }
 
-Result<std::unique_ptr<Application>> AppBuilder::build(GeneratedContext context) {
+Result<std::unique_ptr<Application>> AppBuilder::build(GeneratedContext context, PlatformFactory createPlatform) {
   if (!context.assetTable) return Failure{"the context holds no asset table"};
   if (context.appConfig.shellSettings.windowList.empty()) return Failure{"the configuration names no window"};
-  return std::make_unique<Application>(std::move(context), key_, std::move(plugins_), std::move(setup_));
+  return std::make_unique<Application>(std::move(context), key_, std::move(plugins_), std::move(setup_),
+                                       std::move(createPlatform));
 }
 
 }  // namespace brimhale::app

@@ -25,7 +25,7 @@ using PlatformFactory = std::function<Result<std::unique_ptr<platform::Platform>
 class Application {
  public:
   Application(GeneratedContext context, bridge::BridgeKey key, std::vector<std::unique_ptr<Plugin>> plugins,
-              SetupHook setup, PlatformFactory createPlatform = platform::createPlatform);
+              SetupHook setup, PlatformFactory createPlatform);
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
@@ -71,7 +71,8 @@ class AppBuilder {
   [[nodiscard]] const bridge::BridgeKey& key() const { return key_; }
   [[nodiscard]] std::vector<std::string> pluginNames() const;
 
-  Result<std::unique_ptr<Application>> build(GeneratedContext context);
+  // The application runs on the platform that createPlatform makes.
+  Result<std::unique_ptr<Application>> build(GeneratedContext context, PlatformFactory createPlatform);
 
  private:
   bridge::BridgeKey key_;

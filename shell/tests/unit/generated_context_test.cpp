@@ -22,7 +22,7 @@ const brimhale::AppConfig& config() {
 TEST(AppConfig, NamesVersionAndIdentifier) {
   EXPECT_EQ(config().appName, "Brimhale OS");
   EXPECT_EQ(config().appVersion, "0.1.1");
-  EXPECT_EQ(config().appIdentifier, BRIMHALE_EXPECTED_IDENTIFIER);
+  EXPECT_EQ(config().appIdentifier, BRIMHALE_IDENTIFIER);
   EXPECT_EQ(config().appIdentifier.size(), 20u);
   EXPECT_EQ(std::count(config().appIdentifier.begin(), config().appIdentifier.end(), '.'), 2);
 }

@@ -13,6 +13,7 @@
 #include "bridge/command_name.hpp"
 #include "bridge/dispatch.hpp"
 #include "bridge/page_script.hpp"
+#include "fake_platform.hpp"
 
 namespace brimhale {
 namespace {
@@ -203,7 +204,9 @@ TEST(AppBuilder, EachBuilderDrawsItsOwnKey) {
 
 TEST(AppBuilder, RefusesAContextWithoutAssets) {
   app::AppBuilder builder;
-  auto built = builder.build(GeneratedContext{});
+  auto built = builder.build(GeneratedContext{}, [] {
+    return Result<std::unique_ptr<platform::Platform>>(std::make_unique<testing::FakePlatform>());
+  });
   ASSERT_FALSE(built.ok());
   EXPECT_EQ(built.error(), "the context holds no asset table");
 }
