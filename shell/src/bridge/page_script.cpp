@@ -54,11 +54,11 @@ constexpr std::string_view kBody = R"JS(
 
 }  // namespace
 
-std::string pageScript(std::string_view keyHex, std::string_view channel, std::string_view pattern) {
+std::string page_script(std::string_view key_hex, std::string_view channel, std::string_view pattern) {
   // Every value goes in as a JSON string literal, so no text can break out;
   // the channel is the platform's own expression.
   std::string script = "(() => {\n  \"use strict\";\n  const key = ";
-  script += nlohmann::json(std::string(keyHex)).dump();
+  script += nlohmann::json(std::string(key_hex)).dump();
   script += ";\n  const post = ";
   script += channel;
   script += ";\n  const pattern = ";

@@ -30,9 +30,9 @@ TEST(WindowRecords, DefaultsAndOptionalForms) {
                                                 {"url", "https://example.com/"},
                                                 {"theme", "dark"},
                                                 {"x", nullptr}});
-  ASSERT_TRUE(w.preventOverflow.has_value());
-  EXPECT_EQ(std::get<brimhale::LogicalSize>(*w.preventOverflow), (brimhale::LogicalSize{10, 20}));
-  EXPECT_EQ(w.backgroundColor, (brimhale::Rgba{1, 2, 3, 255}));
+  ASSERT_TRUE(w.prevent_overflow.has_value());
+  EXPECT_EQ(std::get<brimhale::LogicalSize>(*w.prevent_overflow), (brimhale::LogicalSize{10, 20}));
+  EXPECT_EQ(w.background_color, (brimhale::Rgba{1, 2, 3, 255}));
   EXPECT_EQ(w.url.kind, brimhale::WindowUrl::Kind::External);
   EXPECT_EQ(w.theme, brimhale::WindowTheme::Dark);
   EXPECT_FALSE(w.x.has_value());
@@ -54,7 +54,7 @@ TEST(UpdaterSettingsParsing, RequiresBothKeysWithTheirTypes) {
   EXPECT_THROW(brimhale::parse_updater_settings(unknown), brimhale::ConfigError);
   auto windows = good;
   windows["windows"] = {{"installMode", "quiet"}};
-  EXPECT_EQ(brimhale::parse_updater_settings(windows).windowsInstallMode,
+  EXPECT_EQ(brimhale::parse_updater_settings(windows).windows_install_mode,
             brimhale::UpdaterPluginSettings::InstallMode::Quiet);
 }
 

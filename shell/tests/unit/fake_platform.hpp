@@ -15,23 +15,23 @@ class FakeWindow final : public platform::Window {
   explicit FakeWindow(std::string label) : label_(std::move(label)) {}
   [[nodiscard]] std::string label() const override { return label_; }
   [[nodiscard]] std::string title() const override { return "Title of " + label_; }
-  [[nodiscard]] bool isMaximized() const override { return true; }
-  [[nodiscard]] bool isMinimized() const override { return false; }
-  [[nodiscard]] bool isFullscreen() const override { return false; }
-  [[nodiscard]] bool isFocused() const override { return true; }
-  [[nodiscard]] bool isDecorated() const override { return true; }
-  [[nodiscard]] bool isResizable() const override { return false; }
-  [[nodiscard]] bool isVisible() const override { return true; }
-  [[nodiscard]] bool isEnabled() const override { return true; }
-  [[nodiscard]] bool isMaximizable() const override { return true; }
-  [[nodiscard]] bool isMinimizable() const override { return false; }
-  [[nodiscard]] bool isClosable() const override { return true; }
-  [[nodiscard]] bool isAlwaysOnTop() const override { return false; }
-  [[nodiscard]] double scaleFactor() const override { return 2.0; }
-  [[nodiscard]] platform::Size innerSize() const override { return {2880, 1800}; }
-  [[nodiscard]] platform::Size outerSize() const override { return {2880, 1860}; }
-  [[nodiscard]] platform::Position innerPosition() const override { return {10, 40}; }
-  [[nodiscard]] platform::Position outerPosition() const override { return {10, 10}; }
+  [[nodiscard]] bool is_maximized() const override { return true; }
+  [[nodiscard]] bool is_minimized() const override { return false; }
+  [[nodiscard]] bool is_fullscreen() const override { return false; }
+  [[nodiscard]] bool is_focused() const override { return true; }
+  [[nodiscard]] bool is_decorated() const override { return true; }
+  [[nodiscard]] bool is_resizable() const override { return false; }
+  [[nodiscard]] bool is_visible() const override { return true; }
+  [[nodiscard]] bool is_enabled() const override { return true; }
+  [[nodiscard]] bool is_maximizable() const override { return true; }
+  [[nodiscard]] bool is_minimizable() const override { return false; }
+  [[nodiscard]] bool is_closable() const override { return true; }
+  [[nodiscard]] bool is_always_on_top() const override { return false; }
+  [[nodiscard]] double scale_factor() const override { return 2.0; }
+  [[nodiscard]] platform::Size inner_size() const override { return {2880, 1800}; }
+  [[nodiscard]] platform::Size outer_size() const override { return {2880, 1860}; }
+  [[nodiscard]] platform::Position inner_position() const override { return {10, 40}; }
+  [[nodiscard]] platform::Position outer_position() const override { return {10, 10}; }
   [[nodiscard]] std::optional<platform::Theme> theme() const override { return platform::Theme::Dark; }
 
  private:
@@ -40,13 +40,13 @@ class FakeWindow final : public platform::Window {
 
 class FakePlatform final : public platform::Platform {
  public:
-  explicit FakePlatform(bool opensWindows = false) : main_(std::this_thread::get_id()), opens_(opensWindows) {
+  explicit FakePlatform(bool opens_windows = false) : main_(std::this_thread::get_id()), opens_(opens_windows) {
     windows_.emplace("main", FakeWindow("main"));
   }
 
-  void registerScheme(const std::string&, platform::SchemeHandler) override {}
-  Result<platform::Window*> openWindow(const platform::WindowOptions& options, const platform::WebViewOptions&,
-                                       platform::MessageHandler) override {
+  void register_scheme(const std::string&, platform::SchemeHandler) override {}
+  Result<platform::Window*> open_window(const platform::WindowOptions& options, const platform::WebViewOptions&,
+                                        platform::MessageHandler) override {
     if (!opens_) return Failure{"the fake platform opens no windows"};
     opened.push_back(options.label);
     return window(options.label);
@@ -56,20 +56,20 @@ class FakePlatform final : public platform::Platform {
     auto found = windows_.find(std::string(label));
     return found == windows_.end() ? nullptr : const_cast<FakeWindow*>(&found->second);
   }
-  [[nodiscard]] std::vector<std::string> windowLabels() const override { return {"main"}; }
-  int run(std::function<void()> onReady) override {
-    onReady();
+  [[nodiscard]] std::vector<std::string> window_labels() const override { return {"main"}; }
+  int run(std::function<void()> on_ready) override {
+    on_ready();
     return 0;
   }
   void exit(int) override {}
-  void postToMain(std::function<void()> task) override {
+  void post_to_main(std::function<void()> task) override {
     std::lock_guard lock(mutex_);
     tasks_.push_back(std::move(task));
   }
-  [[nodiscard]] std::string channelScript(std::string_view channelName) const override {
-    return "fakeChannel(" + std::string(channelName) + ")";
+  [[nodiscard]] std::string channel_script(std::string_view channel_name) const override {
+    return "fakeChannel(" + std::string(channel_name) + ")";
   }
-  [[nodiscard]] bool onMainThread() const override { return std::this_thread::get_id() == main_; }
+  [[nodiscard]] bool on_main_thread() const override { return std::this_thread::get_id() == main_; }
 
   // Runs what was posted so far; returns how many tasks ran.
   std::size_t drain() {
