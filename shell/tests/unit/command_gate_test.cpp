@@ -210,19 +210,16 @@ class BridgeMessages : public CoreCommands {
  protected:
   bridge::BridgeKey key = bridge::BridgeKey::generate();
   bridge::Bridge bridge{key, fixture_context().access_control, store, platform,
-                        bridge::BridgeSettings{"brimhale://localhost", "main", 2}};
+                        bridge::BridgeSettings{"brimhale://localhost", "main", 1}};
   std::vector<std::string> sent;
 
   void post(const nlohmann::json& message, std::string uri = "brimhale://localhost/index.html") {
     bridge.on_message({message.dump(), std::move(uri)}, std::make_unique<RecordingReply>(sent));
   }
 
-  // Drains the main-thread queue until `count` answers are in or time is up.
+  // Runs the main thread's tasks until `count` answers are in.
   void await_answers(std::size_t count) {
-    for (int round = 0; round < 500 && sent.size() < count; ++round) {
-      platform.drain();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    ASSERT_TRUE(platform.run_main_until([&] { return sent.size() >= count; })) << "no answer came";
   }
 };
 
@@ -256,12 +253,18 @@ struct DroppedCase {
 
 class DroppedMessages : public BridgeMessages, public ::testing::WithParamInterface<DroppedCase> {};
 
+// The bridge has one worker, so an answer to the dropped message would come
+// before the answer to the keyed call that follows it.
 TEST_P(DroppedMessages, GetNoAnswerAndOneLineOnStandardError) {
   ::testing::internal::CaptureStderr();
   post(GetParam().message);
-  await_answers(1);  // waits in vain
   const std::string written = ::testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(sent.empty());
+  post({{"cmd", "plugin:app|version"}, {"key", key.hex()}});
+  await_answers(1);
+  platform.drain();
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(nlohmann::json::parse(sent[0]),
+            (nlohmann::json{{"ok", true}, {"value", fixture_context().package_info.version.text()}}));
   EXPECT_EQ(written, GetParam().line + "\n");
 }
 

@@ -7,18 +7,38 @@ namespace {
 
 using nlohmann::json;
 
-class BadWindowRecords : public testing::TestWithParam<json> {};
+struct BadRecord {
+  json record;
+  std::string field;  // how the refusal names the field
+};
+
+class BadWindowRecords : public testing::TestWithParam<BadRecord> {};
 
 TEST_P(BadWindowRecords, AreRefusedNamingTheField) {
-  EXPECT_THROW(brimhale::parse_window_config(GetParam()), brimhale::ConfigError);
+  try {
+    brimhale::parse_window_config(GetParam().record);
+    FAIL() << "accepted " << GetParam().record.dump();
+  } catch (const brimhale::ConfigError& error) {
+    // The field itself, or a part of it ("window.preventOverflow.height").
+    const std::string text = error.what();
+    const auto& field = GetParam().field;
+    EXPECT_TRUE(text.starts_with(field) && text.size() > field.size() &&
+                std::string_view(":.[").find(text[field.size()]) != std::string_view::npos)
+        << text;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, BadWindowRecords,
-                         testing::Values(json{{"titel", "x"}}, json{{"width", "1440"}}, json{{"maximized", 1}},
-                                         json{{"theme", "blue"}}, json{{"backgroundColor", {1, 2}}},
-                                         json{{"backgroundColor", {1, 2, 300}}},
-                                         json{{"dataStoreIdentifier", {1, 2, 3}}}, json{{"url", "file:///etc"}},
-                                         json{{"preventOverflow", {{"width", 1}}}}, json::array()));
+INSTANTIATE_TEST_SUITE_P(
+    Records, BadWindowRecords,
+    testing::Values(BadRecord{json{{"titel", "x"}}, "window.titel"}, BadRecord{json{{"width", "1440"}}, "window.width"},
+                    BadRecord{json{{"maximized", 1}}, "window.maximized"},
+                    BadRecord{json{{"theme", "blue"}}, "window.theme"},
+                    BadRecord{json{{"backgroundColor", {1, 2}}}, "window.backgroundColor"},
+                    BadRecord{json{{"backgroundColor", {1, 2, 300}}}, "window.backgroundColor"},
+                    BadRecord{json{{"dataStoreIdentifier", {1, 2, 3}}}, "window.dataStoreIdentifier"},
+                    BadRecord{json{{"url", "file:///etc"}}, "window.url"},
+                    BadRecord{json{{"preventOverflow", {{"width", 1}}}}, "window.preventOverflow"},
+                    BadRecord{json::array(), "window"}));
 
 TEST(WindowRecords, DefaultsAndOptionalForms) {
   const auto defaults = brimhale::parse_window_config(json::object());

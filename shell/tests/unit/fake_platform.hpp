@@ -1,6 +1,8 @@
 #pragma once
 // A platform without a display for the gate and command tests: one window
 // with fixed answers, and main-thread tasks queued until the test drains them.
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -63,8 +65,11 @@ class FakePlatform final : public platform::Platform {
   }
   void exit(int) override {}
   void post_to_main(std::function<void()> task) override {
-    std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(task));
+    {
+      std::lock_guard lock(mutex_);
+      tasks_.push_back(std::move(task));
+    }
+    posted_.notify_all();
   }
   [[nodiscard]] std::string channel_script(std::string_view channel_name) const override {
     return "fakeChannel(" + std::string(channel_name) + ")";
@@ -72,6 +77,24 @@ class FakePlatform final : public platform::Platform {
   [[nodiscard]] bool on_main_thread() const override { return std::this_thread::get_id() == main_; }
 
   // Runs what was posted so far; returns how many tasks ran.
+  // Runs posted tasks as they arrive until `done` holds; false when nothing
+  // more was posted within `limit`, which only ends a test whose answer
+  // never comes.
+  template <class F>
+  bool run_main_until(F done, std::chrono::seconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+      std::deque<std::function<void()>> tasks;
+      {
+        std::unique_lock lock(mutex_);
+        if (!posted_.wait_until(lock, deadline, [&] { return !tasks_.empty(); })) return false;
+        tasks.swap(tasks_);
+      }
+      for (auto& task : tasks) task();
+    }
+    return true;
+  }
+
   std::size_t drain() {
     std::deque<std::function<void()>> tasks;
     {
@@ -87,6 +110,7 @@ class FakePlatform final : public platform::Platform {
   bool opens_;
   std::map<std::string, FakeWindow> windows_;
   std::mutex mutex_;
+  std::condition_variable posted_;
   std::deque<std::function<void()>> tasks_;
 };
 
