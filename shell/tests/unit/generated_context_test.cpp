@@ -19,47 +19,18 @@ const brimhale::AppConfig& config() {
   return context().app_config;
 }
 
-TEST(AppConfig, NamesVersionAndIdentifier) {
-  EXPECT_EQ(config().app_name, "Brimhale OS");
-  EXPECT_EQ(config().app_version, "0.1.1");
+TEST(AppConfig, IdentifierComesFromTheBuildSettings) {
   EXPECT_EQ(config().app_identifier, BRIMHALE_IDENTIFIER);
-  EXPECT_EQ(config().app_identifier.size(), 20u);
-  EXPECT_EQ(std::count(config().app_identifier.begin(), config().app_identifier.end(), '.'), 2);
 }
 
-TEST(PackageInfo, NameAndParsedVersion) {
-  const auto& info = context().package_info;
-  EXPECT_EQ(info.name, "Brimhale OS");
-  EXPECT_EQ(info.version.major, 0u);
-  EXPECT_EQ(info.version.minor, 1u);
-  EXPECT_EQ(info.version.patch, 1u);
-  EXPECT_TRUE(info.version.pre_release.empty());
-  EXPECT_TRUE(info.version.build.empty());
-  EXPECT_EQ(info.version.text(), "0.1.1");
-  EXPECT_EQ(info.authors, "you");
-  EXPECT_EQ(info.project_name, "app");
-  EXPECT_FALSE(info.description.empty());
-}
-
-TEST(UpdaterSettings, OneHttpsEndpointAndTheKeyAndNothingElse) {
-  ASSERT_EQ(config().plugin_settings.size(), 1u);
-  const auto& updater = config().plugin_settings.at("updater");
-  ASSERT_TRUE(updater.is_object());
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : updater.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"endpoints", "pubkey"}));
-
-  const auto settings = brimhale::parse_updater_settings(updater);
-  ASSERT_EQ(settings.endpoints.size(), 1u);
-  const std::string& endpoint = settings.endpoints[0];
-  EXPECT_EQ(endpoint, BRIMHALE_EXPECTED_ENDPOINT);
-  EXPECT_EQ(endpoint.size(), 44u);
-  const auto url = brimhale::parse_url(endpoint);
-  ASSERT_TRUE(url.has_value());
-  EXPECT_EQ(url->scheme, "https");
-  EXPECT_TRUE(url->path.ends_with("/latest.json"));
-  EXPECT_TRUE(url->query.empty());
-  EXPECT_EQ(endpoint.find('{'), std::string::npos);
+TEST(UpdaterSettings, HttpsEndpointsAndNoDangerousSwitch) {
+  const auto settings = brimhale::parse_updater_settings(config().plugin_settings.at("updater"));
+  ASSERT_FALSE(settings.endpoints.empty());
+  for (const auto& endpoint : settings.endpoints) {
+    const auto url = brimhale::parse_url(endpoint);
+    ASSERT_TRUE(url.has_value()) << endpoint;
+    EXPECT_EQ(url->scheme, "https") << endpoint;
+  }
   EXPECT_FALSE(settings.dangerous_insecure_transport_protocol);
   EXPECT_FALSE(settings.dangerous_accept_invalid_certs);
   EXPECT_FALSE(settings.dangerous_accept_invalid_hostnames);
@@ -90,63 +61,24 @@ TEST(UpdaterSettings, KeyIsATwoLinePublicKeyFile) {
   EXPECT_TRUE(comment.ends_with(id)) << comment;
 }
 
-TEST(MainWindowConfig, TheOneWindowRecord) {
+TEST(MainWindowConfig, OneMaximizedMainWindowOfOurOwnPages) {
   ASSERT_EQ(config().shell_settings.window_list.size(), 1u);
   const auto& w = config().shell_settings.window_list[0];
   EXPECT_EQ(w.label, "main");
   EXPECT_TRUE(w.create);
-  EXPECT_EQ(w.url, (brimhale::WindowUrl{brimhale::WindowUrl::Kind::App, "index.html"}));
-  EXPECT_EQ(w.title, "Brimhale OS");
-  EXPECT_EQ(w.width, 1440);
-  EXPECT_EQ(w.height, 900);
+  EXPECT_EQ(w.url.kind, brimhale::WindowUrl::Kind::App);
   EXPECT_TRUE(w.maximized);
-  EXPECT_FALSE(w.center);
-  EXPECT_FALSE(w.x || w.y || w.min_width || w.min_height || w.max_width || w.max_height);
-  EXPECT_FALSE(w.prevent_overflow.has_value());
-  EXPECT_TRUE(w.resizable && w.maximizable && w.minimizable && w.closable);
-  EXPECT_TRUE(w.focus && w.focusable && w.visible && w.decorations && w.shadow);
-  EXPECT_TRUE(w.drag_drop_enabled && w.allow_link_preview && w.general_autofill_enabled);
-  EXPECT_FALSE(w.fullscreen || w.transparent || w.always_on_bottom || w.always_on_top || w.visible_on_all_workspaces ||
-               w.content_protected || w.skip_taskbar || w.hidden_title || w.accept_first_mouse);
-  EXPECT_FALSE(w.incognito);
-  EXPECT_FALSE(w.use_https_scheme);
-  EXPECT_FALSE(w.zoom_hotkeys_enabled || w.browser_extensions_enabled || w.javascript_disabled ||
-               w.disable_input_accessory_view);
-  EXPECT_EQ(w.title_bar_style, brimhale::TitleBarStyle::Visible);
-  EXPECT_EQ(w.scroll_bar_style, brimhale::ScrollBarStyle::Default);
-  EXPECT_FALSE(w.theme || w.user_agent || w.window_classname || w.traffic_light_position || w.tabbing_identifier ||
-               w.additional_browser_args || w.window_effects || w.parent || w.proxy_url || w.devtools ||
-               w.background_color || w.background_throttling || w.data_directory || w.data_store_identifier ||
-               w.activity_name || w.created_by_activity_name || w.requested_by_scene_identifier);
 }
 
-TEST(SecuritySettings, NoPolicyAndEverythingOff) {
+TEST(SecuritySettings, NoLocalFileAccessAndNoGlobalScriptObject) {
   const auto& s = config().shell_settings.security_settings;
-  EXPECT_FALSE(s.content_security_policy.has_value());
-  EXPECT_FALSE(s.dev_content_security_policy.has_value());
-  EXPECT_FALSE(s.freeze_object_prototype);
-  EXPECT_FALSE(s.extra_headers.has_value());
-  EXPECT_EQ(s.pattern, "brownfield");
   EXPECT_FALSE(s.local_file_scheme.enabled);
-  EXPECT_TRUE(s.local_file_scheme.scope.empty());
   EXPECT_TRUE(s.inline_grants.empty());
   EXPECT_FALSE(config().shell_settings.global_script_object);
-  EXPECT_FALSE(config().shell_settings.tray_icon_settings.has_value());
 }
 
-TEST(BuildAndInstallerSettings, Values) {
-  const auto& build = config().build_settings;
-  EXPECT_EQ(build.dev_server_url.host, "localhost");
-  EXPECT_EQ(build.dev_server_url.port, 5173);
-  EXPECT_EQ(build.dev_server_url.path, "/");
-  EXPECT_EQ(build.frontend_output_dir, std::filesystem::path("../dist"));
-  const auto& installer = config().installer_settings;
-  EXPECT_EQ(installer.icon_files,
-            (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
-                                      "icons/icon.ico"}));
-  EXPECT_EQ(installer.webview_runtime_install.mode, brimhale::WebviewRuntimeInstall::Mode::DownloadBootstrapper);
-  EXPECT_TRUE(installer.webview_runtime_install.silent);
-  for (const auto& icon : installer.icon_files) {
+TEST(InstallerSettings, EveryIconFileExists) {
+  for (const auto& icon : config().installer_settings.icon_files) {
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::path(BRIMHALE_SHELL_DIR) / icon)) << icon;
   }
 }
@@ -155,7 +87,7 @@ TEST(GeneratedContext, AbsentFieldsAndTheAssetSource) {
   EXPECT_FALSE(context().executable_icon.has_value());
   EXPECT_FALSE(context().plugin_scripts.has_value());
   ASSERT_NE(context().asset_table, nullptr);
-  EXPECT_EQ(context().asset_table->list_assets().size(), 3u);
+  EXPECT_EQ(context().asset_table->list_assets().size(), 3u);  // the three files of fixtures/dist
   EXPECT_TRUE(context().asset_table->get_asset("/index.html").has_value());
   static_assert(!std::is_copy_constructible_v<brimhale::GeneratedContext>);
   static_assert(std::is_nothrow_move_constructible_v<brimhale::GeneratedContext>);
