@@ -121,7 +121,7 @@ void generate(const Inputs& in) {
   // Everything the running shell parses is parsed here first, so a bad value fails the build.
   const AppConfig app = parse_app_config(config);
   package_info_from_config(config);
-  parse_updater_settings(app.pluginSettings.at("updater"));
+  parse_updater_settings(app.plugin_settings.at("updater"));
 
   std::map<std::string, PermissionManifest> manifests;
   auto sources = nlohmann::json::array();
