@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "context/app_config.hpp"
-#include "platform/result.hpp"
+#include "core/result.hpp"
 #include "updater/http_transport.hpp"
 #include "updater/manifest.hpp"
 #include "updater/version.hpp"

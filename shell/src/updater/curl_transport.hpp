@@ -9,8 +9,8 @@
 namespace brimhale::updater {
 
 struct CurlTransportOptions {
-  bool allow_plain_http = false;      // dangerousInsecureTransportProtocol
-  bool accept_invalid_certs = false;  // dangerousAcceptInvalidCerts
+  bool allow_plain_http = false;      // dangerous_insecure_transport_protocol
+  bool accept_invalid_certs = false;  // dangerous_accept_invalid_certs
   bool accept_invalid_hostnames = false;
   std::string user_agent;
 };

@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/result.hpp"
+#include "core/result.hpp"
 #include "updater/check.hpp"
 #include "updater/http_transport.hpp"
 #include "updater/installer.hpp"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/result.hpp"
+#include "core/result.hpp"
 
 namespace brimhale::updater {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "context/app_config.hpp"
-#include "platform/result.hpp"
+#include "core/result.hpp"
 
 namespace brimhale::updater {
 

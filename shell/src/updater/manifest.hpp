@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/result.hpp"
+#include "core/result.hpp"
 #include "updater/release_date.hpp"
 #include "updater/version.hpp"
 

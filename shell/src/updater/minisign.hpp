@@ -12,7 +12,7 @@
 
 #include <sodium.h>
 
-#include "platform/result.hpp"
+#include "core/result.hpp"
 
 namespace brimhale::updater {
 

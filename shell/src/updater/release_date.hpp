@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/result.hpp"
+#include "core/result.hpp"
 
 namespace brimhale::updater {
 

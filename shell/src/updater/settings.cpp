@@ -9,7 +9,7 @@ Status check_updater_settings(const UpdaterPluginSettings& settings) {
   for (const auto& endpoint : settings.endpoints) {
     const auto url = parse_url(endpoint);
     if (!url) return Failure{"the update endpoint \"" + endpoint + "\" is not a URL"};
-    if (url->scheme != "https" && !settings.dangerousInsecureTransportProtocol) {
+    if (url->scheme != "https" && !settings.dangerous_insecure_transport_protocol) {
       return Failure{"the update endpoint \"" + endpoint + "\" does not use HTTPS"};
     }
   }

@@ -1,7 +1,7 @@
 #pragma once
 // The start-up check of the update facility's settings.
 #include "context/app_config.hpp"
-#include "platform/result.hpp"
+#include "core/result.hpp"
 
 namespace brimhale::updater {
 

@@ -128,14 +128,14 @@ TEST_F(ConfiguredKeys, SettingsCheckNamesTheFault) {
     auto s = settings;
     s.endpoints = c.endpoints;
     s.pubkey = c.pubkey;
-    s.dangerousInsecureTransportProtocol = c.insecure;
+    s.dangerous_insecure_transport_protocol = c.insecure;
     const auto status = brimhale::updater::check_updater_settings(s);
     ASSERT_FALSE(status.ok()) << c.fault;
     EXPECT_NE(status.error().find(c.fault), std::string::npos) << status.error();
   }
   auto plain = settings;
   plain.endpoints = {"http://b.example/latest.json"};
-  plain.dangerousInsecureTransportProtocol = true;
+  plain.dangerous_insecure_transport_protocol = true;
   EXPECT_TRUE(brimhale::updater::check_updater_settings(plain).ok());
 }
 
