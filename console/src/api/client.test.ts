@@ -11,7 +11,13 @@ const NEW = makeToken({ role: 'admin', n: 'new' });
 const SELECTED = 'd7f2c9a4-8e31-4b7a-9f2e-222222222222';
 
 function signIn(accessToken: string | null = OLD, refreshToken: string | null = 'refresh-old') {
-  useAuthStore.setState({ accessToken, refreshToken, role: 'admin', userPropertyId: null, selectedPropertyId: SELECTED });
+  useAuthStore.setState({
+    accessToken,
+    refreshToken,
+    role: 'admin',
+    userPropertyId: null,
+    selectedPropertyId: SELECTED,
+  });
 }
 
 beforeEach(() => signIn(null, null));
@@ -74,10 +80,26 @@ describe('request headers and body', () => {
   }
 
   it.each([
-    { name: 'signed in, GET', token: OLD, options: {}, authorization: `Bearer ${OLD}`, contentType: null, body: '', method: 'GET' },
+    {
+      name: 'signed in, GET',
+      token: OLD,
+      options: {},
+      authorization: `Bearer ${OLD}`,
+      contentType: null,
+      body: '',
+      method: 'GET',
+    },
     { name: 'signed out', token: null, options: {}, authorization: null, contentType: null, body: '', method: 'GET' },
     { name: 'empty token', token: '', options: {}, authorization: null, contentType: null, body: '', method: 'GET' },
-    { name: 'auth false while signed in', token: OLD, options: { auth: false }, authorization: null, contentType: null, body: '', method: 'GET' },
+    {
+      name: 'auth false while signed in',
+      token: OLD,
+      options: { auth: false },
+      authorization: null,
+      contentType: null,
+      body: '',
+      method: 'GET',
+    },
     {
       name: 'JSON body',
       token: OLD,
@@ -87,8 +109,24 @@ describe('request headers and body', () => {
       body: '{"a":1,"b":[true]}',
       method: 'POST',
     },
-    { name: 'DELETE without body', token: OLD, options: { method: 'DELETE' }, authorization: `Bearer ${OLD}`, contentType: null, body: '', method: 'DELETE' },
-    { name: 'PATCH without body', token: OLD, options: { method: 'PATCH' }, authorization: `Bearer ${OLD}`, contentType: null, body: '', method: 'PATCH' },
+    {
+      name: 'DELETE without body',
+      token: OLD,
+      options: { method: 'DELETE' },
+      authorization: `Bearer ${OLD}`,
+      contentType: null,
+      body: '',
+      method: 'DELETE',
+    },
+    {
+      name: 'PATCH without body',
+      token: OLD,
+      options: { method: 'PATCH' },
+      authorization: `Bearer ${OLD}`,
+      contentType: null,
+      body: '',
+      method: 'PATCH',
+    },
   ])('$name', async ({ token, options, authorization, contentType, body, method }) => {
     signIn(token);
     const seen = record();
@@ -113,17 +151,61 @@ describe('answers', () => {
   it.each([
     { name: '500 with success true', status: 500, body: '{"success":true,"data":{"id":7}}', data: { id: 7 } },
     { name: '200 with success true and no data', status: 200, body: '{"success":true}', data: undefined },
-    { name: '200 with success false', status: 200, body: '{"success":false,"error":{"message":"Room taken","code":"CONFLICT"}}', error: { message: 'Room taken', status: 200, code: 'CONFLICT' } },
-    { name: '204 without body', status: 204, body: null, error: { message: 'Request failed (204)', status: 204, code: undefined } },
-    { name: 'empty error message', status: 400, body: '{"success":false,"error":{"message":"","code":"BAD"}}', error: { message: 'Request failed (400)', status: 400, code: 'BAD' } },
-    { name: 'no error record', status: 404, body: '{"success":false}', error: { message: 'Request failed (404)', status: 404, code: undefined } },
-    { name: 'HTML body', status: 502, body: '<html>Bad gateway</html>', error: { message: 'Request failed (502)', status: 502, code: undefined } },
-    { name: 'success as text', status: 200, body: '{"success":"true","data":1}', error: { message: 'Request failed (200)', status: 200, code: undefined } },
-    { name: 'a JSON array', status: 200, body: '[{"success":true}]', error: { message: 'Request failed (200)', status: 200, code: undefined } },
-    { name: 'JSON served as text/plain', status: 200, body: '{"success":true,"data":"plain"}', data: 'plain', type: 'text/plain' },
+    {
+      name: '200 with success false',
+      status: 200,
+      body: '{"success":false,"error":{"message":"Room taken","code":"CONFLICT"}}',
+      error: { message: 'Room taken', status: 200, code: 'CONFLICT' },
+    },
+    {
+      name: '204 without body',
+      status: 204,
+      body: null,
+      error: { message: 'Request failed (204)', status: 204, code: undefined },
+    },
+    {
+      name: 'empty error message',
+      status: 400,
+      body: '{"success":false,"error":{"message":"","code":"BAD"}}',
+      error: { message: 'Request failed (400)', status: 400, code: 'BAD' },
+    },
+    {
+      name: 'no error record',
+      status: 404,
+      body: '{"success":false}',
+      error: { message: 'Request failed (404)', status: 404, code: undefined },
+    },
+    {
+      name: 'HTML body',
+      status: 502,
+      body: '<html>Bad gateway</html>',
+      error: { message: 'Request failed (502)', status: 502, code: undefined },
+    },
+    {
+      name: 'success as text',
+      status: 200,
+      body: '{"success":"true","data":1}',
+      error: { message: 'Request failed (200)', status: 200, code: undefined },
+    },
+    {
+      name: 'a JSON array',
+      status: 200,
+      body: '[{"success":true}]',
+      error: { message: 'Request failed (200)', status: 200, code: undefined },
+    },
+    {
+      name: 'JSON served as text/plain',
+      status: 200,
+      body: '{"success":true,"data":"plain"}',
+      data: 'plain',
+      type: 'text/plain',
+    },
   ])('$name', async ({ status, body, data, error, type }) => {
     server.use(
-      http.get(`${API}/thing`, () => new HttpResponse(body, { status, headers: { 'Content-Type': type ?? 'application/json' } })),
+      http.get(
+        `${API}/thing`,
+        () => new HttpResponse(body, { status, headers: { 'Content-Type': type ?? 'application/json' } }),
+      ),
     );
     const call = apiRequest('/thing');
     if (error) {
@@ -158,7 +240,8 @@ describe('answers', () => {
 });
 
 describe('token renewal', () => {
-  const unauthorized = () => HttpResponse.json({ success: false, error: { message: 'Token expired', code: 'UNAUTHORIZED' } }, { status: 401 });
+  const unauthorized = () =>
+    HttpResponse.json({ success: false, error: { message: 'Token expired', code: 'UNAUTHORIZED' } }, { status: 401 });
 
   // "/admin/item" admits only the new token and counts what it sees per item.
   function guardedItems() {
@@ -191,9 +274,13 @@ describe('token renewal', () => {
   it('renews once for three requests rejected together and repeats each once with the new token', async () => {
     signIn();
     const seen = guardedItems();
-    const refresh = refreshAnswering(() => HttpResponse.json({ success: true, data: { accessToken: NEW, refreshToken: 'refresh-new' } }));
+    const refresh = refreshAnswering(() =>
+      HttpResponse.json({ success: true, data: { accessToken: NEW, refreshToken: 'refresh-new' } }),
+    );
 
-    const results = await Promise.all(['1', '2', '3'].map((n) => apiRequest('/admin/item', { method: 'POST', query: { n }, body: { n } })));
+    const results = await Promise.all(
+      ['1', '2', '3'].map((n) => apiRequest('/admin/item', { method: 'POST', query: { n }, body: { n } })),
+    );
 
     expect(results).toEqual(['1', '2', '3']);
     expect(refresh.bodies).toEqual([{ refreshToken: 'refresh-old' }]);
@@ -208,35 +295,48 @@ describe('token renewal', () => {
   });
 
   it.each([
-    ['201 with success true', () => HttpResponse.json({ success: true, data: { accessToken: NEW, refreshToken: 'r' } }, { status: 201 })],
-    ['200 with success false', () => HttpResponse.json({ success: false, error: { message: 'Refresh token revoked' } })],
+    [
+      '201 with success true',
+      () => HttpResponse.json({ success: true, data: { accessToken: NEW, refreshToken: 'r' } }, { status: 201 }),
+    ],
+    [
+      '200 with success false',
+      () => HttpResponse.json({ success: false, error: { message: 'Refresh token revoked' } }),
+    ],
     ['401', () => HttpResponse.json({ success: false }, { status: 401 })],
     ['200 with success true but no token pair', () => HttpResponse.json({ success: true, data: {} })],
-  ])('a renewal answered %s signs out and fails each waiting request with its own first answer', async (_name, answer) => {
-    signIn();
-    const seen = guardedItems();
-    refreshAnswering(answer);
+  ])(
+    'a renewal answered %s signs out and fails each waiting request with its own first answer',
+    async (_name, answer) => {
+      signIn();
+      const seen = guardedItems();
+      refreshAnswering(answer);
 
-    const outcomes = await Promise.all(['1', '2'].map((n) => apiRequest('/admin/item', { method: 'POST', query: { n } }).catch((e: unknown) => e)));
+      const outcomes = await Promise.all(
+        ['1', '2'].map((n) => apiRequest('/admin/item', { method: 'POST', query: { n } }).catch((e: unknown) => e)),
+      );
 
-    for (const outcome of outcomes) {
-      expect(outcome).toBeInstanceOf(ApiError);
-      expect(outcome).toMatchObject({ message: 'Token expired', status: 401, code: 'UNAUTHORIZED' });
-    }
-    expect(seen).toHaveLength(2);
-    expect(useAuthStore.getState()).toMatchObject({
-      accessToken: null,
-      refreshToken: null,
-      role: null,
-      userPropertyId: null,
-      selectedPropertyId: SELECTED,
-    });
-  });
+      for (const outcome of outcomes) {
+        expect(outcome).toBeInstanceOf(ApiError);
+        expect(outcome).toMatchObject({ message: 'Token expired', status: 401, code: 'UNAUTHORIZED' });
+      }
+      expect(seen).toHaveLength(2);
+      expect(useAuthStore.getState()).toMatchObject({
+        accessToken: null,
+        refreshToken: null,
+        role: null,
+        userPropertyId: null,
+        selectedPropertyId: SELECTED,
+      });
+    },
+  );
 
   it('raises a repeat answered 401 and starts no second renewal', async () => {
     signIn();
     server.use(http.get(`${API}/admin/rooms`, () => HttpResponse.json({ success: false }, { status: 401 })));
-    const refresh = refreshAnswering(() => HttpResponse.json({ success: true, data: { accessToken: NEW, refreshToken: 'refresh-new' } }));
+    const refresh = refreshAnswering(() =>
+      HttpResponse.json({ success: true, data: { accessToken: NEW, refreshToken: 'refresh-new' } }),
+    );
 
     await expect(apiRequest('/admin/rooms')).rejects.toMatchObject({ message: 'Request failed (401)', status: 401 });
     expect(refresh.bodies).toHaveLength(1);
@@ -248,7 +348,9 @@ describe('token renewal', () => {
     guardedItems();
     refreshAnswering(() => HttpResponse.error());
 
-    const outcomes = await Promise.all(['1', '2'].map((n) => apiRequest('/admin/item', { method: 'POST', query: { n } }).catch((e: unknown) => e)));
+    const outcomes = await Promise.all(
+      ['1', '2'].map((n) => apiRequest('/admin/item', { method: 'POST', query: { n } }).catch((e: unknown) => e)),
+    );
 
     for (const outcome of outcomes) {
       expect(outcome).toBeInstanceOf(TypeError);
@@ -259,7 +361,10 @@ describe('token renewal', () => {
   it('starts a fresh renewal for a 401 that arrives after the last one settled', async () => {
     signIn();
     const refresh = refreshAnswering(() =>
-      HttpResponse.json({ success: true, data: { accessToken: NEW, refreshToken: `refresh-${refresh.bodies.length}` } }),
+      HttpResponse.json({
+        success: true,
+        data: { accessToken: NEW, refreshToken: `refresh-${refresh.bodies.length}` },
+      }),
     );
     guardedItems();
     await apiRequest('/admin/item', { method: 'POST', query: { n: 'first' } });
@@ -280,7 +385,10 @@ describe('token renewal', () => {
         throw new Error('no renewal expected');
       }),
     );
-    await expect(apiRequest('/auth/login', { method: 'POST', ...options })).rejects.toMatchObject({ message: 'Token expired', status: 401 });
+    await expect(apiRequest('/auth/login', { method: 'POST', ...options })).rejects.toMatchObject({
+      message: 'Token expired',
+      status: 401,
+    });
     expect(useAuthStore.getState()).toMatchObject({ accessToken: OLD, refreshToken });
   });
 });

@@ -60,7 +60,10 @@ let renewalInFlight: Promise<boolean> | null = null;
 function tokenPair(data: unknown): AuthTokens | null {
   if (!isRecord(data)) return null;
   const { accessToken, refreshToken } = data;
-  return typeof accessToken === 'string' && accessToken !== '' && typeof refreshToken === 'string' && refreshToken !== ''
+  return typeof accessToken === 'string' &&
+    accessToken !== '' &&
+    typeof refreshToken === 'string' &&
+    refreshToken !== ''
     ? { accessToken, refreshToken }
     : null;
 }

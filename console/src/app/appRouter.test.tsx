@@ -109,7 +109,12 @@ describe('RouteErrorView', () => {
   it.each([
     ['an error object', new Error('Cannot read rooms'), 'render', 'Cannot read rooms'],
     ['a routing error response', new Response(null, { status: 404, statusText: 'Not Found' }), 'loader', 'Not Found'],
-    ['an error response without status text', new Response(null, { status: 500 }), 'loader', 'Something went wrong loading this page.'],
+    [
+      'an error response without status text',
+      new Response(null, { status: 500 }),
+      'loader',
+      'Something went wrong loading this page.',
+    ],
     ['anything else', 'just a string', 'render', 'Something went wrong loading this page.'],
   ] as const)('explains %s', async (_name, error, from, text) => {
     vi.spyOn(console, 'error').mockImplementation(() => {});

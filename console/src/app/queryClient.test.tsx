@@ -6,7 +6,9 @@ import { apiRequest } from '../api/client';
 import { API, server } from '../test/server';
 import { queryClient } from './queryClient';
 
-const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={queryClient}>{children}</QueryClientProvider>;
+const wrapper = ({ children }: { children: ReactNode }) => (
+  <QueryClientProvider client={queryClient}>{children}</QueryClientProvider>
+);
 
 function countRequests(answer: () => Response) {
   const times: number[] = [];
@@ -22,8 +24,13 @@ function countRequests(answer: () => Response) {
 afterEach(() => queryClient.clear());
 
 it('tries a failed read once more, a second later, then reports it failed', async () => {
-  const times = countRequests(() => HttpResponse.json({ success: false, error: { message: 'Service down' } }, { status: 503 }));
-  const { result } = renderHook(() => useQuery({ queryKey: ['rooms', 'fails'], queryFn: () => apiRequest('/admin/rooms') }), { wrapper });
+  const times = countRequests(() =>
+    HttpResponse.json({ success: false, error: { message: 'Service down' } }, { status: 503 }),
+  );
+  const { result } = renderHook(
+    () => useQuery({ queryKey: ['rooms', 'fails'], queryFn: () => apiRequest('/admin/rooms') }),
+    { wrapper },
+  );
   await waitFor(() => expect(result.current.isError).toBe(true), { timeout: 4000 });
   expect(result.current.error?.message).toBe('Service down');
   expect(times).toHaveLength(2);
@@ -31,8 +38,13 @@ it('tries a failed read once more, a second later, then reports it failed', asyn
 });
 
 it('never tries a failed change again', async () => {
-  const times = countRequests(() => HttpResponse.json({ success: false, error: { message: 'Room taken' } }, { status: 409 }));
-  const { result } = renderHook(() => useMutation({ mutationFn: () => apiRequest('/admin/rooms', { method: 'POST', body: {} }) }), { wrapper });
+  const times = countRequests(() =>
+    HttpResponse.json({ success: false, error: { message: 'Room taken' } }, { status: 409 }),
+  );
+  const { result } = renderHook(
+    () => useMutation({ mutationFn: () => apiRequest('/admin/rooms', { method: 'POST', body: {} }) }),
+    { wrapper },
+  );
   await act(async () => {
     await result.current.mutateAsync().catch(() => {});
   });
@@ -43,7 +55,10 @@ it('never tries a failed change again', async () => {
 
 it('reloads nothing when the window regains focus', async () => {
   const times = countRequests(() => HttpResponse.json({ success: true, data: [] }));
-  const { result } = renderHook(() => useQuery({ queryKey: ['rooms', 'focus'], queryFn: () => apiRequest('/admin/rooms') }), { wrapper });
+  const { result } = renderHook(
+    () => useQuery({ queryKey: ['rooms', 'focus'], queryFn: () => apiRequest('/admin/rooms') }),
+    { wrapper },
+  );
   await waitFor(() => expect(result.current.isSuccess).toBe(true));
   act(() => {
     focusManager.setFocused(false);

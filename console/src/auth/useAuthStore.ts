@@ -116,8 +116,7 @@ export const useAuthStore = create<AuthState>()(
       name: AUTH_STORAGE_KEY,
       version: 0,
       storage: authStorage,
-      partialize: (state) =>
-        Object.fromEntries(FIELDS.map((field) => [field, state[field]])) as unknown as AuthFields,
+      partialize: (state) => Object.fromEntries(FIELDS.map((field) => [field, state[field]])) as unknown as AuthFields,
       merge: restoreFields,
     },
   ),

@@ -100,17 +100,17 @@ export function AdminLayout() {
             {visibleNavItems(role).map(({ label, icon: Icon, path }) => {
               const active = isNavItemActive(path, pathname);
               return (
-              <NavLink
-                key={path}
-                component={Link}
-                to={path}
-                label={label}
-                leftSection={<Icon size={18} />}
-                active={active}
-                aria-current={active ? 'page' : undefined}
-                variant="filled"
-                className={ENTRY}
-              />
+                <NavLink
+                  key={path}
+                  component={Link}
+                  to={path}
+                  label={label}
+                  leftSection={<Icon size={18} />}
+                  active={active}
+                  aria-current={active ? 'page' : undefined}
+                  variant="filled"
+                  className={ENTRY}
+                />
               );
             })}
           </nav>

@@ -98,7 +98,11 @@ function PasswordForm({ token, invite }: { token: string; invite: InviteInfo }) 
           {formError}
         </Alert>
       ) : null}
-      <PasswordInput label="New password" value={password} onChange={(event) => setPassword(event.currentTarget.value)} />
+      <PasswordInput
+        label="New password"
+        value={password}
+        onChange={(event) => setPassword(event.currentTarget.value)}
+      />
       <PasswordInput
         label="Confirm password"
         value={confirmPassword}

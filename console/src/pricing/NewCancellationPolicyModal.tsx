@@ -63,7 +63,14 @@ export function NewCancellationPolicyModal({ opened, onClose }: NewCancellationP
       <form onSubmit={submit} noValidate>
         <Stack>
           <TextInput label="Name" placeholder="Standard" withAsterisk {...form.getInputProps('name')} />
-          <NumberInput label="Deposit %" withAsterisk min={0} max={100} allowNegative={false} {...form.getInputProps('depositPct')} />
+          <NumberInput
+            label="Deposit %"
+            withAsterisk
+            min={0}
+            max={100}
+            allowNegative={false}
+            {...form.getInputProps('depositPct')}
+          />
           <Text size="sm" fw={600}>
             Refund tiers
           </Text>
@@ -98,14 +105,25 @@ export function NewCancellationPolicyModal({ opened, onClose }: NewCancellationP
                   allowNegative={false}
                   {...form.getInputProps(`tiers.${index}.refund_pct`)}
                 />
-                <ActionIcon color="red" variant="light" aria-label="Remove tier" title="Remove tier" onClick={() => form.removeListItem('tiers', index)}>
+                <ActionIcon
+                  color="red"
+                  variant="light"
+                  aria-label="Remove tier"
+                  title="Remove tier"
+                  onClick={() => form.removeListItem('tiers', index)}
+                >
                   <Trash2 size={16} />
                 </ActionIcon>
               </Group>
             );
           })}
           <Group>
-            <Button variant="light" size="xs" leftSection={<Plus size={14} />} onClick={() => form.insertListItem('tiers', tierRow('days_before', 1, 0))}>
+            <Button
+              variant="light"
+              size="xs"
+              leftSection={<Plus size={14} />}
+              onClick={() => form.insertListItem('tiers', tierRow('days_before', 1, 0))}
+            >
               Add Tier
             </Button>
           </Group>

@@ -17,7 +17,14 @@ interface RatePlanValues {
   validTo: string | null;
 }
 
-const INITIAL: RatePlanValues = { roomTypeId: '', name: '', priceOverride: 0, cancellationPolicyId: null, validFrom: null, validTo: null };
+const INITIAL: RatePlanValues = {
+  roomTypeId: '',
+  name: '',
+  priceOverride: 0,
+  cancellationPolicyId: null,
+  validFrom: null,
+  validTo: null,
+};
 
 export interface NewRatePlanModalProps {
   opened: boolean;
@@ -73,7 +80,14 @@ export function NewRatePlanModal({ opened, onClose }: NewRatePlanModalProps) {
             onChange={(value) => form.setFieldValue('roomTypeId', value ?? '')}
           />
           <TextInput label="Name" placeholder="August Discount" withAsterisk {...form.getInputProps('name')} />
-          <NumberInput label="Price override" withAsterisk min={0} decimalScale={2} allowNegative={false} {...form.getInputProps('priceOverride')} />
+          <NumberInput
+            label="Price override"
+            withAsterisk
+            min={0}
+            decimalScale={2}
+            allowNegative={false}
+            {...form.getInputProps('priceOverride')}
+          />
           <Select
             label="Cancellation policy (optional)"
             placeholder="Fall back to property default"
@@ -82,8 +96,20 @@ export function NewRatePlanModal({ opened, onClose }: NewRatePlanModalProps) {
             {...form.getInputProps('cancellationPolicyId')}
           />
           <Group grow align="flex-start">
-            <DateInput label="Valid from" withAsterisk valueFormat="YYYY-MM-DD" dateParser={parseCalendarDay} {...form.getInputProps('validFrom')} />
-            <DateInput label="Valid to" withAsterisk valueFormat="YYYY-MM-DD" dateParser={parseCalendarDay} {...form.getInputProps('validTo')} />
+            <DateInput
+              label="Valid from"
+              withAsterisk
+              valueFormat="YYYY-MM-DD"
+              dateParser={parseCalendarDay}
+              {...form.getInputProps('validFrom')}
+            />
+            <DateInput
+              label="Valid to"
+              withAsterisk
+              valueFormat="YYYY-MM-DD"
+              dateParser={parseCalendarDay}
+              {...form.getInputProps('validTo')}
+            />
           </Group>
           <Group justify="flex-end">
             <Button variant="default" onClick={onClose}>

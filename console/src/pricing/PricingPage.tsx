@@ -73,7 +73,8 @@ export function PricingPage() {
   const typeName = (id: string) => roomTypes.data?.find((type) => type.id === id)?.name ?? '-';
   const onError = { onError: (error: Error) => notifyFailure(error) };
 
-  const togglePlan = (plan: RatePlan) => updatePlan.mutate({ id: plan.id, input: { isActive: !plan.isActive } }, onError);
+  const togglePlan = (plan: RatePlan) =>
+    updatePlan.mutate({ id: plan.id, input: { isActive: !plan.isActive } }, onError);
   const removePlan = (plan: RatePlan) => {
     if (window.confirm('Delete this rate plan?')) deletePlan.mutate(plan.id, onError);
   };
@@ -88,7 +89,11 @@ export function PricingPage() {
 
   return (
     <Stack gap={20}>
-      <PageHeader eyebrow="Rates & policies" title="Pricing" subtitle="Rate plans and cancellation policies for this property." />
+      <PageHeader
+        eyebrow="Rates & policies"
+        title="Pricing"
+        subtitle="Rate plans and cancellation policies for this property."
+      />
       <Tabs variant="outline" defaultValue="ratePlans">
         <Tabs.List>
           <Tabs.Tab value="ratePlans" leftSection={<Tag size={16} />}>
@@ -127,7 +132,14 @@ export function PricingPage() {
                     <Button variant="light" size="xs" loading={updatePlan.isPending} onClick={() => togglePlan(plan)}>
                       {plan.isActive ? 'Deactivate' : 'Activate'}
                     </Button>
-                    <ActionIcon color="red" variant="light" aria-label="Delete" title="Delete" loading={deletePlan.isPending} onClick={() => removePlan(plan)}>
+                    <ActionIcon
+                      color="red"
+                      variant="light"
+                      aria-label="Delete"
+                      title="Delete"
+                      loading={deletePlan.isPending}
+                      onClick={() => removePlan(plan)}
+                    >
                       <Trash2 size={16} />
                     </ActionIcon>
                   </Group>

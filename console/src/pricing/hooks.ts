@@ -47,7 +47,10 @@ function useWaitingMutation<Variables>(
 }
 
 export const useCreateRatePlan = () =>
-  useWaitingMutation((input: NewRatePlanInput, propertyId) => createRatePlan(input, propertyId), useInvalidateRatePlans);
+  useWaitingMutation(
+    (input: NewRatePlanInput, propertyId) => createRatePlan(input, propertyId),
+    useInvalidateRatePlans,
+  );
 
 export const useUpdateRatePlan = () =>
   useWaitingMutation(
@@ -55,7 +58,8 @@ export const useUpdateRatePlan = () =>
     useInvalidateRatePlans,
   );
 
-export const useDeleteRatePlan = () => useWaitingMutation((id: string, propertyId) => deleteRatePlan(id, propertyId), useInvalidateRatePlans);
+export const useDeleteRatePlan = () =>
+  useWaitingMutation((id: string, propertyId) => deleteRatePlan(id, propertyId), useInvalidateRatePlans);
 
 export const useCreateCancellationPolicy = () =>
   useWaitingMutation(
@@ -64,7 +68,13 @@ export const useCreateCancellationPolicy = () =>
   );
 
 export const useDeleteCancellationPolicy = () =>
-  useWaitingMutation((id: string, propertyId) => deleteCancellationPolicy(id, propertyId), useInvalidateCancellationPolicies);
+  useWaitingMutation(
+    (id: string, propertyId) => deleteCancellationPolicy(id, propertyId),
+    useInvalidateCancellationPolicies,
+  );
 
 export const useSetDefaultCancellationPolicy = () =>
-  useWaitingMutation((id: string, propertyId) => setDefaultCancellationPolicy(id, propertyId), useInvalidateCancellationPolicies);
+  useWaitingMutation(
+    (id: string, propertyId) => setDefaultCancellationPolicy(id, propertyId),
+    useInvalidateCancellationPolicies,
+  );

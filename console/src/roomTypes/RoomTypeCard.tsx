@@ -15,7 +15,15 @@ export interface RoomTypeCardProps {
   reactivating: boolean;
 }
 
-export function RoomTypeCard({ roomType, onEdit, onManageImages, onDeactivate, onReactivate, deactivating, reactivating }: RoomTypeCardProps) {
+export function RoomTypeCard({
+  roomType,
+  onEdit,
+  onManageImages,
+  onDeactivate,
+  onReactivate,
+  deactivating,
+  reactivating,
+}: RoomTypeCardProps) {
   const cover = coverImage(roomType);
   return (
     <Card withBorder radius="md" padding="md" aria-label={roomType.name} component="article">
@@ -37,15 +45,35 @@ export function RoomTypeCard({ roomType, onEdit, onManageImages, onDeactivate, o
           <ActionIcon variant="light" color="primary" title="Edit" aria-label="Edit" onClick={onEdit}>
             <Pencil size={16} />
           </ActionIcon>
-          <ActionIcon variant="light" color="secondary" title="Manage images" aria-label="Manage images" onClick={onManageImages}>
+          <ActionIcon
+            variant="light"
+            color="secondary"
+            title="Manage images"
+            aria-label="Manage images"
+            onClick={onManageImages}
+          >
             <ImageIcon size={16} />
           </ActionIcon>
           {roomType.isActive ? (
-            <ActionIcon variant="light" color="red" title="Deactivate" aria-label="Deactivate" loading={deactivating} onClick={onDeactivate}>
+            <ActionIcon
+              variant="light"
+              color="red"
+              title="Deactivate"
+              aria-label="Deactivate"
+              loading={deactivating}
+              onClick={onDeactivate}
+            >
               <Ban size={16} />
             </ActionIcon>
           ) : (
-            <ActionIcon variant="light" color="green" title="Reactivate" aria-label="Reactivate" loading={reactivating} onClick={onReactivate}>
+            <ActionIcon
+              variant="light"
+              color="green"
+              title="Reactivate"
+              aria-label="Reactivate"
+              loading={reactivating}
+              onClick={onReactivate}
+            >
               <RotateCcw size={16} />
             </ActionIcon>
           )}

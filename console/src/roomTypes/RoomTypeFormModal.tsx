@@ -1,5 +1,16 @@
 import { useEffect } from 'react';
-import { Button, Group, Modal, NumberInput, Select, SimpleGrid, Stack, TagsInput, Textarea, TextInput } from '@mantine/core';
+import {
+  Button,
+  Group,
+  Modal,
+  NumberInput,
+  Select,
+  SimpleGrid,
+  Stack,
+  TagsInput,
+  Textarea,
+  TextInput,
+} from '@mantine/core';
 import { useForm } from '@mantine/form';
 import { numberWithin, requiredText } from '../shared/formRules';
 import { notifyFailure, notifySuccess } from '../shared/notify';
@@ -135,14 +146,21 @@ export function RoomTypeFormModal({ opened, onClose, roomType }: RoomTypeFormMod
             {...form.getInputProps('amenities')}
           />
           <SimpleGrid cols={3}>
-            <Select
-              label="Bed type"
-              data={[...BED_TYPES]}
-              allowDeselect={false}
-              {...form.getInputProps('bedType')}
+            <Select label="Bed type" data={[...BED_TYPES]} allowDeselect={false} {...form.getInputProps('bedType')} />
+            <NumberInput
+              label="Max adults"
+              min={1}
+              allowDecimal={false}
+              allowNegative={false}
+              {...form.getInputProps('maxAdults')}
             />
-            <NumberInput label="Max adults" min={1} allowDecimal={false} allowNegative={false} {...form.getInputProps('maxAdults')} />
-            <NumberInput label="Max children" min={0} allowDecimal={false} allowNegative={false} {...form.getInputProps('maxChildren')} />
+            <NumberInput
+              label="Max children"
+              min={0}
+              allowDecimal={false}
+              allowNegative={false}
+              {...form.getInputProps('maxChildren')}
+            />
           </SimpleGrid>
           <TextInput
             label="Bed configuration (optional override)"
@@ -151,8 +169,20 @@ export function RoomTypeFormModal({ opened, onClose, roomType }: RoomTypeFormMod
             {...form.getInputProps('bedConfiguration')}
           />
           <SimpleGrid cols={2}>
-            <NumberInput label="Total units" min={1} allowDecimal={false} allowNegative={false} {...form.getInputProps('totalUnits')} />
-            <NumberInput label="Base price" min={0} decimalScale={2} allowNegative={false} {...form.getInputProps('basePrice')} />
+            <NumberInput
+              label="Total units"
+              min={1}
+              allowDecimal={false}
+              allowNegative={false}
+              {...form.getInputProps('totalUnits')}
+            />
+            <NumberInput
+              label="Base price"
+              min={0}
+              decimalScale={2}
+              allowNegative={false}
+              {...form.getInputProps('basePrice')}
+            />
           </SimpleGrid>
           <Group justify="flex-end">
             <Button variant="default" onClick={onClose}>

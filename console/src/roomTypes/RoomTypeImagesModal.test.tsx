@@ -32,7 +32,9 @@ async function openImages(name: string) {
 const picker = () => document.querySelector<HTMLInputElement>('input[type="file"]')!;
 const tiles = (dialog: ReturnType<typeof within>) => dialog.queryAllByRole('figure');
 const coverOf = (dialog: ReturnType<typeof within>) =>
-  tiles(dialog).filter((tile: HTMLElement) => within(tile).queryByText('Cover')).map((tile: HTMLElement) => tile.getAttribute('aria-label'));
+  tiles(dialog)
+    .filter((tile: HTMLElement) => within(tile).queryByText('Cover'))
+    .map((tile: HTMLElement) => tile.getAttribute('aria-label'));
 const changes = (inventory: ReturnType<typeof fakeInventory>) => inventory.calls.filter((c) => c.method !== 'GET');
 
 beforeEach(() => signInAs('superadmin', WILLOWMERE));
@@ -41,7 +43,10 @@ afterEach(() => vi.restoreAllMocks());
 it('reads the type on its own and shows its images in order, the cover marked', async () => {
   const inventory = fakeInventory({ roomTypes: [SUITE] });
   const dialog = await openImages('Garden Suite');
-  expect(tiles(dialog).map((tile: HTMLElement) => tile.getAttribute('aria-label'))).toEqual([url('img-1'), url('img-2')]);
+  expect(tiles(dialog).map((tile: HTMLElement) => tile.getAttribute('aria-label'))).toEqual([
+    url('img-1'),
+    url('img-2'),
+  ]);
   expect(coverOf(dialog)).toEqual([url('img-2')]);
   expect(within(tiles(dialog)[0]).getByRole('button', { name: 'Set as cover' })).toBeInTheDocument();
   expect(inventory.calls.filter((c) => c.path === '/admin/room-types/type-suite')).toEqual([
@@ -99,7 +104,9 @@ it('attaches nothing when the upload is refused', async () => {
   const shown = recordNotifications();
   const dialog = await openImages('Empty Room');
   await user.upload(picker(), png());
-  await waitFor(() => expect(shown).toEqual([{ message: 'File too large', color: 'red', autoClose: undefined, position: undefined }]));
+  await waitFor(() =>
+    expect(shown).toEqual([{ message: 'File too large', color: 'red', autoClose: undefined, position: undefined }]),
+  );
   expect(refused).toHaveBeenCalledTimes(1);
   expect(changes(inventory)).toEqual([]);
   expect(dialog.getByText('No images yet - upload one below.')).toBeInTheDocument();
@@ -115,7 +122,12 @@ it('makes another image the cover and deletes one, without asking or reporting',
   await user.click(within(tiles(dialog)[1]).getByRole('button', { name: 'Delete' }));
   await waitFor(() => expect(tiles(dialog)).toHaveLength(1));
   expect(changes(inventory)).toEqual([
-    { method: 'PATCH', path: '/admin/room-types/type-suite/images/img-1', search: `?propertyId=${WILLOWMERE}`, body: { isCover: true } },
+    {
+      method: 'PATCH',
+      path: '/admin/room-types/type-suite/images/img-1',
+      search: `?propertyId=${WILLOWMERE}`,
+      body: { isCover: true },
+    },
     { method: 'DELETE', path: '/admin/room-types/type-suite/images/img-2', search: `?propertyId=${WILLOWMERE}` },
   ]);
   expect(confirm).not.toHaveBeenCalled();

@@ -14,9 +14,14 @@ const user = userEvent.setup({ delay: null });
 const image = (id: string, isCover = false) => ({ id, url: `http://localhost:4000/media/${id}.png`, isCover });
 
 const DELUXE = deluxeRoom({ basePrice: '4500.00', images: [image('d1'), image('d2', true), image('d3', true)] });
-const SINGLE = roomType({ id: 'type-single', name: 'Single Nook', bedType: null, maxAdults: 1, images: [image('s1'), image('s2')] });
+const SINGLE = roomType({
+  id: 'type-single',
+  name: 'Single Nook',
+  bedType: null,
+  maxAdults: 1,
+  images: [image('s1'), image('s2')],
+});
 const BARE = roomType({ id: 'type-bare', name: 'Bare Loft', isActive: false });
-
 
 async function openRoomTypes() {
   const view = renderApp('/room-types');
@@ -46,7 +51,9 @@ it.each([
 });
 
 it('shows the first 100 types the service returns, inactive ones included', async () => {
-  const many = Array.from({ length: 120 }, (_, n) => roomType({ id: `type-${n}`, name: `Type ${n}`, isActive: n % 2 === 0 }));
+  const many = Array.from({ length: 120 }, (_, n) =>
+    roomType({ id: `type-${n}`, name: `Type ${n}`, isActive: n % 2 === 0 }),
+  );
   fakeInventory({ roomTypes: many });
   await openCard('Type 0');
   expect(screen.getAllByRole('article')).toHaveLength(100);
@@ -93,7 +100,9 @@ describe('a card', () => {
     const shown = view.getAllByText(/./).map((element) => element.textContent);
     for (const text of texts) expect(shown).toContain(text);
     expect(view.getByRole('button', { name: toggle })).toBeInTheDocument();
-    expect(view.queryByRole('button', { name: toggle === 'Deactivate' ? 'Reactivate' : 'Deactivate' })).not.toBeInTheDocument();
+    expect(
+      view.queryByRole('button', { name: toggle === 'Deactivate' ? 'Reactivate' : 'Deactivate' }),
+    ).not.toBeInTheDocument();
   });
 });
 
@@ -124,7 +133,9 @@ describe('deactivation and reactivation', () => {
     expect(await view.findByRole('button', { name: 'Reactivate' })).toBeInTheDocument();
     expect(view.getByText('inactive')).toBeInTheDocument();
     expect(changes(inventory)).toEqual([{ method: 'DELETE', path: '/admin/room-types/type-deluxe', search: '' }]);
-    expect(shown).toEqual([{ message: 'Room type deactivated.', color: 'green', autoClose: undefined, position: undefined }]);
+    expect(shown).toEqual([
+      { message: 'Room type deactivated.', color: 'green', autoClose: undefined, position: undefined },
+    ]);
   });
 
   it('reactivates without asking by sending isActive true alone', async () => {
@@ -134,8 +145,12 @@ describe('deactivation and reactivation', () => {
     const view = await openCard('Bare Loft');
     await user.click(view.getByRole('button', { name: 'Reactivate' }));
     expect(await view.findByRole('button', { name: 'Deactivate' })).toBeInTheDocument();
-    expect(changes(inventory)).toEqual([{ method: 'PATCH', path: '/admin/room-types/type-bare', search: '', body: { isActive: true } }]);
-    expect(shown).toEqual([{ message: 'Room type reactivated.', color: 'green', autoClose: undefined, position: undefined }]);
+    expect(changes(inventory)).toEqual([
+      { method: 'PATCH', path: '/admin/room-types/type-bare', search: '', body: { isActive: true } },
+    ]);
+    expect(shown).toEqual([
+      { message: 'Room type reactivated.', color: 'green', autoClose: undefined, position: undefined },
+    ]);
     expect(confirm).not.toHaveBeenCalled();
   });
 

@@ -42,16 +42,22 @@ export function useInvalidateRoomTypes() {
   };
 }
 
-function useRoomTypeMutation<Variables>(change: (variables: Variables, propertyId: string | undefined) => Promise<unknown>) {
+function useRoomTypeMutation<Variables>(
+  change: (variables: Variables, propertyId: string | undefined) => Promise<unknown>,
+) {
   return useScopedMutation(change, useInvalidateRoomTypes());
 }
 
-export const useCreateRoomType = () => useRoomTypeMutation((input: RoomTypeInput, propertyId) => createRoomType(input, propertyId));
+export const useCreateRoomType = () =>
+  useRoomTypeMutation((input: RoomTypeInput, propertyId) => createRoomType(input, propertyId));
 
 export const useUpdateRoomType = () =>
-  useRoomTypeMutation(({ id, input }: { id: string; input: RoomTypeUpdate }, propertyId) => updateRoomType(id, input, propertyId));
+  useRoomTypeMutation(({ id, input }: { id: string; input: RoomTypeUpdate }, propertyId) =>
+    updateRoomType(id, input, propertyId),
+  );
 
-export const useDeactivateRoomType = () => useRoomTypeMutation((id: string, propertyId) => deactivateRoomType(id, propertyId));
+export const useDeactivateRoomType = () =>
+  useRoomTypeMutation((id: string, propertyId) => deactivateRoomType(id, propertyId));
 
 export const useUploadRoomTypeImage = () =>
   useRoomTypeMutation(({ roomTypeId, file }: { roomTypeId: string; file: File }, propertyId) =>

@@ -9,7 +9,6 @@ import { useCreateRoom } from './hooks';
 
 const EMPTY: NewRoomInput = { roomTypeId: '', roomNumber: '', floor: '' };
 
-
 export interface NewRoomModalProps {
   opened: boolean;
   onClose: () => void;

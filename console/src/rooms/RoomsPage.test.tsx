@@ -41,7 +41,10 @@ it('shows every room of the scope with its type, floor and status', async () => 
   await openRooms();
   await screen.findByText('101', { selector: 'p' });
   await waitFor(() => expect(within(rowOf('102')).getByText('Garden Suite')).toBeInTheDocument());
-  const cells = (n: string) => within(rowOf(n)).getAllByRole('cell').map((cell) => cell.textContent);
+  const cells = (n: string) =>
+    within(rowOf(n))
+      .getAllByRole('cell')
+      .map((cell) => cell.textContent);
   expect(cells('101').slice(0, 3)).toEqual(['101room-101', 'Deluxe Room', '1']);
   expect(cells('102').slice(0, 3)).toEqual(['102room-102', 'Garden Suite', '-']);
   expect(cells('201').slice(0, 3)).toEqual(['201room-201', '-', '']);
@@ -51,8 +54,20 @@ it('shows every room of the scope with its type, floor and status', async () => 
 
 it.each([
   { name: 'an admin, no filter', role: 'admin' as const, type: null, status: null, search: '' },
-  { name: 'a superadmin with a property, no filter', role: 'superadmin' as const, type: null, status: null, search: `?propertyId=${WILLOWMERE}` },
-  { name: 'an admin, type only', role: 'admin' as const, type: 'Deluxe Room', status: null, search: '?roomTypeId=type-deluxe' },
+  {
+    name: 'a superadmin with a property, no filter',
+    role: 'superadmin' as const,
+    type: null,
+    status: null,
+    search: `?propertyId=${WILLOWMERE}`,
+  },
+  {
+    name: 'an admin, type only',
+    role: 'admin' as const,
+    type: 'Deluxe Room',
+    status: null,
+    search: '?roomTypeId=type-deluxe',
+  },
   {
     name: 'a superadmin, type and status',
     role: 'superadmin' as const,
@@ -108,7 +123,9 @@ it('changes a status at once and reports it only after the list was fetched agai
   await choose('Status of room 101', 'out_of_service');
   // The select goes on showing the stored status until the list comes back.
   expect(screen.getByRole('textbox', { name: 'Status of room 101' })).toHaveValue('active');
-  await waitFor(() => expect(screen.getByRole('textbox', { name: 'Status of room 101' })).toHaveValue('out_of_service'));
+  await waitFor(() =>
+    expect(screen.getByRole('textbox', { name: 'Status of room 101' })).toHaveValue('out_of_service'),
+  );
   await waitFor(() => expect(shown).toHaveLength(1));
   expect(inventory.events).toEqual([
     'PATCH /admin/rooms/room-101/status',
@@ -139,7 +156,9 @@ it('shows a refused status change in red for 3 seconds and keeps the old status'
   await openRooms();
   await screen.findByText('101', { selector: 'p' });
   await choose('Status of room 101', 'maintenance');
-  await waitFor(() => expect(shown).toEqual([{ message: 'Room is occupied', color: 'red', autoClose: 3000, position: 'top-right' }]));
+  await waitFor(() =>
+    expect(shown).toEqual([{ message: 'Room is occupied', color: 'red', autoClose: 3000, position: 'top-right' }]),
+  );
   expect(screen.getByRole('textbox', { name: 'Status of room 101' })).toHaveValue('active');
 });
 
@@ -162,7 +181,9 @@ describe('deleting a room', () => {
     await openRooms();
     await user.click(within(await waitFor(() => rowOf('102'))).getByRole('button', { name: 'Delete' }));
     await waitFor(() => expect(screen.queryByText('102', { selector: 'p' })).not.toBeInTheDocument());
-    expect(inventory.calls.filter((c) => c.method === 'DELETE')).toEqual([{ method: 'DELETE', path: '/admin/rooms/room-102', search: '' }]);
+    expect(inventory.calls.filter((c) => c.method === 'DELETE')).toEqual([
+      { method: 'DELETE', path: '/admin/rooms/room-102', search: '' },
+    ]);
     expect(shown).toEqual([]);
   });
 
@@ -173,7 +194,9 @@ describe('deleting a room', () => {
     const shown = recordNotifications();
     await openRooms();
     await user.click(within(await waitFor(() => rowOf('101'))).getByRole('button', { name: 'Delete' }));
-    await waitFor(() => expect(shown).toEqual([{ message: 'Room has bookings', color: 'red', autoClose: 3000, position: 'top-right' }]));
+    await waitFor(() =>
+      expect(shown).toEqual([{ message: 'Room has bookings', color: 'red', autoClose: 3000, position: 'top-right' }]),
+    );
     expect(rowOf('101')).toBeInTheDocument();
   });
 });
@@ -211,7 +234,12 @@ describe('the New Room dialog', () => {
     await user.click(modal.getByRole('button', { name: 'Create Room' }));
     await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
     expect(inventory.calls.filter((c) => c.method === 'POST')).toEqual([
-      { method: 'POST', path: '/admin/rooms', search: '', body: { roomTypeId: GARDEN.id, roomNumber: ' 7B ', floor: '' } },
+      {
+        method: 'POST',
+        path: '/admin/rooms',
+        search: '',
+        body: { roomTypeId: GARDEN.id, roomNumber: ' 7B ', floor: '' },
+      },
     ]);
     expect(shown).toEqual([{ message: 'Room created.', color: 'green', autoClose: undefined, position: undefined }]);
     expect(await screen.findByText('7B', { selector: 'p' })).toBeInTheDocument();
@@ -234,7 +262,11 @@ describe('the New Room dialog', () => {
     modal = await openDialog();
     expect(modal.getByRole('textbox', { name: 'Room Number' })).toHaveValue('101');
     await user.click(modal.getByRole('button', { name: 'Create Room' }));
-    await waitFor(() => expect(shown).toEqual([{ message: 'Room number 101 already exists', color: 'red', autoClose: undefined, position: undefined }]));
+    await waitFor(() =>
+      expect(shown).toEqual([
+        { message: 'Room number 101 already exists', color: 'red', autoClose: undefined, position: undefined },
+      ]),
+    );
     expect(dialog()).toBeInTheDocument();
     expect(modal.getByRole('textbox', { name: 'Room Type' })).toHaveValue('Deluxe Room');
     expect(modal.getByRole('textbox', { name: 'Floor' })).toHaveValue('1');

@@ -108,11 +108,19 @@ export function RoomsPage() {
                     data={[...ROOM_STATUSES]}
                     value={room.status}
                     onChange={(value) => changeStatus(room, value)}
-                    leftSection={<Badge size="xs" circle color={ROOM_STATUS_COLORS[room.status] ?? 'gray'} aria-hidden />}
+                    leftSection={
+                      <Badge size="xs" circle color={ROOM_STATUS_COLORS[room.status] ?? 'gray'} aria-hidden />
+                    }
                   />
                 </Table.Td>
                 <Table.Td>
-                  <ActionIcon color="red" aria-label="Delete" title="Delete" loading={deleteRoom.isPending} onClick={() => remove(room)}>
+                  <ActionIcon
+                    color="red"
+                    aria-label="Delete"
+                    title="Delete"
+                    loading={deleteRoom.isPending}
+                    onClick={() => remove(room)}
+                  >
                     <Trash2 size={16} />
                   </ActionIcon>
                 </Table.Td>

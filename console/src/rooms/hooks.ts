@@ -27,6 +27,8 @@ function useRoomMutation<Variables>(change: (variables: Variables, propertyId: s
 export const useCreateRoom = () => useRoomMutation((input: NewRoomInput, propertyId) => createRoom(input, propertyId));
 
 export const useUpdateRoomStatus = () =>
-  useRoomMutation(({ id, status }: { id: string; status: RoomStatus }, propertyId) => updateRoomStatus(id, status, propertyId));
+  useRoomMutation(({ id, status }: { id: string; status: RoomStatus }, propertyId) =>
+    updateRoomStatus(id, status, propertyId),
+  );
 
 export const useDeleteRoom = () => useRoomMutation((id: string, propertyId) => deleteRoom(id, propertyId));

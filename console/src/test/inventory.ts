@@ -70,7 +70,10 @@ export const nextId = (prefix: string) => `${prefix}-${(counter += 1)}`;
  * network layer; every request is recorded. A test overrides one answer with
  * server.use(...) after calling this.
  */
-export function fakeInventory(start: { rooms?: Room[]; roomTypes?: RoomType[] } = {}, log: ServiceLog = newLog()): Inventory {
+export function fakeInventory(
+  start: { rooms?: Room[]; roomTypes?: RoomType[] } = {},
+  log: ServiceLog = newLog(),
+): Inventory {
   // The log object itself is shared, so a test reading calls or setting
   // listDelay sees and steers every fake that writes to it.
   const inventory = Object.assign(log, {
@@ -86,7 +89,9 @@ export function fakeInventory(start: { rooms?: Room[]; roomTypes?: RoomType[] } 
       const { url, path } = await record(request);
       const typeId = url.searchParams.get('roomTypeId');
       const status = url.searchParams.get('status');
-      const rooms = inventory.rooms.filter((r) => (!typeId || r.roomTypeId === typeId) && (!status || r.status === status));
+      const rooms = inventory.rooms.filter(
+        (r) => (!typeId || r.roomTypeId === typeId) && (!status || r.status === status),
+      );
       return answer(path, rooms);
     }),
     http.post(`${API}/admin/rooms`, async ({ request }) => {
@@ -110,7 +115,9 @@ export function fakeInventory(start: { rooms?: Room[]; roomTypes?: RoomType[] } 
     http.get(`${API}/admin/room-types`, async ({ request }) => {
       const { url, path } = await record(request);
       const pageSize = Number(url.searchParams.get('pageSize') ?? 20);
-      return answer(path, inventory.roomTypes.slice(0, pageSize), { meta: { total: inventory.roomTypes.length, pageSize } });
+      return answer(path, inventory.roomTypes.slice(0, pageSize), {
+        meta: { total: inventory.roomTypes.length, pageSize },
+      });
     }),
     http.get(`${API}/admin/room-types/:id`, async ({ request, params }) => {
       const { path } = await record(request);

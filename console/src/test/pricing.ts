@@ -10,15 +10,27 @@ export interface Pricing extends ServiceLog {
 }
 
 export function ratePlan(fields: Partial<RatePlan> & Pick<RatePlan, 'id' | 'name' | 'roomTypeId'>): RatePlan {
-  return { priceOverride: 9000, cancellationPolicyId: null, validFrom: '2025-08-01', validTo: '2025-08-31', isActive: true, ...fields };
+  return {
+    priceOverride: 9000,
+    cancellationPolicyId: null,
+    validFrom: '2025-08-01',
+    validTo: '2025-08-31',
+    isActive: true,
+    ...fields,
+  };
 }
 
-export function policy(fields: Partial<CancellationPolicy> & Pick<CancellationPolicy, 'id' | 'name'>): CancellationPolicy {
+export function policy(
+  fields: Partial<CancellationPolicy> & Pick<CancellationPolicy, 'id' | 'name'>,
+): CancellationPolicy {
   return { depositPct: 30, isDefault: false, tiers: [], ...fields };
 }
 
 /** Rate plans and policies held in memory, with one default policy as the service keeps it. */
-export function fakePricing(start: { plans?: RatePlan[]; policies?: CancellationPolicy[] } = {}, log: ServiceLog = newLog()): Pricing {
+export function fakePricing(
+  start: { plans?: RatePlan[]; policies?: CancellationPolicy[] } = {},
+  log: ServiceLog = newLog(),
+): Pricing {
   const pricing = Object.assign(log, {
     plans: structuredClone(start.plans ?? []),
     policies: structuredClone(start.policies ?? []),

@@ -56,6 +56,7 @@ export function recorder(log: ServiceLog) {
     return HttpResponse.json({ success: true, data, ...extra });
   };
   const ok = (data: unknown = null, status = 200) => HttpResponse.json({ success: true, data }, { status });
-  const missing = () => HttpResponse.json({ success: false, error: { message: 'Not found', code: 'NOT_FOUND' } }, { status: 404 });
+  const missing = () =>
+    HttpResponse.json({ success: false, error: { message: 'Not found', code: 'NOT_FOUND' } }, { status: 404 });
   return { record, answer, ok, missing };
 }

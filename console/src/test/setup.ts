@@ -38,7 +38,10 @@ if (!Element.prototype.scrollIntoView) {
 // multipart bodies in tests are built with the runtime's own classes.
 // Forms read from the page (React reads them on submit) are copied over from
 // jsdom's own FormData.
-const runtimeForm = await new Request('http://localhost/', { method: 'POST', body: new URLSearchParams('a=1') }).formData();
+const runtimeForm = await new Request('http://localhost/', {
+  method: 'POST',
+  body: new URLSearchParams('a=1'),
+}).formData();
 const RuntimeFormData = runtimeForm.constructor as typeof FormData;
 const PageFormData = globalThis.FormData;
 class TestFormData extends RuntimeFormData {

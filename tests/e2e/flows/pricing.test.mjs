@@ -47,7 +47,8 @@ describe('pricing page', () => {
       await rowWith(page, name).waitFor();
     }
     await page.getByText('Cancellation policy created.', { exact: true }).first().waitFor();
-    const tiersOf = async (name) => (await rowWith(page, name).getByRole('cell').nth(2).innerText()).replace(/\s+/g, ' ').trim();
+    const tiersOf = async (name) =>
+      (await rowWith(page, name).getByRole('cell').nth(2).innerText()).replace(/\s+/g, ' ').trim();
     assert.equal(await tiersOf(standard), '15d → 100% 48h → 0%');
     assert.equal(await tiersOf(flexible), '15d → 100% 48h → 0% 1d → 0%');
 
@@ -66,9 +67,12 @@ describe('pricing page', () => {
     await page.getByText('Rate plan created.', { exact: true }).waitFor();
     await dialog.waitFor({ state: 'hidden' });
     const row = rowWith(page, plan);
-    const cells = async () => (await row.getByRole('cell').allInnerTexts()).map((text) => text.replace(/\s+/g, ' ').trim());
+    const cells = async () =>
+      (await row.getByRole('cell').allInnerTexts()).map((text) => text.replace(/\s+/g, ' ').trim());
     assert.deepEqual((await cells()).slice(0, 5), [plan, type.name, '12,500', '1 Aug 2025 to 31 Aug 2025', 'ACTIVE']);
-    const stored = (await callApi(site, 'GET', '/admin/rate-plans', { token })).body.data.find((each) => each.name === plan);
+    const stored = (await callApi(site, 'GET', '/admin/rate-plans', { token })).body.data.find(
+      (each) => each.name === plan,
+    );
     assert.equal(stored.validFrom, '2025-08-01');
     assert.equal(stored.validTo, '2025-08-31');
 
@@ -78,7 +82,9 @@ describe('pricing page', () => {
     await screenshot(page, 'pricing-1-plan-off');
     await row.getByRole('button', { name: 'Activate' }).click();
     await row.getByRole('button', { name: 'Deactivate' }).waitFor();
-    const after = (await callApi(site, 'GET', '/admin/rate-plans', { token })).body.data.find((each) => each.name === plan);
+    const after = (await callApi(site, 'GET', '/admin/rate-plans', { token })).body.data.find(
+      (each) => each.name === plan,
+    );
     assert.equal(after.isActive, true);
     await screenshot(page, 'pricing-2-plans');
 

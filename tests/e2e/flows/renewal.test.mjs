@@ -51,8 +51,9 @@ describe('token renewal', () => {
         authorization: request.headers().authorization ?? null,
       });
     });
-    const repeated = page.waitForResponse((response) =>
-      new URL(response.url()).pathname === `${API_PREFIX}${DATA_PAGE.call}` && response.ok());
+    const repeated = page.waitForResponse(
+      (response) => new URL(response.url()).pathname === `${API_PREFIX}${DATA_PAGE.call}` && response.ok(),
+    );
     await page.getByRole('link', { name: DATA_PAGE.label, exact: true }).click();
     assert.equal((await (await repeated).json()).success, true, 'the repeated call failed');
 
@@ -63,8 +64,14 @@ describe('token renewal', () => {
     const repeat = exchanges.findIndex((entry) => entry.path === DATA_PAGE.call && ok(entry.status));
     const upToRepeat = exchanges.slice(0, repeat);
     const refused = upToRepeat.filter((entry) => entry.path === DATA_PAGE.call);
-    assert.deepEqual(refused.map((entry) => entry.status), [401]);
-    assert.deepEqual(upToRepeat.filter((entry) => entry.path === '/auth/refresh').map((entry) => entry.status), [200]);
+    assert.deepEqual(
+      refused.map((entry) => entry.status),
+      [401],
+    );
+    assert.deepEqual(
+      upToRepeat.filter((entry) => entry.path === '/auth/refresh').map((entry) => entry.status),
+      [200],
+    );
     const renewed = await storedAuth(page);
     assert.notEqual(renewed.accessToken, first.accessToken);
     assert.notEqual(renewed.refreshToken, first.refreshToken);

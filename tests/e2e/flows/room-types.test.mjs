@@ -76,8 +76,12 @@ describe('room types page', () => {
     );
 
     const token = await tokenOf(page);
-    const read = async () => (await callApi(site, 'GET', '/admin/room-types?pageSize=100', { token })).body.data.find((t) => t.slug === slug);
-    assert.deepEqual((await read()).images.map((image) => image.isCover), [false, true]);
+    const read = async () =>
+      (await callApi(site, 'GET', '/admin/room-types?pageSize=100', { token })).body.data.find((t) => t.slug === slug);
+    assert.deepEqual(
+      (await read()).images.map((image) => image.isCover),
+      [false, true],
+    );
 
     await screenshot(page, 'room-types-2-cards');
     page.once('dialog', (dialog) => {

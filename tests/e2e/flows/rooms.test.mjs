@@ -32,7 +32,10 @@ describe('physical rooms page', () => {
     await page.goto('/rooms');
     await page.getByRole('heading', { name: 'Physical rooms', exact: true }).waitFor();
 
-    for (const [number, type, floor] of [[first, lodge.name, '2'], [second, loft.name, '']]) {
+    for (const [number, type, floor] of [
+      [first, lodge.name, '2'],
+      [second, loft.name, ''],
+    ]) {
       await page.getByRole('button', { name: 'New room', exact: true }).click();
       const dialog = page.getByRole('dialog', { name: 'New Room' });
       await choose(page, dialog, 'Room Type', type);
@@ -75,7 +78,9 @@ describe('physical rooms page', () => {
     await rowWith(page, second).getByRole('button', { name: 'Delete' }).click();
     await page.waitForTimeout(0);
     assert.deepEqual(questions, ['Delete this room?']);
-    assert.ok((await callApi(site, 'GET', '/admin/rooms', { token })).body.data.some((room) => room.roomNumber === second));
+    assert.ok(
+      (await callApi(site, 'GET', '/admin/rooms', { token })).body.data.some((room) => room.roomNumber === second),
+    );
 
     page.once('dialog', (dialog) => dialog.accept());
     await rowWith(page, second).getByRole('button', { name: 'Delete' }).click();

@@ -17,8 +17,16 @@ export async function tokenOf(page) {
 /** Creates a room type for the user's own property and answers it as listed. */
 export async function seedRoomType(site, token, { name, slug, basePrice = 5000 }) {
   const body = {
-    slug, name, description: '', bedType: 'double', bedConfiguration: '', maxAdults: 2, maxChildren: 0,
-    totalUnits: 3, basePrice, attributes: { tagline: '', amenities: [] },
+    slug,
+    name,
+    description: '',
+    bedType: 'double',
+    bedConfiguration: '',
+    maxAdults: 2,
+    maxChildren: 0,
+    totalUnits: 3,
+    basePrice,
+    attributes: { tagline: '', amenities: [] },
   };
   const created = await callApi(site, 'POST', '/admin/room-types', { token, body });
   assert.equal(created.body?.success, true, JSON.stringify(created.body));
