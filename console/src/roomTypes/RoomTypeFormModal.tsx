@@ -109,6 +109,8 @@ export function RoomTypeFormModal({ opened, onClose, roomType }: RoomTypeFormMod
     setValues(values);
     resetDirty(values);
     clearErrors();
+    // The form's setters change identity with its inline rules at every render.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [opened, roomType]);
 
   const handlers = {
