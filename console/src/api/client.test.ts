@@ -1,25 +1,28 @@
 import { delay, http, HttpResponse } from 'msw';
-import { apiRequest, apiRequestPaged } from './client';
+import { apiRequest, apiRequestPaged, connectTokenStore } from './client';
 import { ApiError } from './ApiError';
 import { buildUrl } from './url';
-import { useAuthStore } from '../auth/useAuthStore';
 import { API, server } from '../test/server';
 import { makeToken } from '../test/tokens';
 
 const OLD = makeToken({ role: 'admin', n: 'old' });
 const NEW = makeToken({ role: 'admin', n: 'new' });
-const SELECTED = 'd7f2c9a4-8e31-4b7a-9f2e-222222222222';
+
+// The store the client is handed, kept in memory here: what it holds, and
+// whether the client signed the user out.
+const tokens = { accessToken: null as string | null, refreshToken: null as string | null, cleared: false };
 
 function signIn(accessToken: string | null = OLD, refreshToken: string | null = 'refresh-old') {
-  useAuthStore.setState({
-    accessToken,
-    refreshToken,
-    role: 'admin',
-    userPropertyId: null,
-    selectedPropertyId: SELECTED,
-  });
+  Object.assign(tokens, { accessToken, refreshToken, cleared: false });
 }
 
+beforeAll(() =>
+  connectTokenStore({
+    current: () => ({ accessToken: tokens.accessToken, refreshToken: tokens.refreshToken }),
+    store: (accessToken, refreshToken) => Object.assign(tokens, { accessToken, refreshToken }),
+    clear: () => Object.assign(tokens, { accessToken: null, refreshToken: null, cleared: true }),
+  }),
+);
 beforeEach(() => signIn(null, null));
 
 describe('buildUrl', () => {
@@ -291,7 +294,7 @@ describe('token renewal', () => {
         { n, authorization: `Bearer ${NEW}`, body: `{"n":"${n}"}` },
       ]);
     }
-    expect(useAuthStore.getState()).toMatchObject({ accessToken: NEW, refreshToken: 'refresh-new' });
+    expect(tokens).toMatchObject({ accessToken: NEW, refreshToken: 'refresh-new' });
   });
 
   it.each([
@@ -321,13 +324,7 @@ describe('token renewal', () => {
         expect(outcome).toMatchObject({ message: 'Token expired', status: 401, code: 'UNAUTHORIZED' });
       }
       expect(seen).toHaveLength(2);
-      expect(useAuthStore.getState()).toMatchObject({
-        accessToken: null,
-        refreshToken: null,
-        role: null,
-        userPropertyId: null,
-        selectedPropertyId: SELECTED,
-      });
+      expect(tokens).toEqual({ accessToken: null, refreshToken: null, cleared: true });
     },
   );
 
@@ -340,7 +337,7 @@ describe('token renewal', () => {
 
     await expect(apiRequest('/admin/rooms')).rejects.toMatchObject({ message: 'Request failed (401)', status: 401 });
     expect(refresh.bodies).toHaveLength(1);
-    expect(useAuthStore.getState().accessToken).toBe(NEW);
+    expect(tokens.accessToken).toBe(NEW);
   });
 
   it('keeps the tokens when the renewal cannot reach the service', async () => {
@@ -355,7 +352,7 @@ describe('token renewal', () => {
     for (const outcome of outcomes) {
       expect(outcome).toBeInstanceOf(TypeError);
     }
-    expect(useAuthStore.getState()).toMatchObject({ accessToken: OLD, refreshToken: 'refresh-old' });
+    expect(tokens).toMatchObject({ accessToken: OLD, refreshToken: 'refresh-old' });
   });
 
   it('starts a fresh renewal for a 401 that arrives after the last one settled', async () => {
@@ -368,7 +365,7 @@ describe('token renewal', () => {
     );
     guardedItems();
     await apiRequest('/admin/item', { method: 'POST', query: { n: 'first' } });
-    useAuthStore.setState({ accessToken: OLD });
+    tokens.accessToken = OLD;
     await apiRequest('/admin/item', { method: 'POST', query: { n: 'second' } });
     expect(refresh.bodies).toEqual([{ refreshToken: 'refresh-old' }, { refreshToken: 'refresh-1' }]);
   });
@@ -389,6 +386,6 @@ describe('token renewal', () => {
       message: 'Token expired',
       status: 401,
     });
-    expect(useAuthStore.getState()).toMatchObject({ accessToken: OLD, refreshToken });
+    expect(tokens).toMatchObject({ accessToken: OLD, refreshToken });
   });
 });

@@ -11,11 +11,22 @@
  * invalidate by the resource name on success) and its components. Pages take
  * the scope from `usePropertyScope` and never call fetch themselves.
  */
-import { useAuthStore } from '../auth/useAuthStore';
-import type { AuthTokens } from '../auth/types';
 import { ApiError, isRecord } from './ApiError';
 import { buildUrl } from './url';
-import type { ApiEnvelope, Paged, RequestOptions } from './types';
+import type { ApiEnvelope, AuthTokens, Paged, RequestOptions, TokenStore } from './types';
+
+// Until a store is handed over, requests go out without a token.
+const NO_TOKENS: TokenStore = {
+  current: () => ({ accessToken: null, refreshToken: null }),
+  store: () => {},
+  clear: () => {},
+};
+let tokenStore: TokenStore = NO_TOKENS;
+
+/** Hands the client the store it reads tokens from and renews them into. */
+export function connectTokenStore(store: TokenStore) {
+  tokenStore = store;
+}
 
 export interface RawAnswer {
   status: number;
@@ -25,7 +36,7 @@ export interface RawAnswer {
 
 /** Sends one request as built from the store at this moment; no renewal. */
 export async function rawRequest(path: string, options: RequestOptions = {}): Promise<RawAnswer> {
-  const { accessToken } = useAuthStore.getState();
+  const { accessToken } = tokenStore.current();
   const headers: Record<string, string> = {};
   if (options.auth !== false && accessToken) headers.Authorization = `Bearer ${accessToken}`;
 
@@ -74,7 +85,7 @@ function tokenPair(data: unknown): AuthTokens | null {
  * service rejects and leaves the tokens in place.
  */
 export function renewTokens(): Promise<boolean> {
-  const { refreshToken } = useAuthStore.getState();
+  const { refreshToken } = tokenStore.current();
   if (!refreshToken) return Promise.resolve(false);
   if (renewalInFlight) return renewalInFlight;
 
@@ -87,10 +98,10 @@ export function renewTokens(): Promise<boolean> {
       });
       const pair = status === 200 && isRecord(body) && body.success === true ? tokenPair(body.data) : null;
       if (pair) {
-        useAuthStore.getState().setTokens(pair.accessToken, pair.refreshToken);
+        tokenStore.store(pair.accessToken, pair.refreshToken);
         return true;
       }
-      useAuthStore.getState().logout();
+      tokenStore.clear();
       return false;
     } finally {
       // Cleared before any waiting request resumes.

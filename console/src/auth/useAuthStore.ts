@@ -1,5 +1,6 @@
 import { create } from 'zustand';
 import { persist, type PersistStorage, type StorageValue } from 'zustand/middleware';
+import type { TokenStore } from '../api/types';
 import { decodeJwtPayload } from './decodeJwtPayload';
 
 export const AUTH_STORAGE_KEY = 'booking-admin-auth';
@@ -121,3 +122,13 @@ export const useAuthStore = create<AuthState>()(
     },
   ),
 );
+
+/** The sign-in store as the REST client sees it. */
+export const authTokenStore: TokenStore = {
+  current: () => {
+    const { accessToken, refreshToken } = useAuthStore.getState();
+    return { accessToken, refreshToken };
+  },
+  store: (accessToken, refreshToken) => useAuthStore.getState().setTokens(accessToken, refreshToken),
+  clear: () => useAuthStore.getState().logout(),
+};

@@ -1,6 +1,8 @@
 import '@testing-library/jest-dom/vitest';
 import { cleanup, configure } from '@testing-library/react';
 import { File as RuntimeFile } from 'node:buffer';
+import { connectTokenStore } from '../api/client';
+import { authTokenStore } from '../auth/useAuthStore';
 import { server } from './server';
 
 // jsdom lacks the layout and media interfaces that the UI library's
@@ -58,6 +60,9 @@ Object.defineProperty(globalThis, 'File', { writable: true, configurable: true, 
 // The machine is shared with native builds; waiting for the page must not
 // turn a slow moment into a failure.
 configure({ asyncUtilTimeout: 10000 });
+
+// As at start-up: the client reads and renews the tokens of the sign-in store.
+connectTokenStore(authTokenStore);
 
 beforeAll(() => server.listen({ onUnhandledRequest: 'error' }));
 afterEach(() => {

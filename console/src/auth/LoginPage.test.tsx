@@ -1,7 +1,7 @@
 import { screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { delay, http, HttpResponse } from 'msw';
-import { useAuthStore } from '../auth/useAuthStore';
+import { useAuthStore } from './useAuthStore';
 import { API, server } from '../test/server';
 import { renderApp } from '../test/renderApp';
 import { makeToken } from '../test/tokens';

@@ -2,8 +2,8 @@ import { useState, type FormEvent } from 'react';
 import { Alert, Button, PasswordInput, TextInput } from '@mantine/core';
 import { useNavigate } from 'react-router';
 import { ApiError } from '../api/ApiError';
-import { login } from '../auth/api';
-import { useAuthStore } from '../auth/useAuthStore';
+import { login } from './api';
+import { useAuthStore } from './useAuthStore';
 
 const CAPTION = 'font-mono text-[11px] uppercase tracking-[0.25em]';
 // Thin white diagonal lines, one every 14 px.

@@ -2,8 +2,8 @@ import { useEffect, useState } from 'react';
 import { Alert, Button, Center, Loader, PasswordInput, Stack, Text, Title } from '@mantine/core';
 import { TriangleAlert } from 'lucide-react';
 import { useNavigate, useSearchParams } from 'react-router';
-import { acceptInvite, getInvite, type InviteInfo } from '../auth/api';
-import { useAuthStore } from '../auth/useAuthStore';
+import { acceptInvite, getInvite, type InviteInfo } from './api';
+import { useAuthStore } from './useAuthStore';
 
 function messageOf(failure: unknown, fallback: string): string {
   return failure instanceof Error ? failure.message : fallback;
