@@ -2,7 +2,7 @@ import { ActionIcon, Button, Checkbox, Group, Modal, NumberInput, Select, Stack,
 import { useForm } from '@mantine/form';
 import { Plus, Trash2 } from 'lucide-react';
 import { numberWithin, requiredText } from '../shared/formRules';
-import { notifyFailure, notifySuccess } from '../shared/notify';
+import { createAndClose } from '../shared/createAndClose';
 import type { RefundTierCutoff } from './api';
 import { useCreateCancellationPolicy } from './hooks';
 import { REFUND_TIER_CUTOFFS, tierRow, toRefundTier, type TierRow } from './tiers';
@@ -38,24 +38,17 @@ export function NewCancellationPolicyModal({ opened, onClose }: NewCancellationP
   });
 
   const submit = form.onSubmit((values) => {
-    createPolicy.mutate(
-      {
-        name: values.name,
-        depositPct: Number(values.depositPct),
-        isDefault: values.isDefault,
-        tiers: values.tiers.map(toRefundTier),
-      },
-      {
-        onSuccess: () => {
-          notifySuccess('Cancellation policy created.');
-          const fresh = initialValues();
-          form.setValues(fresh);
-          form.resetDirty(fresh);
-          onClose();
-        },
-        onError: (error) => notifyFailure(error),
-      },
-    );
+    const policy = {
+      name: values.name,
+      depositPct: Number(values.depositPct),
+      isDefault: values.isDefault,
+      tiers: values.tiers.map(toRefundTier),
+    };
+    createAndClose(createPolicy, policy, {
+      success: 'Cancellation policy created.',
+      reset: { form, values: initialValues() },
+      onClose,
+    });
   });
 
   return (

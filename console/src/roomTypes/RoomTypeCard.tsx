@@ -31,9 +31,17 @@ export function RoomTypeCard({
         <Image src={cover?.url} fallbackSrc={CARD_PLACEHOLDER} h={130} fit="cover" alt={roomType.name} />
       </Card.Section>
       <Stack gap={6} mt="sm">
+        {/* A long name is cut, whole on hover; the badge keeps its room. */}
         <Group justify="space-between" wrap="nowrap">
-          <Text fw={600}>{roomType.name}</Text>
-          <StatusBadge value={roomType.isActive ? 'active' : 'inactive'} color={roomType.isActive ? 'green' : 'gray'} />
+          <Text fw={600} truncate="end" title={roomType.name} miw={0}>
+            {roomType.name}
+          </Text>
+          <div className="shrink-0">
+            <StatusBadge
+              value={roomType.isActive ? 'active' : 'inactive'}
+              color={roomType.isActive ? 'green' : 'gray'}
+            />
+          </div>
         </Group>
         <Text size="sm" c="dimmed">
           {`${roomType.bedType ?? ''} · ${roomType.maxAdults} adults, ${roomType.maxChildren} children`}

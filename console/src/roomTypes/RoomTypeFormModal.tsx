@@ -13,7 +13,7 @@ import {
 } from '@mantine/core';
 import { useForm } from '@mantine/form';
 import { numberWithin, requiredText } from '../shared/formRules';
-import { notifyFailure, notifySuccess } from '../shared/notify';
+import { createAndClose } from '../shared/createAndClose';
 import type { BedType, RoomType, RoomTypeInput } from './api';
 import { BED_TYPES } from './bedTypes';
 import { useCreateRoomType, useUpdateRoomType } from './hooks';
@@ -113,17 +113,11 @@ export function RoomTypeFormModal({ opened, onClose, roomType }: RoomTypeFormMod
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [opened, roomType]);
 
-  const handlers = {
-    onSuccess: () => {
-      notifySuccess(roomType ? 'Room type updated.' : 'Room type created.');
-      onClose();
-    },
-    onError: (error: Error) => notifyFailure(error),
-  };
   const submit = form.onSubmit((values) => {
     const body = bodyOf(values);
-    if (roomType) update.mutate({ id: roomType.id, input: body }, handlers);
-    else create.mutate(body, handlers);
+    // No reset here: the values are set afresh at the next opening.
+    if (roomType) createAndClose(update, { id: roomType.id, input: body }, { success: 'Room type updated.', onClose });
+    else createAndClose(create, body, { success: 'Room type created.', onClose });
   });
 
   return (
