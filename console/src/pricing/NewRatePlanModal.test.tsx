@@ -1,9 +1,9 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { delay, http } from 'msw';
+import { http } from 'msw';
 import { API, server } from '../test/server';
-import { renderApp } from '../test/renderApp';
-import { fakeInventory, refusal, roomType, signInAs } from '../test/inventory';
+import { renderApp, settleRequests } from '../test/renderApp';
+import { fakeInventory, LARKSPUR, refusal, roomType, signInAs, switchProperty, WILLOWMERE } from '../test/inventory';
 import { fakePricing, policy } from '../test/pricing';
 import { recordNotifications } from '../test/notifications';
 import { newLog } from '../test/serviceLog';
@@ -172,24 +172,25 @@ it('sends a span whose end comes before its start unchanged', async () => {
 });
 
 it.each([
-  ['without a room type', { ...AUGUST, type: undefined }, 'Required', null],
-  ['without a name', { ...AUGUST, name: undefined }, 'Required', null],
-  ['without a price', { ...AUGUST, price: '' }, 'Required', null],
-  ['without dates', { ...AUGUST, from: undefined, to: undefined }, null, 'Please select valid dates'],
-  ['with a day that does not exist', { ...AUGUST, from: '2025-02-30' }, null, 'Please select valid dates'],
-  ['with a date in another form', { ...AUGUST, to: '31/08/2025' }, null, 'Please select valid dates'],
-])('sends nothing %s', async (_name, values, fieldError, notification) => {
+  ['without a room type', { ...AUGUST, type: undefined }, 1, null],
+  ['without a name', { ...AUGUST, name: undefined }, 1, null],
+  ['without a price', { ...AUGUST, price: '' }, 1, null],
+  ['without dates', { ...AUGUST, from: undefined, to: undefined }, 2, 'Please select valid dates'],
+  ['with a day that does not exist', { ...AUGUST, from: '2025-02-30' }, 0, 'Please select valid dates'],
+  ['with a date in another form', { ...AUGUST, to: '31/08/2025' }, 0, 'Please select valid dates'],
+])('sends nothing %s', async (_name, values, requiredMarks, notification) => {
   const log = fakeAll();
   const shown = recordNotifications();
   const dialog = await openPage();
   await fill(dialog, values);
   await submit(dialog);
-  if (fieldError) expect(await dialog.findByText(fieldError)).toBeInTheDocument();
+  // Empty required fields, dates included, are each marked.
+  if (requiredMarks > 0) await waitFor(() => expect(dialog.getAllByText('Required')).toHaveLength(requiredMarks));
   if (notification)
     await waitFor(() =>
       expect(shown).toEqual([{ message: notification, color: 'red', autoClose: undefined, position: undefined }]),
     );
-  await delay(50);
+  await settleRequests();
   expect(posted(log)).toEqual([]);
   expect(screen.getByRole('dialog', { name: 'New Rate Plan' })).toBeInTheDocument();
 });
@@ -213,4 +214,34 @@ it('keeps the values when cancelled and after a refusal, showing the service mes
   );
   expect(field(dialog, 'Room Type')).toHaveValue('Deluxe Room');
   expect(field(dialog, 'Valid from')).toHaveValue('2025-08-01');
+});
+
+it('empties the room type and the policy of the other property after a switch, shown and sent alike', async () => {
+  signInAs('superadmin', LARKSPUR);
+  const LAKE = roomType({ id: 'type-lake', name: 'Lake Lodge' });
+  const log = newLog();
+  fakeInventory({ roomTypes: [DELUXE], elsewhere: { [WILLOWMERE]: { roomTypes: [LAKE] } } }, log);
+  fakePricing(
+    {
+      policies: [STANDARD, FLEXIBLE],
+      elsewhere: { [WILLOWMERE]: { policies: [policy({ id: 'policy-lake', name: 'Lakeside' })] } },
+    },
+    log,
+  );
+  let dialog = await openPage();
+  await fill(dialog, { ...AUGUST, policy: 'Flexible' });
+  await user.click(dialog.getByRole('button', { name: 'Cancel' }));
+  await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+  await switchProperty(user, 'Willowmere Resort');
+  dialog = await openDialog();
+  await waitFor(() => expect(field(dialog, 'Room Type')).toHaveValue(''));
+  expect(field(dialog, 'Cancellation policy (optional)')).toHaveValue('');
+  expect(field(dialog, 'Name')).toHaveValue('August Discount');
+  await submit(dialog);
+  expect(await dialog.findByText('Required')).toBeInTheDocument();
+  await choose(dialog, 'Room Type', 'Lake Lodge');
+  await submit(dialog);
+  await waitFor(() => expect(posted(log)).toHaveLength(1));
+  expect(posted(log)[0]).toMatchObject({ roomTypeId: LAKE.id, cancellationPolicyId: null });
+  expect(log.calls.find((call) => call.method === 'POST')?.search).toBe(`?propertyId=${WILLOWMERE}`);
 });

@@ -1,9 +1,9 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { delay, http } from 'msw';
+import { http } from 'msw';
 import { API, server } from '../test/server';
-import { renderApp } from '../test/renderApp';
-import { fakeInventory, refusal, roomType, signInAs, WILLOWMERE } from '../test/inventory';
+import { renderApp, settleRequests } from '../test/renderApp';
+import { fakeInventory, LARKSPUR, refusal, roomType, signInAs, switchProperty, WILLOWMERE } from '../test/inventory';
 import { fakePricing, policy, ratePlan } from '../test/pricing';
 import { recordNotifications } from '../test/notifications';
 import { holdReads, newLog } from '../test/serviceLog';
@@ -182,7 +182,7 @@ describe('a plan', () => {
     expect(confirm).toHaveBeenCalledWith('Delete this rate plan?');
     if (answer)
       await waitFor(() => expect(screen.queryByText('Half Board', { selector: 'p' })).not.toBeInTheDocument());
-    else await delay(50);
+    else await settleRequests();
     expect(changes(log)).toEqual(expected);
     expect(shown).toEqual([]);
   });
@@ -240,7 +240,7 @@ describe('the policies tab', () => {
     await user.click(within(rowOf('Flexible')).getByRole('button', { name: 'Delete' }));
     expect(confirm).toHaveBeenCalledWith('Delete this policy?');
     if (answer) await waitFor(() => expect(screen.queryByText('Flexible', { selector: 'p' })).not.toBeInTheDocument());
-    else await delay(50);
+    else await settleRequests();
     expect(changes(log)).toEqual(expected);
     expect(shown).toEqual([]);
   });
@@ -259,4 +259,32 @@ describe('the policies tab', () => {
     );
     expect(rowOf('Flexible')).toBeInTheDocument();
   });
+});
+
+it("lists the other property's plans and policies once a superadmin switches to it", async () => {
+  signInAs('superadmin', LARKSPUR);
+  const LAKE = roomType({ id: 'type-lake', name: 'Lake Lodge' });
+  const log = newLog();
+  fakeInventory({ roomTypes: [DELUXE], elsewhere: { [WILLOWMERE]: { roomTypes: [LAKE] } } }, log);
+  fakePricing(
+    {
+      plans: PLANS,
+      policies: [STANDARD, FLEXIBLE],
+      elsewhere: {
+        [WILLOWMERE]: {
+          plans: [ratePlan({ id: 'plan-lake', name: 'Lake Weekend', roomTypeId: LAKE.id })],
+          policies: [policy({ id: 'policy-lake', name: 'Lakeside', isDefault: true })],
+        },
+      },
+    },
+    log,
+  );
+  await openPricing();
+  await screen.findByText('August Discount', { selector: 'p' });
+  await switchProperty(user, 'Willowmere Resort');
+  await waitFor(() => expect(cells('Lake Weekend')[1]).toBe('Lake Lodge'));
+  expect(screen.queryByText('August Discount', { selector: 'p' })).not.toBeInTheDocument();
+  const tab = await showPolicies();
+  expect(await tab.findByText('Lakeside', { selector: 'p' })).toBeInTheDocument();
+  expect(tab.queryByText('Standard', { selector: 'p' })).not.toBeInTheDocument();
 });

@@ -1,8 +1,8 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { delay, http } from 'msw';
+import { http } from 'msw';
 import { API, server } from '../test/server';
-import { renderApp } from '../test/renderApp';
+import { renderApp, settleRequests } from '../test/renderApp';
 import { deluxeRoom, fakeInventory, refusal, roomType, signInAs } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
 
@@ -216,7 +216,7 @@ it.each([
   await user.clear(fieldOf(editor, field));
   await user.click(editor.getByRole('button', { name: 'Save Changes' }));
   expect(await editor.findByText(error)).toBeInTheDocument();
-  await delay(50);
+  await settleRequests();
   expect(inventory.calls.filter((c) => c.method !== 'GET')).toEqual([]);
 });
 

@@ -1,8 +1,8 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { delay, http } from 'msw';
+import { http } from 'msw';
 import { API, server } from '../test/server';
-import { renderApp } from '../test/renderApp';
+import { renderApp, settleRequests } from '../test/renderApp';
 import { fakeInventory, refusal, roomType, signInAs, WILLOWMERE } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
 import { THUMB_PLACEHOLDER } from './images';
@@ -54,16 +54,34 @@ it('reads the type on its own and shows its images in order, the cover marked', 
   ]);
 });
 
-it('shows only a loader, titled "Images", while the type cannot be read', async () => {
+it('shows only a loader, titled "Images", while the type loads and after its read failed', async () => {
   fakeInventory({ roomTypes: [SUITE] });
-  server.use(http.get(`${API}/admin/room-types/:id`, () => refusal('Room type not found', 404)));
-  renderApp('/room-types');
+  let answerRead = () => {};
+  const held = new Promise<void>((resolve) => (answerRead = resolve));
+  server.use(
+    http.get(`${API}/admin/room-types/:id`, async () => {
+      await held;
+      return refusal('Room type not found', 404);
+    }),
+  );
+  const { queryClient } = renderApp('/room-types');
   const card = within(await screen.findByRole('article', { name: 'Garden Suite' }));
   await user.click(card.getByRole('button', { name: 'Manage images' }));
-  const dialog = within(await screen.findByRole('dialog', { name: 'Images' }));
-  await delay(100);
-  expect(dialog.queryByRole('button', { name: 'Upload Image' })).not.toBeInTheDocument();
-  expect(tiles(dialog)).toEqual([]);
+  const element = await screen.findByRole('dialog', { name: 'Images' });
+  const dialog = within(element);
+  const onlyTheLoader = () => {
+    expect(element.querySelector('.mantine-Loader-root')).toBeInTheDocument();
+    expect(dialog.queryByRole('button', { name: 'Upload Image' })).not.toBeInTheDocument();
+    expect(dialog.queryByText('No images yet - upload one below.')).not.toBeInTheDocument();
+    expect(tiles(dialog)).toEqual([]);
+  };
+  onlyTheLoader();
+  answerRead();
+  const read = () => queryClient.getQueryCache().find({ queryKey: ['roomType', WILLOWMERE, SUITE.id] });
+  // Waits for the read to have failed, not for a time.
+  await waitFor(() => expect(read()?.state.status).toBe('error'));
+  onlyTheLoader();
+  expect(screen.getByRole('dialog', { name: 'Images' })).toBe(element);
 });
 
 it('shows the small placeholder for a picture that cannot be loaded', async () => {
@@ -145,7 +163,7 @@ it.each([
   const dialog = await openImages('Garden Suite');
   await user.click(within(tiles(dialog)[tile]).getByRole('button', { name: button }));
   await waitFor(() => expect(refused).toHaveBeenCalledTimes(1));
-  await delay(100);
+  await settleRequests();
   expect(shown).toEqual([]);
   expect(tiles(dialog)).toHaveLength(2);
   expect(coverOf(dialog)).toEqual([url('img-2')]);

@@ -1,9 +1,18 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { delay, http, HttpResponse } from 'msw';
+import { http, HttpResponse } from 'msw';
 import { API, server } from '../test/server';
-import { renderApp } from '../test/renderApp';
-import { deluxeRoom, fakeInventory, refusal, roomType, signInAs, WILLOWMERE } from '../test/inventory';
+import { renderApp, settleRequests } from '../test/renderApp';
+import {
+  deluxeRoom,
+  fakeInventory,
+  LARKSPUR,
+  refusal,
+  roomType,
+  signInAs,
+  switchProperty,
+  WILLOWMERE,
+} from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
 import { holdReads } from '../test/serviceLog';
 import { CARD_PLACEHOLDER } from './images';
@@ -113,7 +122,7 @@ describe('deactivation and reactivation', () => {
     const view = await openCard('Deluxe Room');
     await user.click(view.getByRole('button', { name: 'Deactivate' }));
     expect(confirm).toHaveBeenCalledWith('Deactivate "Deluxe Room"? It will disappear from the public site.');
-    await delay(50);
+    await settleRequests();
     expect(changes(inventory)).toEqual([]);
   });
 
@@ -178,4 +187,18 @@ it('shows three placeholder cards until the first list arrives', async () => {
   release();
   expect(await screen.findByRole('article', { name: 'Deluxe Room' })).toBeInTheDocument();
   expect(document.querySelectorAll('.mantine-Skeleton-root')).toHaveLength(0);
+});
+
+it("shows the other property's types once a superadmin switches to it", async () => {
+  signInAs('superadmin', LARKSPUR);
+  const LAKE = roomType({ id: 'type-lake', name: 'Lake Lodge' });
+  const inventory = fakeInventory({ roomTypes: [DELUXE], elsewhere: { [WILLOWMERE]: { roomTypes: [LAKE] } } });
+  await openCard('Deluxe Room');
+  await switchProperty(user, 'Willowmere Resort');
+  expect(await screen.findByRole('article', { name: 'Lake Lodge' })).toBeInTheDocument();
+  expect(screen.queryByRole('article', { name: 'Deluxe Room' })).not.toBeInTheDocument();
+  expect(inventory.calls.map((call) => call.search)).toEqual([
+    `?propertyId=${LARKSPUR}&pageSize=100`,
+    `?propertyId=${WILLOWMERE}&pageSize=100`,
+  ]);
 });

@@ -1,9 +1,18 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { delay, http, HttpResponse } from 'msw';
+import { http, HttpResponse } from 'msw';
 import { API, server } from '../test/server';
-import { renderApp } from '../test/renderApp';
-import { fakeInventory, refusal, room, roomType, signInAs, WILLOWMERE } from '../test/inventory';
+import { renderApp, settleRequests } from '../test/renderApp';
+import {
+  fakeInventory,
+  LARKSPUR,
+  refusal,
+  room,
+  roomType,
+  signInAs,
+  switchProperty,
+  WILLOWMERE,
+} from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
 import { holdReads } from '../test/serviceLog';
 
@@ -144,7 +153,7 @@ it('sends nothing when the shown status is chosen again', async () => {
   await screen.findByText('101', { selector: 'p' });
   await choose('Status of room 102', 'maintenance');
   await user.click(document.body);
-  await delay(50);
+  await settleRequests();
   expect(inventory.calls.filter((c) => c.method !== 'GET')).toEqual([]);
   expect(screen.getByRole('textbox', { name: 'Status of room 102' })).toHaveValue('maintenance');
 });
@@ -169,7 +178,7 @@ describe('deleting a room', () => {
     await openRooms();
     await user.click(within(await waitFor(() => rowOf('101'))).getByRole('button', { name: 'Delete' }));
     expect(confirm).toHaveBeenCalledWith('Delete this room?');
-    await delay(50);
+    await settleRequests();
     expect(inventory.calls.filter((c) => c.method === 'DELETE')).toEqual([]);
     expect(rowOf('101')).toBeInTheDocument();
   });
@@ -220,7 +229,7 @@ describe('the New Room dialog', () => {
     if (number) await user.type(modal.getByRole('textbox', { name: 'Room Number' }), number);
     await user.click(modal.getByRole('button', { name: 'Create Room' }));
     expect(await modal.findByText('Required')).toBeInTheDocument();
-    await delay(50);
+    await settleRequests();
     expect(inventory.calls.filter((c) => c.method === 'POST')).toEqual([]);
   });
 
@@ -299,4 +308,63 @@ it('shows "Loading..." until the first list arrives', async () => {
   release();
   expect(await screen.findByText('101', { selector: 'p' })).toBeInTheDocument();
   expect(screen.queryByText('Loading...')).not.toBeInTheDocument();
+});
+
+describe('after a superadmin switches property', () => {
+  const LAKE = roomType({ id: 'type-lake', name: 'Lake Lodge' });
+  const LAKE_ROOMS = [room({ id: 'room-l1', roomNumber: 'L1', roomTypeId: LAKE.id })];
+
+  function fakeBoth() {
+    signInAs('superadmin', LARKSPUR);
+    return fakeInventory({
+      rooms: ROOMS,
+      roomTypes: [DELUXE, GARDEN],
+      elsewhere: { [WILLOWMERE]: { rooms: LAKE_ROOMS, roomTypes: [LAKE] } },
+    });
+  }
+
+  it("lists the new property's rooms and drops the other property's type filter, shown and sent", async () => {
+    const inventory = fakeBoth();
+    await openRooms();
+    await screen.findByText('101', { selector: 'p' });
+    await choose('Filter by room type', 'Deluxe Room');
+    await waitFor(() => expect(screen.queryByText('102', { selector: 'p' })).not.toBeInTheDocument());
+    await switchProperty(user, 'Willowmere Resort');
+    expect(await screen.findByText('L1', { selector: 'p' })).toBeInTheDocument();
+    expect(screen.queryByText('101', { selector: 'p' })).not.toBeInTheDocument();
+    expect(screen.getByRole('textbox', { name: 'Filter by room type' })).toHaveValue('');
+    const willowmere = roomsCalls(inventory).filter((search) => search.includes(WILLOWMERE));
+    expect(willowmere).toEqual([`?propertyId=${WILLOWMERE}`]);
+  });
+
+  it("empties the dialog's room type of the other property, so a creation asks for one", async () => {
+    const inventory = fakeBoth();
+    await openRooms();
+    await user.click(screen.getByRole('button', { name: 'New room' }));
+    let modal = within(await screen.findByRole('dialog', { name: 'New Room' }));
+    await choose('Room Type', 'Deluxe Room');
+    await user.type(modal.getByRole('textbox', { name: 'Room Number' }), '9');
+    await user.click(modal.getByRole('button', { name: 'Cancel' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+    await switchProperty(user, 'Willowmere Resort');
+    await screen.findByText('L1', { selector: 'p' });
+    await user.click(screen.getByRole('button', { name: 'New room' }));
+    modal = within(await screen.findByRole('dialog', { name: 'New Room' }));
+    expect(modal.getByRole('textbox', { name: 'Room Type' })).toHaveValue('');
+    await user.click(modal.getByRole('button', { name: 'Create Room' }));
+    expect(await modal.findByText('Required')).toBeInTheDocument();
+    await choose('Room Type', 'Lake Lodge');
+    await user.click(modal.getByRole('button', { name: 'Create Room' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+    expect(inventory.calls.filter((c) => c.method === 'POST')).toEqual([
+      {
+        method: 'POST',
+        path: '/admin/rooms',
+        search: `?propertyId=${WILLOWMERE}`,
+        body: { roomTypeId: LAKE.id, roomNumber: '9', floor: '' },
+      },
+    ]);
+    expect(inventory.inventoryOf(WILLOWMERE).rooms.map((r) => r.roomNumber)).toEqual(['L1', '9']);
+    expect(inventory.rooms.map((r) => r.roomNumber)).toEqual(['101', '102', '201']);
+  });
 });
