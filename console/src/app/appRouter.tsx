@@ -33,6 +33,9 @@ const signedInPages: Array<[string, () => React.JSX.Element]> = [
   ['payments', PaymentsPage],
 ];
 
+/** The paths of the pages under the main layout. */
+export const signedInPaths = signedInPages.map(([path]) => path);
+
 function NothingYet() {
   return null;
 }
