@@ -1,4 +1,5 @@
 import { act, screen } from '@testing-library/react';
+import { onTestFinished } from 'vitest';
 import userEvent from '@testing-library/user-event';
 import { delay, http, HttpResponse } from 'msw';
 import { useAuthStore } from './useAuthStore';
@@ -116,19 +117,30 @@ describe('opening the invitation', () => {
   });
 
   it('loads again when the token in the address changes, keeping only the answer for the current token', async () => {
+    let answerFirst = () => {};
+    const firstHeld = new Promise<void>((resolve) => (answerFirst = resolve));
     server.use(
       http.get(`${API}/invites/:token`, async ({ params }) => {
-        if (params.token === 'first') await delay(400);
-        return HttpResponse.json({
-          success: true,
-          data: { firstName: params.token === 'first' ? 'First' : 'Second', role: 'staff' },
-        });
+        if (params.token === 'first') await firstHeld;
+        const firstName = params.token === 'first' ? 'First' : 'Second';
+        return HttpResponse.json({ success: true, data: { firstName, role: 'staff' } });
       }),
     );
+    const firstAnswered = new Promise<void>((resolve) =>
+      server.events.on('response:mocked', ({ request }) => {
+        if (new URL(request.url).pathname.endsWith('/invites/first')) resolve();
+      }),
+    );
+    onTestFinished(() => server.events.removeAllListeners());
     const { router } = renderApp('/set-password?token=first');
     await act(() => router.navigate('/set-password?token=second'));
     expect(await screen.findByText(/^Hi Second,/)).toBeInTheDocument();
-    await act(() => delay(500));
+    // The first token's answer arrives late, once the second one is shown.
+    answerFirst();
+    await firstAnswered;
+    await act(async () => {
+      for (let n = 0; n < 20; n += 1) await new Promise<void>((resolve) => setImmediate(resolve));
+    });
     expect(screen.queryByText(/^Hi First,/)).not.toBeInTheDocument();
     expect(screen.getByText(/^Hi Second,/)).toBeInTheDocument();
   });
