@@ -1,15 +1,9 @@
 /*
- * The console's only road to the REST service.
- *
- * How a resource module is laid out (see console/README.md for the longer
- * form): each resource gets a folder under src/ (for instance src/rooms/)
- * with `api.ts` (plain async request functions that call `apiRequest` or
- * `apiRequestPaged` with the path, the body and `query: { ...filters,
- * propertyId }`), `keys.ts` (the query-key factory: arrays whose first element
- * is the resource name, then the property scope, then the filters),
- * `hooks.ts` (useQuery wrappers over those keys, and mutations that
- * invalidate by the resource name on success) and its components. Pages take
- * the scope from `usePropertyScope` and never call fetch themselves.
+ * The console's only road to the REST service. Resource modules call
+ * `apiRequest` or `apiRequestPaged` from plain request functions (see
+ * console/README.md, "Adding a resource module"); pages never call fetch
+ * themselves. The client knows no store of its own: start-up hands it the
+ * one it reads tokens from.
  */
 import { ApiError, isRecord } from './ApiError';
 import { buildUrl } from './url';
