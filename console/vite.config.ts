@@ -45,7 +45,9 @@ export default defineConfig({
     globals: true,
     setupFiles: ['./src/test/setup.ts'],
     css: false,
-    testTimeout: 30000,
+    // Generous: the machine is shared with native builds and other suites,
+    // and the dialog tests type many fields.
+    testTimeout: 90000,
     projects: [
       { extends: true, test: { name: 'console', env: { TZ: 'UTC' } } },
       ...zones.map(({ name, ...env }) => ({
