@@ -1,18 +1,25 @@
 #include "app/service.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <set>
 #include <stdexcept>
 
 #include "app/secret.hpp"
 #include "app/services.hpp"
+#include "applicants/routes.hpp"
 #include "auth/accounts.hpp"
 #include "auth/crypto.hpp"
 #include "auth/routes.hpp"
+#include "bookings/hold_sweeper.hpp"
+#include "bookings/routes.hpp"
 #include "http/server.hpp"
 #include "invites/routes.hpp"
 #include "invites/smtp_outbox.hpp"
 #include "media/routes.hpp"
+#include "mpesa/factory.hpp"
+#include "mpesa/web.hpp"
+#include "payments/routes.hpp"
 #include "pricing/routes.hpp"
 #include "room_types/routes.hpp"
 #include "rooms/routes.hpp"
@@ -41,6 +48,35 @@ std::unique_ptr<invites::Outbox> make_outbox(const config::Settings& s, const st
   return std::make_unique<invites::SmtpOutbox>(s.smtp);
 }
 
+std::string callback_secret(const std::filesystem::path& data_dir) {
+  std::string error;
+  auto secret = load_or_create_secret(data_dir / "callback-secret", error);
+  if (!secret) throw std::runtime_error(error);
+  return *secret;
+}
+
+mpesa::DarajaAccount daraja_account(const config::MpesaSettings& m) {
+  if (m.configured() && (m.short_code.empty() || m.pass_key.empty())) {
+    throw std::runtime_error(
+        "BRIMHALE_MPESA_SHORT_CODE and BRIMHALE_MPESA_PASS_KEY are needed with Daraja credentials");
+  }
+  return {m.effective_base_url(),
+          m.consumer_key,
+          m.consumer_secret,
+          m.short_code,
+          m.pass_key,
+          m.transaction_type == "till" ? mpesa::kBuyGoods : mpesa::kPayBill,
+          m.ca_file};
+}
+
+std::string callback_base(const config::Settings& s) {
+  const auto base = s.mpesa.callback_url.empty() ? s.public_url : s.mpesa.callback_url;
+  if (s.mpesa.configured() && !base.starts_with("https://")) {
+    throw std::runtime_error("BRIMHALE_MPESA_CALLBACK_URL must be an https address when Daraja credentials are set");
+  }
+  return base;
+}
+
 std::filesystem::path prepare_data_dir(const std::filesystem::path& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir / "media", ec);
@@ -65,7 +101,12 @@ struct Service::Parts {
         services{settings, storage, passwords, tokens, throttle, *outbox, unix_now},
         router(signer, property_ids(), unix_now),
         // Room for the multipart framing around the largest allowed file.
-        server(router, http::Cors(settings.allowed_origins), static_cast<size_t>(settings.upload_limit) + 64 * 1024) {
+        server(router, http::Cors(settings.allowed_origins), static_cast<size_t>(settings.upload_limit) + 64 * 1024),
+        callback_secret(app::callback_secret(data_dir)),
+        mpesa(mpesa::make_client(
+            daraja_account(settings.mpesa), unix_now, std::chrono::milliseconds(settings.mpesa.simulator_delay_ms),
+            [this](const std::string& url, const nlohmann::json& body) { self_deliver(url, body); })),
+        sweeper(storage, unix_now, std::chrono::seconds(60)) {
     auth::add_auth_routes(router, services);
     invites::add_invite_routes(router, services);
     media::add_media_routes(router, services);
@@ -73,6 +114,27 @@ struct Service::Parts {
     rooms::add_room_routes(router, services);
     pricing::add_rate_plan_routes(router, services);
     pricing::add_cancellation_policy_routes(router, services);
+    bookings::add_booking_routes(router, {storage, unix_now, settings.payment_hold});
+    payments::add_payment_routes(router,
+                                 {storage, *mpesa, unix_now, callback_base(settings), callback_secret, public_calls});
+    applicants::add_applicant_routes(router, {storage, unix_now, public_calls});
+  }
+
+  // The simulator calls back this very service on its listening port,
+  // whatever public address the callback names.
+  void self_deliver(const std::string& url, const nlohmann::json& body) {
+    const auto path = url.find(http::kApiPrefix);
+    if (path == std::string::npos) return;
+    const auto& host = settings.listen_host;
+    const auto target = host == "0.0.0.0" || host.empty() ? std::string("127.0.0.1") : host;
+    mpesa::WebCall call;
+    call.method = "POST";
+    call.url = "http://" + target + ":" + std::to_string(bound_port.load()) + url.substr(path);
+    call.headers = {{"Content-Type", "application/json"}};
+    call.body = body.dump();
+    call.require_tls = false;
+    call.timeout_seconds = 10;
+    (void)mpesa::perform(call);
   }
 
   std::set<std::string> property_ids() {
@@ -92,6 +154,13 @@ struct Service::Parts {
   Services services;
   http::Router router;
   http::Server server;
+  std::atomic<int> bound_port{0};
+  // Public calls, per kind and client address: enough for a desk polling a
+  // prompt every 3 s, far too few for guessing booking codes.
+  http::RateLimit public_calls{120, 60};
+  std::string callback_secret;
+  std::unique_ptr<mpesa::Client> mpesa;
+  bookings::HoldSweeper sweeper;
 };
 
 Service::Service(config::Settings settings) {
@@ -108,6 +177,7 @@ Service::~Service() = default;
 
 int Service::bind() {
   const int port = parts_->server.bind(parts_->settings.listen_host, parts_->settings.listen_port);
+  parts_->bound_port = port;
   if (port < 0) {
     throw std::runtime_error("cannot listen on " + parts_->settings.listen_host + ":" +
                              std::to_string(parts_->settings.listen_port));

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "http/rate_limit.hpp"
+#include "http/router.hpp"
+#include "storage/storage.hpp"
+
+namespace brimhale::applicants {
+
+struct Deps {
+  storage::Storage& storage;
+  std::function<std::int64_t()> now;  // Unix seconds
+  http::RateLimit& public_calls;
+};
+
+// The guest site's public "/applicants" and the staff page's "/admin/staff/pending".
+void add_applicant_routes(http::Router& router, Deps deps);
+
+}  // namespace brimhale::applicants
