@@ -6,7 +6,7 @@
 #include <ctime>
 #include <mutex>
 
-#include "auth/crypto.hpp"
+#include "common/crypto.hpp"
 #include "fake_daraja.hpp"
 #include "mpesa/daraja_client.hpp"
 #include "mpesa/factory.hpp"
@@ -26,7 +26,7 @@ StkPush a_push(std::string phone = "254712345678") {
 
 class DarajaClientTest : public ::testing::Test {
  protected:
-  void SetUp() override { auth::init_crypto(); }
+  void SetUp() override { common::init_crypto(); }
 
   DarajaAccount account() const {
     return {fake_.base_url(),           fake_.account().consumer_key, fake_.account().consumer_secret,
@@ -159,7 +159,7 @@ struct Inbox {
 };
 
 TEST(SimulatorTest, AnswersAndThenCallsBackWithAReceipt) {
-  auth::init_crypto();
+  common::init_crypto();
   Inbox inbox;
   Simulator sim(std::chrono::milliseconds(20), inbox.deliver());
   const auto accepted = sim.stk_push(a_push());
@@ -176,7 +176,7 @@ TEST(SimulatorTest, AnswersAndThenCallsBackWithAReceipt) {
 }
 
 TEST(SimulatorTest, ANumberEndingIn000IsCancelledByTheUser) {
-  auth::init_crypto();
+  common::init_crypto();
   Inbox inbox;
   Simulator sim(std::chrono::milliseconds(1), inbox.deliver());
   ASSERT_TRUE(sim.stk_push(a_push("254712345000")));
@@ -188,7 +188,7 @@ TEST(SimulatorTest, ANumberEndingIn000IsCancelledByTheUser) {
 }
 
 TEST(SimulatorTest, RefusesWhatDarajaWouldRefuse) {
-  auth::init_crypto();
+  common::init_crypto();
   Inbox inbox;
   Simulator sim(std::chrono::milliseconds(1), inbox.deliver());
   auto no_amount = a_push();
@@ -199,7 +199,7 @@ TEST(SimulatorTest, RefusesWhatDarajaWouldRefuse) {
 }
 
 TEST(SimulatorTest, StoppingDropsCallbacksNotYetDue) {
-  auth::init_crypto();
+  common::init_crypto();
   Inbox inbox;
   {
     Simulator sim(std::chrono::hours(1), inbox.deliver());

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "auth/crypto.hpp"
+#include "common/crypto.hpp"
 
 namespace brimhale::applicants {
 
@@ -11,7 +11,7 @@ void apply(storage::Session& s, const Application& a, storage::UnixTime now) {
   std::string email = a.email;
   std::transform(email.begin(), email.end(), email.begin(), [](unsigned char c) { return std::tolower(c); });
   if (s.users().find_by_email(email) || s.applicants().email_pending(email)) return;
-  s.applicants().create({auth::random_uuid(), a.first_name, a.last_name, email, a.phone, now});
+  s.applicants().create({common::random_uuid(), a.first_name, a.last_name, email, a.phone, now});
 }
 
 std::vector<storage::Applicant> pending(storage::Session& s) {

@@ -1,7 +1,5 @@
 #include "applicants/routes.hpp"
 
-#include <httplib.h>
-
 #include "applicants/domain.hpp"
 #include "http/json_body.hpp"
 #include "http/json_fields.hpp"
@@ -17,12 +15,12 @@ const auto kManageStaff = http::requires_role(http::Capability::ManageStaff, htt
 
 Reply submit(Deps& d, http::Context& ctx) {
   std::int64_t retry_after = 0;
-  if (!d.public_calls.allow("apply|" + ctx.raw.remote_addr, d.now(), retry_after)) {
+  if (!d.public_calls.allow("apply|" + ctx.request.client_address, d.clock.now(), retry_after)) {
     auto reply = Reply::error(429, "TOO_MANY_ATTEMPTS", "Too many requests. Try again later.");
     reply.headers.emplace_back("Retry-After", std::to_string(retry_after));
     return reply;
   }
-  auto body = http::JsonBody::parse(ctx.raw.body);
+  auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   const auto& j = body->json();
   auto first = http::required_text(j, "firstName", 100);
@@ -33,11 +31,11 @@ Reply submit(Deps& d, http::Context& ctx) {
   if (!email) return email.refusal();
   const auto at = email->find('@');
   if (at == std::string::npos || at == 0 || at + 1 == email->size() || email->find(' ') != std::string::npos) {
-    return Reply::bad_request("The field 'email' must be an e-mail address.");
+    return domain::invalid("The field 'email' must be an e-mail address.");
   }
   auto phone = http::optional_text(j, "phone", 32);
   if (!phone) return phone.refusal();
-  d.storage.change([&](Session& s) { apply(s, {*first, *last, *email, *phone}, d.now()); });
+  d.storage.change([&](Session& s) { apply(s, {*first, *last, *email, *phone}, d.clock.now()); });
   return Reply::ok({{"received", true}}, 202);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include "common/clock.hpp"
 
 #include "http/rate_limit.hpp"
 #include "http/router.hpp"
@@ -11,7 +11,7 @@ namespace brimhale::applicants {
 
 struct Deps {
   storage::Storage& storage;
-  std::function<std::int64_t()> now;  // Unix seconds
+  const common::Clock& clock;
   http::RateLimit& public_calls;
 };
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <map>
 
-#include "auth/crypto.hpp"
 #include "bookings/code.hpp"
 #include "bookings/status.hpp"
 #include "bookings/stay.hpp"
+#include "common/crypto.hpp"
 #include "storage/errors.hpp"
 
 namespace brimhale::bookings {
@@ -113,7 +113,7 @@ domain::Outcome<storage::Booking> create_walk_in(storage::Session& s, const Walk
   }
 
   storage::Booking b;
-  b.id = auth::random_uuid();
+  b.id = common::random_uuid();
   b.property_id = in.property_id;
   b.booking_code = unused_code(s);
   b.status = "pending_payment";
@@ -139,7 +139,7 @@ domain::Outcome<storage::Booking> create_walk_in(storage::Session& s, const Walk
   if (in.payment_collected == "cash" || in.payment_collected == "mpesa") {
     if (b.subtotal > 0) {
       storage::Payment p;
-      p.id = auth::random_uuid();
+      p.id = common::random_uuid();
       p.property_id = b.property_id;
       p.booking_id = b.id;
       p.type = "full";
@@ -201,7 +201,7 @@ domain::Outcome<storage::Payment> record_cash(storage::Session& s, const std::st
     return domain::invalid("The field 'amount' must not be above the balance due.");
   }
   storage::Payment p;
-  p.id = auth::random_uuid();
+  p.id = common::random_uuid();
   p.property_id = property_id;
   p.booking_id = booking_id;
   p.type = type;

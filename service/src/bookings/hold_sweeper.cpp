@@ -6,12 +6,12 @@
 
 namespace brimhale::bookings {
 
-HoldSweeper::HoldSweeper(storage::Storage& storage, std::function<std::int64_t()> now, std::chrono::seconds every)
-    : storage_(storage), now_(std::move(now)), every_(every), thread_([this] {
+HoldSweeper::HoldSweeper(storage::Storage& storage, const common::Clock& clock, std::chrono::seconds every)
+    : storage_(storage), clock_(clock), every_(every), thread_([this] {
         std::unique_lock lock(mutex_);
         while (!wake_.wait_for(lock, every_, [this] { return stopping_; })) {
           try {
-            storage_.change([this](storage::Session& s) { expire_holds(s, now_()); });
+            storage_.change([this](storage::Session& s) { expire_holds(s, clock_.now()); });
           } catch (const std::exception& e) {
             std::cerr << "payment hold sweep failed: " << e.what() << "\n";
           }

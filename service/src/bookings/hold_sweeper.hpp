@@ -3,9 +3,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <thread>
+#include "common/clock.hpp"
 
 #include "storage/storage.hpp"
 
@@ -15,12 +15,12 @@ namespace brimhale::bookings {
 // waiting for the next change to a booking.
 class HoldSweeper {
  public:
-  HoldSweeper(storage::Storage& storage, std::function<std::int64_t()> now, std::chrono::seconds every);
+  HoldSweeper(storage::Storage& storage, const common::Clock& clock, std::chrono::seconds every);
   ~HoldSweeper();
 
  private:
   storage::Storage& storage_;
-  std::function<std::int64_t()> now_;
+  const common::Clock& clock_;
   std::chrono::seconds every_;
   std::mutex mutex_;
   std::condition_variable wake_;

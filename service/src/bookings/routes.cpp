@@ -1,14 +1,11 @@
 #include "bookings/routes.hpp"
 
-#include <httplib.h>
-
 #include "bookings/domain.hpp"
 #include "bookings/json.hpp"
 #include "bookings/status.hpp"
 #include "http/json_body.hpp"
 #include "http/json_fields.hpp"
 #include "http/paging.hpp"
-#include "http/refusal_reply.hpp"
 #include "payments/json.hpp"
 
 namespace brimhale::bookings {
@@ -32,7 +29,7 @@ http::Checked<std::optional<std::string>> date_parameter(const http::Context& ct
   const auto value = ctx.query(name);
   if (!value || value->empty()) return std::optional<std::string>();
   if (!http::is_calendar_date(*value)) {
-    return Reply::bad_request("The query parameter '" + name + "' must be a date written YYYY-MM-DD.");
+    return domain::invalid("The query parameter '" + name + "' must be a date written YYYY-MM-DD.");
   }
   return std::optional<std::string>(*value);
 }
@@ -41,7 +38,7 @@ http::Checked<storage::BookingFilter> read_filter(const http::Context& ctx) {
   storage::BookingFilter f;
   if (auto status = ctx.query("status"); status && !status->empty()) {
     if (!is_status(*status))
-      return Reply::bad_request("The query parameter 'status' must be one of " + status_list() + ".");
+      return domain::invalid("The query parameter 'status' must be one of " + status_list() + ".");
     f.status = *status;
   }
   auto from = date_parameter(ctx, "from");
@@ -52,7 +49,7 @@ http::Checked<storage::BookingFilter> read_filter(const http::Context& ctx) {
   f.to = *to;
   if (auto search = ctx.query("search"); search && !search->empty()) {
     if (search->size() > 200)
-      return Reply::bad_request("The query parameter 'search' must be at most 200 characters long.");
+      return domain::invalid("The query parameter 'search' must be at most 200 characters long.");
     f.search = *search;
   }
   if (auto room = ctx.query("roomNumber"); room && !room->empty()) f.room_number = *room;
@@ -73,32 +70,32 @@ Reply list(Deps& d, http::Context& ctx) {
 
 Reply get(Deps& d, http::Context& ctx) {
   const auto booking = d.storage.query([&](Session& s) { return get_booking(s, ctx.property_id, ctx.param("id")); });
-  if (!booking) return http::refused(booking.refusal());
+  if (!booking) return booking.refusal();
   return Reply::ok(to_json(*booking));
 }
 
 Reply update_status(Deps& d, http::Context& ctx) {
-  auto body = http::JsonBody::parse(ctx.raw.body);
+  auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto status = http::required_text(body->json(), "status", 32);
   if (!status) return status.refusal();
-  if (!is_status(*status)) return Reply::bad_request("The field 'status' must be one of " + status_list() + ".");
+  if (!is_status(*status)) return domain::invalid("The field 'status' must be one of " + status_list() + ".");
   const auto booking = d.storage.change([&](Session& s) {
-    expire_holds(s, d.now());
+    expire_holds(s, d.clock.now());
     return change_status(s, ctx.property_id, ctx.param("id"), *status);
   });
-  if (!booking) return http::refused(booking.refusal());
+  if (!booking) return booking.refusal();
   return Reply::ok(to_json(*booking));
 }
 
 Reply assign(Deps& d, http::Context& ctx) {
-  auto body = http::JsonBody::parse(ctx.raw.body);
+  auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto room_id = http::required_text(body->json(), "roomId", 64);
   if (!room_id) return room_id.refusal();
   const auto booking =
       d.storage.change([&](Session& s) { return assign_room(s, ctx.property_id, ctx.param("id"), *room_id); });
-  if (!booking) return http::refused(booking.refusal());
+  if (!booking) return booking.refusal();
   return Reply::ok(to_json(*booking));
 }
 
@@ -122,7 +119,7 @@ http::Checked<WalkIn> read_walk_in(const Json& body) {
   if (!last) return last.refusal();
   auto email = http::required_text(body, "guestEmail", 254);
   if (!email) return email.refusal();
-  if (!looks_like_email(*email)) return Reply::bad_request("The field 'guestEmail' must be an e-mail address.");
+  if (!looks_like_email(*email)) return domain::invalid("The field 'guestEmail' must be an e-mail address.");
   auto phone = http::required_text(body, "guestPhone", 32);
   if (!phone) return phone.refusal();
   // The console sends null when its select was emptied: nothing collected.
@@ -130,7 +127,7 @@ http::Checked<WalkIn> read_walk_in(const Json& body) {
   if (!collected) return collected.refusal();
   const auto paid = collected->value_or("none");
   if (paid != "none" && paid != "cash" && paid != "mpesa") {
-    return Reply::bad_request("The field 'paymentCollected' must be one of none, cash or mpesa.");
+    return domain::invalid("The field 'paymentCollected' must be one of none, cash or mpesa.");
   }
   if (http::present(body, "numAdults")) {
     auto adults = http::whole_number(body, "numAdults", 1, 50);
@@ -157,30 +154,30 @@ http::Checked<WalkIn> read_walk_in(const Json& body) {
 }
 
 Reply create_manual(Deps& d, http::Context& ctx) {
-  auto body = http::JsonBody::parse(ctx.raw.body);
+  auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto input = read_walk_in(body->json());
   if (!input) return input.refusal();
   input->property_id = ctx.property_id;
   const auto booking =
-      d.storage.change([&](Session& s) { return create_walk_in(s, *input, d.now(), d.payment_hold_seconds); });
-  if (!booking) return http::refused(booking.refusal());
+      d.storage.change([&](Session& s) { return create_walk_in(s, *input, d.clock.now(), d.payment_hold_seconds); });
+  if (!booking) return booking.refusal();
   return Reply::ok(to_json(*booking), 201);
 }
 
 Reply record_payment(Deps& d, http::Context& ctx) {
-  auto body = http::JsonBody::parse(ctx.raw.body);
+  auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto amount = http::hundredths(body->json(), "amount", 1, kMaxAmount);
   if (!amount) return amount.refusal();
   auto type = http::required_text(body->json(), "type", 16);
   if (!type) return type.refusal();
   if (*type != "deposit" && *type != "balance" && *type != "full") {
-    return Reply::bad_request("The field 'type' must be one of deposit, balance or full.");
+    return domain::invalid("The field 'type' must be one of deposit, balance or full.");
   }
   const auto payment = d.storage.change(
-      [&](Session& s) { return record_cash(s, ctx.property_id, ctx.param("id"), *amount, *type, d.now()); });
-  if (!payment) return http::refused(payment.refusal());
+      [&](Session& s) { return record_cash(s, ctx.property_id, ctx.param("id"), *amount, *type, d.clock.now()); });
+  if (!payment) return payment.refusal();
   return Reply::ok(payments::to_json(*payment), 201);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include "common/clock.hpp"
 
 #include "http/router.hpp"
 #include "storage/storage.hpp"
@@ -10,7 +10,7 @@ namespace brimhale::bookings {
 
 struct Deps {
   storage::Storage& storage;
-  std::function<std::int64_t()> now;  // Unix seconds
+  const common::Clock& clock;
   std::int64_t payment_hold_seconds;
 };
 

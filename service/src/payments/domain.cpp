@@ -1,9 +1,9 @@
 #include "payments/domain.hpp"
 
-#include "auth/crypto.hpp"
 #include "bookings/code.hpp"
 #include "bookings/domain.hpp"
 #include "bookings/stay.hpp"
+#include "common/crypto.hpp"
 #include "storage/errors.hpp"
 
 namespace brimhale::payments {
@@ -31,7 +31,7 @@ std::string base_of(std::string base) {
 Payment completed_payment(const storage::Booking& booking, std::int64_t amount, std::string provider,
                           std::optional<std::string> receipt, std::string phone, storage::UnixTime now) {
   Payment p;
-  p.id = auth::random_uuid();
+  p.id = common::random_uuid();
   p.property_id = booking.property_id;
   p.booking_id = booking.id;
   p.type = bookings::payment_type_for(booking, amount);
@@ -71,7 +71,7 @@ domain::Outcome<Prompt> prepare_prompt(storage::Session& s, const std::string& b
 
   Prompt prompt;
   auto& p = prompt.payment;
-  p.id = auth::random_uuid();
+  p.id = common::random_uuid();
   p.property_id = booking->property_id;
   p.booking_id = booking->id;
   p.type = amount_type;
@@ -120,7 +120,7 @@ void apply_stk_result(storage::Session& s, const mpesa::StkResult& result, const
     s.payments().settle(payment->id, payment->status, "failed", std::nullopt,
                         "M-Pesa reported another amount than was asked");
     if (result.amount && *result.amount > 0 && result.receipt) {
-      s.unmatched_payments().create({auth::random_uuid(), payment->property_id, *result.amount, "",
+      s.unmatched_payments().create({common::random_uuid(), payment->property_id, *result.amount, "",
                                      result.phone.value_or(payment->phone_number), *result.receipt,
                                      booking->booking_code, "amount differs from the prompt", now, false});
     }
@@ -142,7 +142,7 @@ void apply_c2b(storage::Session& s, const mpesa::C2bPayment& c2b, storage::UnixT
   if (receipt_known(s, c2b.receipt)) return;
   const auto booking = s.bookings().find_by_code(bookings::canonical_code(c2b.bill_reference));
   if (!booking) {
-    s.unmatched_payments().create({auth::random_uuid(), std::nullopt, c2b.amount, "", c2b.msisdn, c2b.receipt,
+    s.unmatched_payments().create({common::random_uuid(), std::nullopt, c2b.amount, "", c2b.msisdn, c2b.receipt,
                                    c2b.bill_reference, std::nullopt, now, false});
     return;
   }
@@ -194,7 +194,7 @@ domain::Outcome<storage::Refund> create_refund(storage::Session& s, const std::s
   if (amount > payment->amount - s.refunds().committed(payment_id)) {
     return domain::invalid("The field 'amount' must not be above what is left to refund of this payment.");
   }
-  storage::Refund r{auth::random_uuid(), property_id, payment_id, amount, reason, "requested", requested_by, now};
+  storage::Refund r{common::random_uuid(), property_id, payment_id, amount, reason, "requested", requested_by, now};
   s.refunds().create(r);
   return r;
 }

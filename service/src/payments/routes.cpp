@@ -1,13 +1,9 @@
 #include "payments/routes.hpp"
 
-#include <httplib.h>
-#include <sodium.h>
-
 #include <iostream>
 
 #include "http/json_body.hpp"
 #include "http/json_fields.hpp"
-#include "http/refusal_reply.hpp"
 #include "mpesa/messages.hpp"
 #include "mpesa/phone.hpp"
 #include "payments/domain.hpp"
@@ -33,7 +29,8 @@ Reply too_many(std::int64_t retry_after) {
 // Public calls are counted per kind and client address.
 std::optional<Reply> throttled(Deps& d, const http::Context& ctx, const char* kind) {
   std::int64_t retry_after = 0;
-  if (d.public_calls.allow(std::string(kind) + "|" + ctx.raw.remote_addr, d.now(), retry_after)) return std::nullopt;
+  if (d.public_calls.allow(std::string(kind) + "|" + ctx.request.client_address, d.clock.now(), retry_after))
+    return std::nullopt;
   return too_many(retry_after);
 }
 
@@ -49,17 +46,11 @@ Reply bare(const Json& body, int status = 200) {
   return r;
 }
 
-bool secret_matches(const Deps& d, const http::Context& ctx) {
-  const auto& given = ctx.param("token");
-  return given.size() == d.callback_secret.size() &&
-         sodium_memcmp(given.data(), d.callback_secret.data(), given.size()) == 0;
-}
-
 http::Checked<std::string> phone_field(const Json& body, const std::string& key) {
   auto typed = http::required_text(body, key, 32);
   if (!typed) return typed.refusal();
   auto phone = mpesa::normalise_phone(*typed);
-  if (!phone) return Reply::bad_request(mpesa::phone_refusal(key));
+  if (!phone) return domain::invalid(mpesa::phone_refusal(key));
   return *phone;
 }
 
@@ -70,7 +61,7 @@ http::Checked<std::string> one_of(const Json& body, const std::string& key, std:
   for (const char* v : values) {
     if (*text == v) return *text;
   }
-  return Reply::bad_request("The field '" + key + "' must be " + listed + ".");
+  return domain::invalid("The field '" + key + "' must be " + listed + ".");
 }
 
 Reply list(Deps& d, http::Context& ctx) {
@@ -78,58 +69,58 @@ Reply list(Deps& d, http::Context& ctx) {
   if (auto id = ctx.query("bookingId"); id && !id->empty()) f.booking_id = *id;
   if (auto manual = ctx.query("isManual"); manual && !manual->empty()) {
     if (*manual != "true" && *manual != "false") {
-      return Reply::bad_request("The query parameter 'isManual' must be true or false.");
+      return domain::invalid("The query parameter 'isManual' must be true or false.");
     }
     f.is_manual = *manual == "true";
   }
   if (auto status = ctx.query("status"); status && !status->empty()) {
     static const std::set<std::string> kStatuses = {"initiated", "pending", "completed", "failed", "reversed"};
     if (!kStatuses.contains(*status)) {
-      return Reply::bad_request(
+      return domain::invalid(
           "The query parameter 'status' must be one of initiated, pending, completed, failed or reversed.");
     }
     f.status = *status;
   }
   const auto payments = d.storage.query([&](Session& s) { return list_payments(s, ctx.property_id, f); });
-  if (!payments) return http::refused(payments.refusal());
+  if (!payments) return payments.refusal();
   auto data = Json::array();
   for (const auto& p : *payments) data.push_back(to_json(p));
   return Reply::ok(std::move(data));
 }
 
 Reply verify(Deps& d, http::Context& ctx) {
-  auto body = http::JsonBody::parse(ctx.raw.body);
+  auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto action = one_of(body->json(), "action", {"confirm", "reject"}, "confirm or reject");
   if (!action) return action.refusal();
   const auto payment =
       d.storage.change([&](Session& s) { return verify_manual(s, ctx.property_id, ctx.param("id"), *action); });
-  if (!payment) return http::refused(payment.refusal());
+  if (!payment) return payment.refusal();
   return Reply::ok(to_json(*payment));
 }
 
 Reply refund(Deps& d, http::Context& ctx) {
-  auto body = http::JsonBody::parse(ctx.raw.body);
+  auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto amount = http::hundredths(body->json(), "amount", 1, kMaxAmount);
   if (!amount) return amount.refusal();
   auto reason = http::required_text(body->json(), "reason", 500);
   if (!reason) return reason.refusal();
   const auto created = d.storage.change([&](Session& s) {
-    return create_refund(s, ctx.property_id, ctx.param("id"), *amount, *reason, ctx.caller->user_id, d.now());
+    return create_refund(s, ctx.property_id, ctx.param("id"), *amount, *reason, ctx.caller->user_id, d.clock.now());
   });
-  if (!created) return http::refused(created.refusal());
+  if (!created) return created.refusal();
   return Reply::ok(to_json(*created), 201);
 }
 
 Reply refund_status(Deps& d, http::Context& ctx) {
-  auto body = http::JsonBody::parse(ctx.raw.body);
+  auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto status = one_of(body->json(), "status", {"completed", "rejected"}, "completed or rejected");
   if (!status) return status.refusal();
   const auto refund = d.storage.change(
-      [&](Session& s) { return settle_refund(s, ctx.property_id, ctx.param("id"), *status, d.now()); });
-  if (!refund) return http::refused(refund.refusal());
+      [&](Session& s) { return settle_refund(s, ctx.property_id, ctx.param("id"), *status, d.clock.now()); });
+  if (!refund) return refund.refusal();
   return Reply::ok(to_json(*refund));
 }
 
@@ -141,26 +132,26 @@ Reply unmatched(Deps& d, http::Context& ctx) {
 }
 
 Reply link(Deps& d, http::Context& ctx) {
-  auto body = http::JsonBody::parse(ctx.raw.body);
+  auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto booking_id = http::required_text(body->json(), "bookingId", 64);
   if (!booking_id) return booking_id.refusal();
   const auto payment = d.storage.change(
-      [&](Session& s) { return link_unmatched(s, ctx.property_id, ctx.param("id"), *booking_id, d.now()); });
-  if (!payment) return http::refused(payment.refusal());
+      [&](Session& s) { return link_unmatched(s, ctx.property_id, ctx.param("id"), *booking_id, d.clock.now()); });
+  if (!payment) return payment.refusal();
   return Reply::ok(to_json(*payment), 201);
 }
 
 Reply register_c2b(Deps& d, http::Context& ctx) {
-  auto body = http::JsonBody::parse(ctx.raw.body);
+  auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto base = http::required_text(body->json(), "baseUrl", 500);
   if (!base) return base.refusal();
   if (!base->starts_with("https://") || base->size() <= 8) {
-    return Reply::bad_request("The field 'baseUrl' must be an https address.");
+    return domain::invalid("The field 'baseUrl' must be an https address.");
   }
   if (const auto word = mpesa::forbidden_callback_word(*base); !word.empty()) {
-    return Reply::bad_request("The field 'baseUrl' must not contain \"" + word + "\": M-Pesa refuses such addresses.");
+    return domain::invalid("The field 'baseUrl' must not contain \"" + word + "\": M-Pesa refuses such addresses.");
   }
   const auto answer = d.mpesa.register_c2b(
       {c2b_confirmation_url(*base, d.callback_secret), c2b_validation_url(*base, d.callback_secret), "Completed"});
@@ -170,7 +161,7 @@ Reply register_c2b(Deps& d, http::Context& ctx) {
 
 Reply stk_push(Deps& d, http::Context& ctx) {
   if (auto refused = throttled(d, ctx, "prompt")) return *refused;
-  auto body = http::JsonBody::parse(ctx.raw.body);
+  auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto code = http::required_text(body->json(), "bookingCode", 32);
   if (!code) return code.refusal();
@@ -180,22 +171,22 @@ Reply stk_push(Deps& d, http::Context& ctx) {
   if (!type) return type.refusal();
   const auto callback = stk_callback_url(d.callback_base, d.callback_secret);
   const auto prompt =
-      d.storage.change([&](Session& s) { return prepare_prompt(s, *code, *phone, *type, callback, d.now()); });
-  if (!prompt) return http::refused(prompt.refusal());
+      d.storage.change([&](Session& s) { return prepare_prompt(s, *code, *phone, *type, callback, d.clock.now()); });
+  if (!prompt) return prompt.refusal();
   // The call to M-Pesa runs outside any unit of work: it can take seconds.
   const auto accepted = d.mpesa.stk_push(prompt->push);
   if (!accepted) {
     d.storage.change([&](Session& s) { prompt_refused(s, prompt->payment.id, accepted.error()); });
     return provider_failure(accepted.error());
   }
-  d.storage.change([&](Session& s) { prompt_accepted(s, prompt->payment.id, *accepted, d.now()); });
+  d.storage.change([&](Session& s) { prompt_accepted(s, prompt->payment.id, *accepted, d.clock.now()); });
   return Reply::ok({{"status", "pending"}, {"customerMessage", accepted->customer_message}});
 }
 
 Reply status(Deps& d, http::Context& ctx) {
   if (auto refused = throttled(d, ctx, "status")) return *refused;
   const auto payment = d.storage.query([&](Session& s) { return prompt_status(s, ctx.param("bookingCode")); });
-  if (!payment) return http::refused(payment.refusal());
+  if (!payment) return payment.refusal();
   return Reply::ok(
       {{"status", payment->status},
        {"mpesaReceiptNumber", payment->mpesa_receipt_number ? Json(*payment->mpesa_receipt_number) : Json(nullptr)}});
@@ -203,7 +194,7 @@ Reply status(Deps& d, http::Context& ctx) {
 
 Reply report(Deps& d, http::Context& ctx) {
   if (auto refused = throttled(d, ctx, "report")) return *refused;
-  auto body = http::JsonBody::parse(ctx.raw.body);
+  auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   const auto& j = body->json();
   auto code = http::required_text(j, "bookingCode", 32);
@@ -215,40 +206,37 @@ Reply report(Deps& d, http::Context& ctx) {
   const bool receipt_ok = receipt->size() >= 8 && std::all_of(receipt->begin(), receipt->end(),
                                                               [](unsigned char c) { return std::isalnum(c) != 0; });
   if (!receipt_ok) {
-    return Reply::bad_request("The field 'mpesaReceiptNumber' must be the M-Pesa code: 8 to 20 letters and digits.");
+    return domain::invalid("The field 'mpesaReceiptNumber' must be the M-Pesa code: 8 to 20 letters and digits.");
   }
   auto amount = http::hundredths(j, "amount", 1, kMaxAmount);
   if (!amount) return amount.refusal();
   const auto payment = d.storage.change([&](Session& s) {
-    return report_manual(s, {*code, *phone, *receipt, *amount}, d.now());
+    return report_manual(s, {*code, *phone, *receipt, *amount}, d.clock.now());
   });
-  if (!payment) return http::refused(payment.refusal());
+  if (!payment) return payment.refusal();
   return Reply::ok({{"status", payment->status}}, 201);
 }
 
-// Callbacks: the secret in the address is the only proof of the caller, and
-// a wrong one looks like an address that does not exist.
+// Callbacks: the router admits them only with the callback secret in the
+// address, the one proof an unsigned callback can carry.
 Reply stk_callback(Deps& d, http::Context& ctx) {
-  if (!secret_matches(d, ctx)) return Reply::not_found("Not found.");
-  const auto body = Json::parse(ctx.raw.body, nullptr, false);
+  const auto body = Json::parse(ctx.request.body, nullptr, false);
   const auto result = mpesa::parse_stk_callback(body);
-  if (!result) return Reply::bad_request("Not an STK callback: " + result.error() + ".");
-  d.storage.change([&](Session& s) { apply_stk_result(s, *result, ctx.raw.body, d.now()); });
+  if (!result) return domain::invalid("Not an STK callback: " + result.error() + ".");
+  d.storage.change([&](Session& s) { apply_stk_result(s, *result, ctx.request.body, d.clock.now()); });
   return bare(mpesa::stk_callback_answer());
 }
 
 Reply c2b_validation(Deps& d, http::Context& ctx) {
-  if (!secret_matches(d, ctx)) return Reply::not_found("Not found.");
   // Money for no booking is still taken: it waits as an unmatched payment.
-  const auto parsed = mpesa::parse_c2b(Json::parse(ctx.raw.body, nullptr, false));
+  const auto parsed = mpesa::parse_c2b(Json::parse(ctx.request.body, nullptr, false));
   return bare(mpesa::c2b_validation_answer(static_cast<bool>(parsed)));
 }
 
 Reply c2b_confirmation(Deps& d, http::Context& ctx) {
-  if (!secret_matches(d, ctx)) return Reply::not_found("Not found.");
-  const auto parsed = mpesa::parse_c2b(Json::parse(ctx.raw.body, nullptr, false));
-  if (!parsed) return Reply::bad_request("Not a C2B confirmation: " + parsed.error() + ".");
-  d.storage.change([&](Session& s) { apply_c2b(s, *parsed, d.now()); });
+  const auto parsed = mpesa::parse_c2b(Json::parse(ctx.request.body, nullptr, false));
+  if (!parsed) return domain::invalid("Not a C2B confirmation: " + parsed.error() + ".");
+  d.storage.change([&](Session& s) { apply_c2b(s, *parsed, d.clock.now()); });
   return bare(mpesa::c2b_confirmation_answer());
 }
 
@@ -270,10 +258,9 @@ void add_payment_routes(http::Router& router, Deps deps) {
   router.api("POST", "/payments/mpesa/stkpush", http::kPublic, bind(stk_push));
   router.api("GET", "/payments/{bookingCode}/status", http::kPublic, bind(status));
   router.api("POST", "/payments/manual", http::kPublic, bind(report));
-  // "{token}" is a parameter the access log masks.
-  router.api("POST", "/payments/callbacks/stk/{token}", http::kPublic, bind(stk_callback));
-  router.api("POST", "/payments/callbacks/c2b/validation/{token}", http::kPublic, bind(c2b_validation));
-  router.api("POST", "/payments/callbacks/c2b/confirmation/{token}", http::kPublic, bind(c2b_confirmation));
+  router.api("POST", "/payments/callbacks/stk/{secret}", http::kPathSecret, bind(stk_callback));
+  router.api("POST", "/payments/callbacks/c2b/validation/{secret}", http::kPathSecret, bind(c2b_validation));
+  router.api("POST", "/payments/callbacks/c2b/confirmation/{secret}", http::kPathSecret, bind(c2b_confirmation));
 }
 
 }  // namespace brimhale::payments

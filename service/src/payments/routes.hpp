@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
+#include "common/clock.hpp"
 
 #include "http/rate_limit.hpp"
 #include "http/router.hpp"
@@ -14,9 +14,9 @@ namespace brimhale::payments {
 struct Deps {
   storage::Storage& storage;
   mpesa::Client& mpesa;
-  std::function<std::int64_t()> now;  // Unix seconds
-  std::string callback_base;          // the public base Daraja calls back under
-  std::string callback_secret;        // carried in every callback address
+  const common::Clock& clock;
+  std::string callback_base;    // the public base Daraja calls back under
+  std::string callback_secret;  // carried in every callback address
   http::RateLimit& public_calls;
 };
 
