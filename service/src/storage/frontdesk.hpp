@@ -116,7 +116,7 @@ class PaymentRepository {
   virtual std::vector<Payment> list(const std::string& property_id, const PaymentFilter& filter) = 0;
   virtual std::optional<Payment> find(const std::string& property_id, const std::string& id) = 0;
   virtual std::optional<Payment> find_by_checkout(const std::string& checkout_request_id) = 0;
-  // Any payment, whatever its status, carrying this receipt.
+  // A payment carrying this receipt that was not refused.
   virtual bool receipt_known(const std::string& receipt) = 0;
   // The newest prompt sent for the booking.
   virtual std::optional<Payment> latest_prompt(const std::string& booking_id) = 0;

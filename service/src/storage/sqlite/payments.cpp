@@ -15,7 +15,7 @@ constexpr auto kFindPayment = "WHERE x.property_id = ?1 AND x.id = ?2";
 constexpr auto kFindByCheckout = "WHERE x.checkout_request_id = ?1";
 constexpr auto kLatestPrompt =
     "WHERE x.booking_id = ?1 AND x.checkout_request_id IS NOT NULL ORDER BY x.created_at DESC, x.rowid DESC LIMIT 1";
-constexpr auto kReceiptKnown = "SELECT 1 FROM payments WHERE receipt = ?1";
+constexpr auto kReceiptKnown = "SELECT 1 FROM payments WHERE receipt = ?1 AND status <> 'failed'";
 constexpr auto kAnyCompleted = "SELECT 1 FROM payments WHERE booking_id = ?1 AND status = 'completed'";
 constexpr auto kInsertPayment =
     "INSERT INTO payments (id, property_id, booking_id, type, amount, provider, status, receipt, phone_number,"
