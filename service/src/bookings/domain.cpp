@@ -144,7 +144,8 @@ domain::Outcome<storage::Booking> create_walk_in(storage::Session& s, const Walk
       p.booking_id = b.id;
       p.type = "full";
       p.amount = b.subtotal;
-      p.provider = in.payment_collected;
+      // M-Pesa money the desk already has (at the till) is not a prompt's.
+      p.provider = in.payment_collected == "mpesa" ? "mpesa_desk" : "cash";
       p.status = "completed";
       p.phone_number = in.payment_collected == "mpesa" ? b.guest_phone : "";
       p.created_at = now;

@@ -92,7 +92,7 @@ struct Payment {
   std::string type;  // "deposit", "balance" or "full"
   std::int64_t amount = 0;
   std::string currency;  // read only, the property's
-  std::string provider;  // "mpesa", "mpesa_c2b", "mpesa_manual" or "cash"
+  std::string provider;  // "mpesa" (a prompt), "mpesa_c2b", "mpesa_manual", "mpesa_desk" or "cash"
   std::string status;    // "initiated", "pending", "completed", "failed" or "reversed"
   std::optional<std::string> mpesa_receipt_number;
   std::string phone_number;

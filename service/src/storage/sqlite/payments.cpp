@@ -14,7 +14,7 @@ constexpr auto kListPayments =
 constexpr auto kFindPayment = "WHERE x.property_id = ?1 AND x.id = ?2";
 constexpr auto kFindByCheckout = "WHERE x.checkout_request_id = ?1";
 constexpr auto kLatestPrompt =
-    "WHERE x.booking_id = ?1 AND x.checkout_request_id IS NOT NULL ORDER BY x.created_at DESC, x.rowid DESC LIMIT 1";
+    "WHERE x.booking_id = ?1 AND x.provider = 'mpesa' ORDER BY x.created_at DESC, x.rowid DESC LIMIT 1";
 constexpr auto kReceiptKnown = "SELECT 1 FROM payments WHERE receipt = ?1 AND status <> 'failed'";
 constexpr auto kAnyCompleted = "SELECT 1 FROM payments WHERE booking_id = ?1 AND status = 'completed'";
 constexpr auto kInsertPayment =
