@@ -13,7 +13,7 @@ using storage::Session;
 
 const auto kManageStaff = http::requires_role(http::Capability::ManageStaff, http::Scope::Global);
 
-Reply submit(Deps& d, http::Context& ctx) {
+Reply submit(RouteDeps& d, http::Context& ctx) {
   std::int64_t retry_after = 0;
   if (!d.public_calls.allow("apply|" + ctx.request.client_address, d.clock.now(), retry_after)) {
     auto reply = Reply::error(429, "TOO_MANY_ATTEMPTS", "Too many requests. Try again later.");
@@ -39,7 +39,7 @@ Reply submit(Deps& d, http::Context& ctx) {
   return Reply::ok({{"received", true}}, 202);
 }
 
-Reply list(Deps& d, http::Context&) {
+Reply list(RouteDeps& d, http::Context&) {
   const auto rows = d.storage.query([](Session& s) { return pending(s); });
   auto data = Json::array();
   for (const auto& a : rows) {
@@ -54,8 +54,8 @@ Reply list(Deps& d, http::Context&) {
 
 }  // namespace
 
-void add_applicant_routes(http::Router& router, Deps deps) {
-  auto d = std::make_shared<Deps>(std::move(deps));
+void add_applicant_routes(http::Router& router, RouteDeps deps) {
+  auto d = std::make_shared<RouteDeps>(std::move(deps));
   router.api("POST", "/applicants", http::kPublic, [d](http::Context& ctx) { return submit(*d, ctx); });
   router.api("GET", "/admin/staff/pending", kManageStaff, [d](http::Context& ctx) { return list(*d, ctx); });
 }

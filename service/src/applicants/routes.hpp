@@ -9,13 +9,13 @@
 
 namespace brimhale::applicants {
 
-struct Deps {
+struct RouteDeps {
   storage::Storage& storage;
   const common::Clock& clock;
   http::RateLimit& public_calls;
 };
 
 // The guest site's public "/applicants" and the staff page's "/admin/staff/pending".
-void add_applicant_routes(http::Router& router, Deps deps);
+void add_applicant_routes(http::Router& router, RouteDeps deps);
 
 }  // namespace brimhale::applicants

@@ -56,7 +56,7 @@ http::Checked<storage::BookingFilter> read_filter(const http::Context& ctx) {
   return f;
 }
 
-Reply list(Deps& d, http::Context& ctx) {
+Reply list(RouteDeps& d, http::Context& ctx) {
   auto paging = http::read_paging(ctx);
   if (!paging) return paging.refusal();
   auto filter = read_filter(ctx);
@@ -68,13 +68,13 @@ Reply list(Deps& d, http::Context& ctx) {
   return Reply::paged(std::move(data), paging->meta(page.total));
 }
 
-Reply get(Deps& d, http::Context& ctx) {
+Reply get(RouteDeps& d, http::Context& ctx) {
   const auto booking = d.storage.query([&](Session& s) { return get_booking(s, ctx.property_id, ctx.param("id")); });
   if (!booking) return booking.refusal();
   return Reply::ok(to_json(*booking));
 }
 
-Reply update_status(Deps& d, http::Context& ctx) {
+Reply update_status(RouteDeps& d, http::Context& ctx) {
   auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto status = http::required_text(body->json(), "status", 32);
@@ -88,7 +88,7 @@ Reply update_status(Deps& d, http::Context& ctx) {
   return Reply::ok(to_json(*booking));
 }
 
-Reply assign(Deps& d, http::Context& ctx) {
+Reply assign(RouteDeps& d, http::Context& ctx) {
   auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto room_id = http::required_text(body->json(), "roomId", 64);
@@ -153,7 +153,7 @@ http::Checked<WalkIn> read_walk_in(const Json& body) {
   return w;
 }
 
-Reply create_manual(Deps& d, http::Context& ctx) {
+Reply create_manual(RouteDeps& d, http::Context& ctx) {
   auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto input = read_walk_in(body->json());
@@ -165,7 +165,7 @@ Reply create_manual(Deps& d, http::Context& ctx) {
   return Reply::ok(to_json(*booking), 201);
 }
 
-Reply record_payment(Deps& d, http::Context& ctx) {
+Reply record_payment(RouteDeps& d, http::Context& ctx) {
   auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto amount = http::hundredths(body->json(), "amount", 1, kMaxAmount);
@@ -183,9 +183,9 @@ Reply record_payment(Deps& d, http::Context& ctx) {
 
 }  // namespace
 
-void add_booking_routes(http::Router& router, Deps deps) {
-  auto d = std::make_shared<Deps>(std::move(deps));
-  const auto bind = [d](Reply (*handler)(Deps&, http::Context&)) {
+void add_booking_routes(http::Router& router, RouteDeps deps) {
+  auto d = std::make_shared<RouteDeps>(std::move(deps));
+  const auto bind = [d](Reply (*handler)(RouteDeps&, http::Context&)) {
     return [d, handler](http::Context& ctx) { return handler(*d, ctx); };
   };
   router.api("GET", "/admin/bookings", kOperate, bind(list));

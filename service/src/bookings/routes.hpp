@@ -8,7 +8,7 @@
 
 namespace brimhale::bookings {
 
-struct Deps {
+struct RouteDeps {
   storage::Storage& storage;
   const common::Clock& clock;
   std::int64_t payment_hold_seconds;
@@ -16,6 +16,6 @@ struct Deps {
 
 // "/admin/bookings…": the list, one booking, status moves, room assignment,
 // walk-ins and cash.
-void add_booking_routes(http::Router& router, Deps deps);
+void add_booking_routes(http::Router& router, RouteDeps deps);
 
 }  // namespace brimhale::bookings

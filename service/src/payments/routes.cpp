@@ -27,7 +27,7 @@ Reply too_many(std::int64_t retry_after) {
 }
 
 // Public calls are counted per kind and client address.
-std::optional<Reply> throttled(Deps& d, const http::Context& ctx, const char* kind) {
+std::optional<Reply> throttled(RouteDeps& d, const http::Context& ctx, const char* kind) {
   std::int64_t retry_after = 0;
   if (d.public_calls.allow(std::string(kind) + "|" + ctx.request.client_address, d.clock.now(), retry_after))
     return std::nullopt;
@@ -64,7 +64,7 @@ http::Checked<std::string> one_of(const Json& body, const std::string& key, std:
   return domain::invalid("The field '" + key + "' must be " + listed + ".");
 }
 
-Reply list(Deps& d, http::Context& ctx) {
+Reply list(RouteDeps& d, http::Context& ctx) {
   storage::PaymentFilter f;
   if (auto id = ctx.query("bookingId"); id && !id->empty()) f.booking_id = *id;
   if (auto manual = ctx.query("isManual"); manual && !manual->empty()) {
@@ -88,7 +88,7 @@ Reply list(Deps& d, http::Context& ctx) {
   return Reply::ok(std::move(data));
 }
 
-Reply verify(Deps& d, http::Context& ctx) {
+Reply verify(RouteDeps& d, http::Context& ctx) {
   auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto action = one_of(body->json(), "action", {"confirm", "reject"}, "confirm or reject");
@@ -99,7 +99,7 @@ Reply verify(Deps& d, http::Context& ctx) {
   return Reply::ok(to_json(*payment));
 }
 
-Reply refund(Deps& d, http::Context& ctx) {
+Reply refund(RouteDeps& d, http::Context& ctx) {
   auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto amount = http::hundredths(body->json(), "amount", 1, kMaxAmount);
@@ -113,7 +113,7 @@ Reply refund(Deps& d, http::Context& ctx) {
   return Reply::ok(to_json(*created), 201);
 }
 
-Reply refund_status(Deps& d, http::Context& ctx) {
+Reply refund_status(RouteDeps& d, http::Context& ctx) {
   auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto status = one_of(body->json(), "status", {"completed", "rejected"}, "completed or rejected");
@@ -124,14 +124,14 @@ Reply refund_status(Deps& d, http::Context& ctx) {
   return Reply::ok(to_json(*refund));
 }
 
-Reply unmatched(Deps& d, http::Context& ctx) {
+Reply unmatched(RouteDeps& d, http::Context& ctx) {
   const auto rows = d.storage.query([&](Session& s) { return list_unmatched(s, ctx.property_id); });
   auto data = Json::array();
   for (const auto& u : rows) data.push_back(to_json(u));
   return Reply::ok(std::move(data));
 }
 
-Reply link(Deps& d, http::Context& ctx) {
+Reply link(RouteDeps& d, http::Context& ctx) {
   auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto booking_id = http::required_text(body->json(), "bookingId", 64);
@@ -142,7 +142,7 @@ Reply link(Deps& d, http::Context& ctx) {
   return Reply::ok(to_json(*payment), 201);
 }
 
-Reply register_c2b(Deps& d, http::Context& ctx) {
+Reply register_c2b(RouteDeps& d, http::Context& ctx) {
   auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto base = http::required_text(body->json(), "baseUrl", 500);
@@ -159,7 +159,7 @@ Reply register_c2b(Deps& d, http::Context& ctx) {
   return Reply::ok({{"responseDescription", *answer}});
 }
 
-Reply stk_push(Deps& d, http::Context& ctx) {
+Reply stk_push(RouteDeps& d, http::Context& ctx) {
   if (auto refused = throttled(d, ctx, "prompt")) return *refused;
   auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
@@ -183,7 +183,7 @@ Reply stk_push(Deps& d, http::Context& ctx) {
   return Reply::ok({{"status", "pending"}, {"customerMessage", accepted->customer_message}});
 }
 
-Reply status(Deps& d, http::Context& ctx) {
+Reply status(RouteDeps& d, http::Context& ctx) {
   if (auto refused = throttled(d, ctx, "status")) return *refused;
   const auto payment = d.storage.query([&](Session& s) { return prompt_status(s, ctx.param("bookingCode")); });
   if (!payment) return payment.refusal();
@@ -192,7 +192,7 @@ Reply status(Deps& d, http::Context& ctx) {
        {"mpesaReceiptNumber", payment->mpesa_receipt_number ? Json(*payment->mpesa_receipt_number) : Json(nullptr)}});
 }
 
-Reply report(Deps& d, http::Context& ctx) {
+Reply report(RouteDeps& d, http::Context& ctx) {
   if (auto refused = throttled(d, ctx, "report")) return *refused;
   auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
@@ -219,7 +219,7 @@ Reply report(Deps& d, http::Context& ctx) {
 
 // Callbacks: the router admits them only with the callback secret in the
 // address, the one proof an unsigned callback can carry.
-Reply stk_callback(Deps& d, http::Context& ctx) {
+Reply stk_callback(RouteDeps& d, http::Context& ctx) {
   const auto body = Json::parse(ctx.request.body, nullptr, false);
   const auto result = mpesa::parse_stk_callback(body);
   if (!result) return domain::invalid("Not an STK callback: " + result.error() + ".");
@@ -227,13 +227,13 @@ Reply stk_callback(Deps& d, http::Context& ctx) {
   return bare(mpesa::stk_callback_answer());
 }
 
-Reply c2b_validation(Deps& d, http::Context& ctx) {
+Reply c2b_validation(RouteDeps& d, http::Context& ctx) {
   // Money for no booking is still taken: it waits as an unmatched payment.
   const auto parsed = mpesa::parse_c2b(Json::parse(ctx.request.body, nullptr, false));
   return bare(mpesa::c2b_validation_answer(static_cast<bool>(parsed)));
 }
 
-Reply c2b_confirmation(Deps& d, http::Context& ctx) {
+Reply c2b_confirmation(RouteDeps& d, http::Context& ctx) {
   const auto parsed = mpesa::parse_c2b(Json::parse(ctx.request.body, nullptr, false));
   if (!parsed) return domain::invalid("Not a C2B confirmation: " + parsed.error() + ".");
   d.storage.change([&](Session& s) { apply_c2b(s, *parsed, d.clock.now()); });
@@ -242,9 +242,9 @@ Reply c2b_confirmation(Deps& d, http::Context& ctx) {
 
 }  // namespace
 
-void add_payment_routes(http::Router& router, Deps deps) {
-  auto d = std::make_shared<Deps>(std::move(deps));
-  const auto bind = [d](Reply (*handler)(Deps&, http::Context&)) {
+void add_payment_routes(http::Router& router, RouteDeps deps) {
+  auto d = std::make_shared<RouteDeps>(std::move(deps));
+  const auto bind = [d](Reply (*handler)(RouteDeps&, http::Context&)) {
     return [d, handler](http::Context& ctx) { return handler(*d, ctx); };
   };
   router.api("GET", "/admin/payments", kOperate, bind(list));

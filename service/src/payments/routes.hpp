@@ -11,7 +11,7 @@
 
 namespace brimhale::payments {
 
-struct Deps {
+struct RouteDeps {
   storage::Storage& storage;
   mpesa::Client& mpesa;
   const common::Clock& clock;
@@ -22,6 +22,6 @@ struct Deps {
 
 // "/admin/payments…", "/admin/refunds…", "/admin/mpesa/register-c2b-urls",
 // the public prompt, status and manual-report calls, and Daraja's callbacks.
-void add_payment_routes(http::Router& router, Deps deps);
+void add_payment_routes(http::Router& router, RouteDeps deps);
 
 }  // namespace brimhale::payments
