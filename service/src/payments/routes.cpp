@@ -1,6 +1,8 @@
 #include "payments/routes.hpp"
 
-#include <iostream>
+#include <algorithm>
+#include <cctype>
+#include <set>
 
 #include "http/json_body.hpp"
 #include "http/json_fields.hpp"
