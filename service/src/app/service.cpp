@@ -46,6 +46,18 @@ std::filesystem::path prepare_data_dir(const std::filesystem::path& dir) {
   return dir;
 }
 
+http::ServerLimits server_limits(const config::Settings& s) {
+  http::ServerLimits limits;
+  limits.header_timeout = std::chrono::seconds(s.header_timeout);
+  limits.body_timeout = std::chrono::seconds(s.body_timeout);
+  limits.idle_timeout = std::chrono::seconds(s.idle_timeout);
+  limits.max_connections = static_cast<size_t>(s.max_connections);
+  limits.trusted_proxies = s.trusted_proxies;
+  // Room for the multipart framing around the largest allowed file.
+  limits.max_body = static_cast<size_t>(s.upload_limit) + 64 * 1024;
+  return limits;
+}
+
 }  // namespace
 
 struct Service::Parts {
@@ -64,8 +76,7 @@ struct Service::Parts {
         outbox(make_outbox(settings, data_dir)),
         router(verifier, property_ids(),
                secret(settings.callback_secret, "BRIMHALE_CALLBACK_SECRET", data_dir / "callback-secret")),
-        // Room for the multipart framing around the largest allowed file.
-        server(router, http::Cors(settings.allowed_origins), static_cast<size_t>(settings.upload_limit) + 64 * 1024) {
+        server(router, http::Cors(settings.allowed_origins), server_limits(settings)) {
     auto& db = *storage;
     auth::add_auth_routes(router, {db, passwords, tokens, throttle, clock});
     invites::add_invite_routes(router, {db, passwords, tokens, clock});

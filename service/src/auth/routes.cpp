@@ -69,8 +69,8 @@ Reply refresh(const RouteDeps& deps, http::Context& ctx) {
 }  // namespace
 
 void add_auth_routes(http::Router& router, const RouteDeps& deps) {
-  router.api("POST", "/auth/login", http::kPublic, std::bind_front(login, deps));
-  router.api("POST", "/auth/refresh", http::kPublic, std::bind_front(refresh, deps));
+  router.api("POST", "/auth/login", http::kPublic, std::bind_front(login, deps), http::kCredentialsBodyLimit);
+  router.api("POST", "/auth/refresh", http::kPublic, std::bind_front(refresh, deps), http::kCredentialsBodyLimit);
 }
 
 }  // namespace brimhale::auth
