@@ -69,8 +69,8 @@ struct Service::Parts {
         signer(secret(settings.jwt_secret, "BRIMHALE_JWT_SECRET", data_dir / "jwt-secret")),
         passwords(settings.password_hash_cost == "minimal" ? auth::PasswordHasher::Cost::Minimal
                                                            : auth::PasswordHasher::Cost::Interactive),
-        tokens(signer, settings.access_token_ttl, settings.refresh_token_ttl),
-        verifier(signer, clock),
+        tokens(signer, revoked, settings.access_token_ttl, settings.refresh_token_ttl),
+        verifier(signer, clock, &revoked),
         throttle({settings.login_slow_after, settings.login_delay_ms, settings.login_lock_after,
                   settings.login_address_lock_after, settings.login_lock_seconds}),
         outbox(make_outbox(settings, data_dir)),
@@ -99,6 +99,7 @@ struct Service::Parts {
   std::unique_ptr<storage::Storage> storage;
   auth::JwtSigner signer;
   auth::PasswordHasher passwords;
+  auth::RevokedFamilies revoked;
   auth::TokenIssuer tokens;
   auth::AccessTokenVerifier verifier;
   auth::LoginThrottle throttle;
@@ -115,6 +116,7 @@ Service::Service(config::Settings settings, const common::Clock& clock) {
     generated_password_ = *generated;
   }
   parts_->storage->change([&](storage::Session& session) { session.refresh_tokens().delete_expired(clock.now()); });
+  parts_->tokens.load_revoked(*parts_->storage, clock.now());
 }
 
 Service::~Service() = default;
