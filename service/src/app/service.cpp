@@ -1,5 +1,6 @@
 #include "app/service.hpp"
 
+#include <cstdio>
 #include <set>
 #include <stdexcept>
 
@@ -13,6 +14,7 @@
 #include "http/server.hpp"
 #include "invites/routes.hpp"
 #include "invites/smtp_outbox.hpp"
+#include "media/domain.hpp"
 #include "media/routes.hpp"
 #include "pricing/routes.hpp"
 #include "room_types/routes.hpp"
@@ -39,9 +41,14 @@ std::unique_ptr<invites::Outbox> make_outbox(const config::Settings& s, const st
   return std::make_unique<invites::SmtpOutbox>(s.smtp);
 }
 
+// The data folder holds password and token hashes: ours alone, whatever
+// the umask, also when an older version made it wider.
 std::filesystem::path prepare_data_dir(const std::filesystem::path& dir) {
+  using std::filesystem::perms;
   std::error_code ec;
   std::filesystem::create_directories(dir / "media", ec);
+  if (!ec) std::filesystem::permissions(dir, perms::owner_all, ec);
+  if (!ec) std::filesystem::permissions(dir / "media", perms::owner_all, ec);
   if (ec) throw std::runtime_error("cannot create data folder " + dir.string() + ": " + ec.message());
   return dir;
 }
@@ -117,6 +124,9 @@ Service::Service(config::Settings settings, const common::Clock& clock) {
   }
   parts_->storage->change([&](storage::Session& session) { session.refresh_tokens().delete_expired(clock.now()); });
   parts_->tokens.load_revoked(*parts_->storage, clock.now());
+  if (const int swept = media::sweep_orphaned_uploads(*parts_->storage, parts_->data_dir / "media"); swept > 0) {
+    std::fprintf(stderr, "removed %d uploaded files that had no record\n", swept);
+  }
 }
 
 Service::~Service() = default;
