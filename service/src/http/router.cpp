@@ -1,6 +1,5 @@
 #include "http/router.hpp"
 
-#include <algorithm>
 #include <iostream>
 
 #include "common/crypto.hpp"
@@ -103,12 +102,6 @@ size_t Router::body_limit(std::string_view method, std::string_view path) const 
     if (match) return route.body_limit;
   }
   return kJsonBodyLimit;
-}
-
-size_t Router::largest_body_limit() const {
-  size_t largest = kJsonBodyLimit;
-  for (const auto& route : routes_) largest = std::max(largest, route.body_limit);
-  return largest;
 }
 
 std::optional<Reply> Router::admit(const Route& route, Context& ctx) const {

@@ -58,8 +58,6 @@ class Router {
   // The body limit of the route a method and path reach; for a path that
   // reaches none, the default (it is answered 404 or 405 anyway).
   size_t body_limit(std::string_view method, std::string_view path) const;
-  // The largest body limit of any route.
-  size_t largest_body_limit() const;
 
  private:
   struct Route {

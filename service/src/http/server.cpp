@@ -116,7 +116,7 @@ struct Server::Impl {
       : router(r),
         cors(std::move(c)),
         limits(std::move(l)),
-        largest_body(std::min(limits.max_body, router.largest_body_limit())),
+        largest_body(limits.max_body),
         network_threads(limits.network_threads ? limits.network_threads
                                                : std::max(2u, std::thread::hardware_concurrency() / 2)),
         pool(limits.handler_threads ? limits.handler_threads : std::max(8u, 2 * std::thread::hardware_concurrency())),
