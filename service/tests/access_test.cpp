@@ -67,6 +67,9 @@ class AccessRules : public ::testing::TestWithParam<Case> {
     route("GET", "/admin/reports/occupancy", Capability::ReadReports, Scope::Property);
     route("GET", "/admin/staff", Capability::ManageStaff, Scope::Global);
     route("POST", "/admin/mpesa/register-c2b-urls", Capability::RegisterPaymentCallbacks, Scope::Global);
+    router_->api("POST", "/payments/test/callback/{secret}", http::kPathSecret, [](http::Context& ctx) {
+      return http::Reply::ok({{"signedIn", ctx.caller.has_value()}});
+    });
     router_->api("GET", "/admin/fails", http::requires_role(Capability::Operate, Scope::Global),
                  [](http::Context&) -> http::Reply { throw std::runtime_error("disk sector 7 unreadable"); });
     router_->api("POST", "/admin/duplicates", http::requires_role(Capability::Operate, Scope::Global),
@@ -177,6 +180,37 @@ TEST_F(AccessRules, AuthorizationWithoutBearerSchemeIs401) {
   EXPECT_EQ(res->status, 401);
 }
 
+TEST_F(AccessRules, SecretAddressAdmitsOnlyTheServiceSecret) {
+  const std::string secret = kPathSecret;
+  const auto callback = [](const std::string& tail, const std::string& token = "") {
+    return call("POST", "/payments/test/callback/" + tail, token);
+  };
+  const auto admitted = callback(secret);
+  EXPECT_EQ(admitted.status, 200) << "no token needed";
+  EXPECT_EQ(admitted.body["data"]["signedIn"], false);
+  EXPECT_EQ(callback("a%2Dcallback%2Dsecret-of-at-least-32-characters").status, 200) << "compared once decoded";
+  for (const auto& wrong : {secret.substr(0, secret.size() - 1), secret + "x", "A" + secret.substr(1),
+                            std::string("made-up"), std::string("%00")}) {
+    const auto a = callback(wrong);
+    EXPECT_EQ(a.status, 404) << wrong;
+    EXPECT_EQ(a.body["error"]["message"], "No such endpoint.") << "answered like an unknown address";
+  }
+  // A valid bearer token is no stand-in for the secret.
+  EXPECT_EQ(callback("not-the-secret", token_for(kSuper)).status, 404);
+}
+
+TEST_F(AccessRules, SecretPathParametersAreMaskedForTheLog) {
+  for (const auto& [path, logged] :
+       {std::pair{std::string("/payments/test/callback/") + kPathSecret, "/payments/test/callback/{secret}"},
+        std::pair{std::string("/payments/test/callback/wrong-guess"), "/payments/test/callback/{secret}"}}) {
+    http::Request req;
+    req.method = "POST";
+    req.path = std::string(http::kApiPrefix) + path;
+    const auto out = router_->dispatch(req);
+    EXPECT_EQ(out.log_path, std::string(http::kApiPrefix) + logged);
+  }
+}
+
 TEST_F(AccessRules, FailuresKeepTheirDetailOutOfTheAnswer) {
   const auto failed = call("GET", "/admin/fails", token_for(kStaff));
   EXPECT_EQ(failed.status, 500);
@@ -187,6 +221,13 @@ TEST_F(AccessRules, FailuresKeepTheirDetailOutOfTheAnswer) {
   const auto conflict = call("POST", "/admin/duplicates", token_for(kStaff));
   EXPECT_EQ(conflict.status, 409);
   EXPECT_EQ(conflict.body.dump().find("UNIQUE"), std::string::npos);
+}
+
+TEST(CallbackSecret, TooShortASecretIsRefused) {
+  TempDir dir;
+  auto settings = test_settings(dir.path());
+  settings.callback_secret = "short";
+  EXPECT_THROW(app::Service{settings}, std::runtime_error);
 }
 
 }  // namespace

@@ -46,8 +46,10 @@ TEST(Executable, FirstStartGeneratesSecretsAndLogsWithoutThem) {
 
   // The signing secret sits in the data folder, readable by us alone.
   struct stat st {};
-  ASSERT_EQ(::stat((dir.path() / "data" / "jwt-secret").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600);
+  for (const auto* kept : {"jwt-secret", "callback-secret"}) {
+    ASSERT_EQ(::stat((dir.path() / "data" / kept).c_str(), &st), 0) << kept;
+    EXPECT_EQ(st.st_mode & 0777, 0600) << kept;
+  }
 
   const auto invite =
       invites::create_invitation(*storage::open_storage(test_settings(dir.path() / "data")),
