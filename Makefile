@@ -57,7 +57,7 @@ test-service: service
 	cd service && ctest --preset $(PRESET)
 
 bench-service: service
-	service/bench/run-wrk.sh $(BUILD_DIR)/service-$(PRESET)/brimhale-service
+	service/bench/run-bench.sh $(BUILD_DIR)/service-$(PRESET)/brimhale-service
 
 # ---- end to end: the built console in Chromium against the real service -----
 test-e2e: e2e-deps console-deps service

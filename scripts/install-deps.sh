@@ -9,7 +9,9 @@ PACKAGES=(
   # shell
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libssl-dev libcurl4-openssl-dev libsodium-dev libpng-dev libzip-dev
   # service
-  libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev
+  libboost-dev nlohmann-json3-dev libsqlite3-dev
+  # service tests: the HTTP client they call it with
+  libcpp-httplib-dev
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev
   minisign openssl

@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include <csignal>
 #include <cstdio>
 #include <exception>
@@ -10,6 +12,9 @@ brimhale::app::Service* running = nullptr;
 }
 
 int main() {
+  // Bodies of a megabyte or more are mapped on their own and handed back to
+  // the system when freed, rather than left in the heap for good.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   auto loaded = brimhale::config::load_settings(brimhale::config::process_environment());
   if (!loaded.settings) {
     std::fprintf(stderr, "brimhale-service: %s\n", loaded.error.c_str());

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "child_process.hpp"
 #include "common/crypto.hpp"
 #include "invites/invitations.hpp"
 #include "service_fixture.hpp"
@@ -19,74 +20,6 @@
 
 namespace brimhale::testing {
 namespace {
-
-int free_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t len = sizeof addr;
-  ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(fd);
-  return ntohs(addr.sin_port);
-}
-
-std::string read_file(const std::filesystem::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The service as a child process with the given environment.
-class Child {
- public:
-  Child(const std::vector<std::string>& env, const std::filesystem::path& out, const std::filesystem::path& err) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(o, 1);
-      ::dup2(e, 2);
-      std::vector<char*> envp;
-      for (const auto& v : env) envp.push_back(const_cast<char*>(v.c_str()));
-      envp.push_back(nullptr);
-      char* argv[] = {const_cast<char*>(SERVICE_PATH), nullptr};
-      ::execve(SERVICE_PATH, argv, envp.data());
-      ::_exit(127);
-    }
-  }
-  ~Child() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  // SIGTERM, then the exit status.
-  int stop() {
-    ::kill(pid_, SIGTERM);
-    return wait();
-  }
-  int wait() {
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
-bool wait_for_port(int port) {
-  for (int i = 0; i < 200; ++i) {
-    httplib::Client c("127.0.0.1", port);
-    if (c.Get("/api/v1/")) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  }
-  return false;
-}
 
 TEST(Executable, FirstStartGeneratesSecretsAndLogsWithoutThem) {
   TempDir dir;

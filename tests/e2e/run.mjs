@@ -17,7 +17,8 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { freePort } from './lib/ports.mjs';
-import { startService } from './lib/service.mjs';
+import { startService, API_PREFIX } from './lib/service.mjs';
+import { startProxy } from './lib/proxy.mjs';
 import { buildConsole } from './lib/console-build.mjs';
 import { startStaticServer } from './lib/static-server.mjs';
 import { startProcess, exited, stopAllProcesses, killProcessesMentioning } from './lib/processes.mjs';
@@ -33,6 +34,8 @@ const STACKS = {
   main: {},
   // Access tokens that expire almost at once, for the renewal flow.
   short: { BRIMHALE_ACCESS_TOKEN_TTL: '2' },
+  // Behind Debian's nginx with the repository's site file, over TLS.
+  proxied: { proxy: true, BRIMHALE_TRUSTED_PROXIES: '127.0.0.1' },
 };
 
 const { values: options, positionals: wanted } = parseArgs({
@@ -107,7 +110,7 @@ async function stacksNamedBy(files) {
   return [...names].sort();
 }
 
-async function startStack(name, settings, admin, outputDir) {
+async function startStack(name, { proxy = false, ...settings }, admin, outputDir) {
   const dir = path.join(tmpRoot, name);
   const dataDir = path.join(dir, 'data');
   const distDir = path.join(dir, 'console-dist');
@@ -116,6 +119,9 @@ async function startStack(name, settings, admin, outputDir) {
   const site = await startStaticServer(distDir);
   cleanups.push(site.close);
   const port = await freePort();
+  // A proxied stack is addressed through nginx, whose port is known first.
+  const proxyPort = proxy ? await freePort() : null;
+  const publicOrigin = proxy ? `https://127.0.0.1:${proxyPort}` : `http://127.0.0.1:${port}`;
   const service = await startService({
     binary: options.service,
     port,
@@ -123,7 +129,7 @@ async function startStack(name, settings, admin, outputDir) {
     settings: {
       BRIMHALE_DATA_DIR: dataDir,
       // Uploaded images are addressed under this base, so it is this instance.
-      BRIMHALE_PUBLIC_URL: `http://127.0.0.1:${port}`,
+      BRIMHALE_PUBLIC_URL: publicOrigin,
       BRIMHALE_ADMIN_EMAIL: admin.email,
       BRIMHALE_ADMIN_PASSWORD: admin.password,
       BRIMHALE_ALLOWED_ORIGINS: site.origin,
@@ -132,14 +138,20 @@ async function startStack(name, settings, admin, outputDir) {
     },
   });
   cleanups.push(service.stop);
-  log(`stack ${name}: service ${service.origin}, console ${site.origin}`);
+  let apiBase = service.apiBase;
+  if (proxy) {
+    const nginx = await startProxy({ dir: path.join(dir, 'nginx'), servicePort: port, port: proxyPort });
+    cleanups.push(nginx.stop);
+    apiBase = `${nginx.origin}${API_PREFIX}`;
+  }
+  log(`stack ${name}: service ${service.origin}, console ${site.origin}${proxy ? `, through ${apiBase}` : ''}`);
   await buildConsole({
     consoleDir: options.console,
     outDir: distDir,
-    apiBase: service.apiBase,
+    apiBase,
     logFile: path.join(outputDir, `console-build-${name}.log`),
   });
-  return { consoleUrl: site.origin, apiBase: service.apiBase, dataDir };
+  return { consoleUrl: site.origin, apiBase, dataDir, selfSignedTls: proxy };
 }
 
 async function main() {

@@ -15,6 +15,7 @@ std::optional<std::string> load_or_create_secret(const std::filesystem::path& fi
   const auto secret = common::random_token(48);
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd >= 0) {
+    ::fchmod(fd, 0600);  // whatever the umask
     const bool ok = ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size());
     ::close(fd);
     if (ok) return secret;
@@ -25,6 +26,7 @@ std::optional<std::string> load_or_create_secret(const std::filesystem::path& fi
     error = "cannot create " + file.string();
     return std::nullopt;
   }
+  ::chmod(file.c_str(), 0600);  // also when an older version left it wider
   std::ifstream in(file);
   std::stringstream text;
   text << in.rdbuf();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <set>
 #include <stdexcept>
 
@@ -18,6 +19,7 @@
 #include "http/server.hpp"
 #include "invites/routes.hpp"
 #include "invites/smtp_outbox.hpp"
+#include "media/domain.hpp"
 #include "media/routes.hpp"
 #include "mpesa/factory.hpp"
 #include "mpesa/web.hpp"
@@ -69,11 +71,28 @@ std::string callback_base(const config::Settings& s) {
   return base;
 }
 
+// The data folder holds password and token hashes: ours alone, whatever
+// the umask, also when an older version made it wider.
 std::filesystem::path prepare_data_dir(const std::filesystem::path& dir) {
+  using std::filesystem::perms;
   std::error_code ec;
   std::filesystem::create_directories(dir / "media", ec);
+  if (!ec) std::filesystem::permissions(dir, perms::owner_all, ec);
+  if (!ec) std::filesystem::permissions(dir / "media", perms::owner_all, ec);
   if (ec) throw std::runtime_error("cannot create data folder " + dir.string() + ": " + ec.message());
   return dir;
+}
+
+http::ServerLimits server_limits(const config::Settings& s) {
+  http::ServerLimits limits;
+  limits.header_timeout = std::chrono::seconds(s.header_timeout);
+  limits.body_timeout = std::chrono::seconds(s.body_timeout);
+  limits.idle_timeout = std::chrono::seconds(s.idle_timeout);
+  limits.max_connections = static_cast<size_t>(s.max_connections);
+  limits.trusted_proxies = s.trusted_proxies;
+  // Room for the multipart framing around the largest allowed file.
+  limits.max_body = static_cast<size_t>(s.upload_limit) + 64 * 1024;
+  return limits;
 }
 
 }  // namespace
@@ -87,15 +106,14 @@ struct Service::Parts {
         signer(secret(settings.jwt_secret, "BRIMHALE_JWT_SECRET", data_dir / "jwt-secret")),
         passwords(settings.password_hash_cost == "minimal" ? auth::PasswordHasher::Cost::Minimal
                                                            : auth::PasswordHasher::Cost::Interactive),
-        tokens(signer, settings.access_token_ttl, settings.refresh_token_ttl),
-        verifier(signer, clock),
+        tokens(signer, revoked, settings.access_token_ttl, settings.refresh_token_ttl),
+        verifier(signer, clock, &revoked),
         throttle({settings.login_slow_after, settings.login_delay_ms, settings.login_lock_after,
                   settings.login_address_lock_after, settings.login_lock_seconds}),
         outbox(make_outbox(settings, data_dir)),
         callback_secret(secret(settings.callback_secret, "BRIMHALE_CALLBACK_SECRET", data_dir / "callback-secret")),
         router(verifier, property_ids(), callback_secret),
-        // Room for the multipart framing around the largest allowed file.
-        server(router, http::Cors(settings.allowed_origins), static_cast<size_t>(settings.upload_limit) + 64 * 1024),
+        server(router, http::Cors(settings.allowed_origins), server_limits(settings)),
         mpesa(mpesa::make_client(
             daraja_account(settings.mpesa), [this] { return clock.now(); },
             std::chrono::milliseconds(settings.mpesa.simulator_delay_ms),
@@ -143,6 +161,7 @@ struct Service::Parts {
   std::unique_ptr<storage::Storage> storage;
   auth::JwtSigner signer;
   auth::PasswordHasher passwords;
+  auth::RevokedFamilies revoked;
   auth::TokenIssuer tokens;
   auth::AccessTokenVerifier verifier;
   auth::LoginThrottle throttle;
@@ -166,6 +185,10 @@ Service::Service(config::Settings settings, const common::Clock& clock) {
     generated_password_ = *generated;
   }
   parts_->storage->change([&](storage::Session& session) { session.refresh_tokens().delete_expired(clock.now()); });
+  parts_->tokens.load_revoked(*parts_->storage, clock.now());
+  if (const int swept = media::sweep_orphaned_uploads(*parts_->storage, parts_->data_dir / "media"); swept > 0) {
+    std::fprintf(stderr, "removed %d uploaded files that had no record\n", swept);
+  }
 }
 
 Service::~Service() = default;

@@ -23,6 +23,7 @@ std::string JwtSigner::mac(const std::string& signing_input) const {
 std::string JwtSigner::sign(const Claims& c) const {
   nlohmann::json payload{{"sub", c.user_id}, {"role", c.role}, {"iat", c.issued_at}, {"exp", c.expires_at}};
   if (c.property_id) payload["propertyId"] = *c.property_id;
+  if (c.family_id) payload["fam"] = *c.family_id;
   const std::string input =
       common::base64url_encode(R"({"alg":"HS256","typ":"JWT"})") + "." + common::base64url_encode(payload.dump());
   return input + "." + common::base64url_encode(mac(input));
@@ -62,6 +63,7 @@ std::optional<Claims> JwtSigner::verify(const std::string& token, std::int64_t n
   c.expires_at = exp->get<std::int64_t>();
   c.issued_at = payload.value("iat", std::int64_t{0});
   if (auto p = payload.find("propertyId"); p != payload.end() && p->is_string()) c.property_id = p->get<std::string>();
+  if (auto f = payload.find("fam"); f != payload.end() && f->is_string()) c.family_id = f->get<std::string>();
   if (c.expires_at <= now) return std::nullopt;
   return c;
 }

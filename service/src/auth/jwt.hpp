@@ -13,6 +13,8 @@ struct Claims {
   std::optional<std::string> property_id;
   std::int64_t issued_at = 0;
   std::int64_t expires_at = 0;
+  // `fam`: the refresh-token family the token was issued with.
+  std::optional<std::string> family_id{};
 };
 
 // HS256 JSON Web Tokens, signed with HMAC-SHA-256 over a secret of any length.

@@ -35,20 +35,19 @@ Reply login(const RouteDeps& deps, http::Context& ctx) {
 
   const auto& address = ctx.request.client_address;
   const auto key = normalise_email(*email);
-  const auto decision = deps.throttle.check(key, address, deps.clock.now());
+  auto attempt = deps.throttle.begin(key, address, deps.clock.now());
+  const auto& decision = attempt.decision();
   if (decision.refused) return too_many_attempts(decision.retry_after);
   if (decision.delay.count() > 0) deps.clock.sleep_for(decision.delay);
 
   const auto found = deps.storage.query([&](storage::Session& s) { return s.users().find_by_email(key); });
   const auto user = check_sign_in(found, deps.passwords, *password);
   if (!user) {
-    if (user.refusal().kind == domain::Refusal::Kind::Unauthorized) {
-      deps.throttle.record_failure(key, address, deps.clock.now());
-    }
+    if (user.refusal().kind == domain::Refusal::Kind::Unauthorized) attempt.failed(deps.clock.now());
     return user.refusal();
   }
 
-  deps.throttle.record_success(key);
+  attempt.succeeded();
   const auto pair =
       deps.storage.change([&](storage::Session& s) { return deps.tokens.issue(s, *user, deps.clock.now()); });
   auto reply = Reply::ok(pair_json(pair));
@@ -69,8 +68,8 @@ Reply refresh(const RouteDeps& deps, http::Context& ctx) {
 }  // namespace
 
 void add_auth_routes(http::Router& router, const RouteDeps& deps) {
-  router.api("POST", "/auth/login", http::kPublic, std::bind_front(login, deps));
-  router.api("POST", "/auth/refresh", http::kPublic, std::bind_front(refresh, deps));
+  router.api("POST", "/auth/login", http::kPublic, std::bind_front(login, deps), http::kCredentialsBodyLimit);
+  router.api("POST", "/auth/refresh", http::kPublic, std::bind_front(refresh, deps), http::kCredentialsBodyLimit);
 }
 
 }  // namespace brimhale::auth

@@ -1,6 +1,7 @@
 #include "auth/throttle.hpp"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace brimhale::auth {
@@ -13,52 +14,101 @@ std::string address_key(const std::string& address) {
 }
 }  // namespace
 
+LoginThrottle::Attempt::Attempt(Attempt&& other) noexcept
+    : throttle_(std::exchange(other.throttle_, nullptr)),
+      email_(std::move(other.email_)),
+      address_(std::move(other.address_)),
+      decision_(other.decision_) {}
+
+LoginThrottle::Attempt::~Attempt() {
+  if (throttle_) throttle_->settle(email_, address_, false, false, 0);
+}
+
+void LoginThrottle::Attempt::failed(std::int64_t now) {
+  if (auto* t = std::exchange(throttle_, nullptr)) t->settle(email_, address_, true, false, now);
+}
+
+void LoginThrottle::Attempt::succeeded() {
+  if (auto* t = std::exchange(throttle_, nullptr)) t->settle(email_, address_, false, true, 0);
+}
+
 LoginThrottle::Entry* LoginThrottle::live(const std::string& key, std::int64_t now) {
   auto it = entries_.find(key);
   if (it == entries_.end()) return nullptr;
   auto& e = it->second;
   // A lock, or a run of failures, is forgotten once its window has passed.
   if (e.locked_until != 0 ? e.locked_until <= now : e.last_failure + limits_.lock_seconds <= now) {
-    entries_.erase(it);
-    return nullptr;
+    if (e.pending == 0) {
+      entries_.erase(it);
+      return nullptr;
+    }
+    e.failures = 0;
+    e.locked_until = 0;
   }
   return &e;
 }
 
-LoginThrottle::Decision LoginThrottle::check(const std::string& email, const std::string& address, std::int64_t now) {
+LoginThrottle::Attempt LoginThrottle::begin(const std::string& email, const std::string& address, std::int64_t now) {
   std::lock_guard lock(mutex_);
+  prune(now);
   Decision d;
+  const auto account = account_key(email);
+  const auto from = address_key(address);
   int failures = 0;
-  for (auto* e : {live(account_key(email), now), live(address_key(address), now)}) {
+  for (const auto& [key, lock_after] : {std::pair{account, limits_.lock_after}, {from, limits_.address_lock_after}}) {
+    const auto* e = live(key, now);
     if (!e) continue;
     if (e->locked_until > now) {
       d.refused = true;
       d.retry_after = std::max(d.retry_after, e->locked_until - now);
+    } else if (e->failures + e->pending >= lock_after) {
+      // Enough attempts are being checked right now to reach the lock.
+      d.refused = true;
+      d.retry_after = std::max<std::int64_t>(d.retry_after, 1);
     }
-    failures = std::max(failures, e->failures);
+    failures = std::max(failures, e->failures + e->pending);
   }
+  if (d.refused) return Attempt(nullptr, email, address, d);
   if (failures >= limits_.slow_after) d.delay = std::chrono::milliseconds(limits_.delay_ms);
-  return d;
+  entries_[account].pending += 1;
+  entries_[from].pending += 1;
+  return Attempt(this, email, address, d);
 }
 
-void LoginThrottle::fail(const std::string& key, int lock_after, std::int64_t now) {
-  Entry* e = live(key, now);
-  if (!e) e = &entries_[key];
-  e->failures += 1;
-  e->last_failure = now;
-  if (e->failures >= lock_after) e->locked_until = now + limits_.lock_seconds;
-}
-
-void LoginThrottle::record_failure(const std::string& email, const std::string& address, std::int64_t now) {
+void LoginThrottle::settle(const std::string& email, const std::string& address, bool failed, bool succeeded,
+                           std::int64_t now) {
   std::lock_guard lock(mutex_);
-  prune(now);
-  fail(account_key(email), limits_.lock_after, now);
-  fail(address_key(address), limits_.address_lock_after, now);
-}
-
-void LoginThrottle::record_success(const std::string& email) {
-  std::lock_guard lock(mutex_);
-  entries_.erase(account_key(email));
+  const auto account = account_key(email);
+  for (const auto& [key, lock_after] :
+       {std::pair{account, limits_.lock_after}, {address_key(address), limits_.address_lock_after}}) {
+    auto it = entries_.find(key);
+    if (it == entries_.end()) continue;
+    auto& e = it->second;
+    e.pending = std::max(0, e.pending - 1);
+    if (failed) {
+      if (e.locked_until != 0 ? e.locked_until <= now : e.last_failure + limits_.lock_seconds <= now) {
+        e.failures = 0;
+        e.locked_until = 0;
+      }
+      e.failures += 1;
+      e.last_failure = now;
+      if (e.failures >= lock_after) e.locked_until = now + limits_.lock_seconds;
+    }
+  }
+  if (succeeded) {
+    if (auto it = entries_.find(account); it != entries_.end() && it->second.pending == 0) {
+      entries_.erase(it);
+    } else if (it != entries_.end()) {
+      it->second.failures = 0;
+      it->second.locked_until = 0;
+    }
+  }
+  for (const auto& key : {account, address_key(address)}) {
+    if (auto it = entries_.find(key);
+        it != entries_.end() && it->second.pending == 0 && it->second.failures == 0 && it->second.locked_until == 0) {
+      entries_.erase(it);
+    }
+  }
 }
 
 void LoginThrottle::prune(std::int64_t now) {
@@ -66,7 +116,7 @@ void LoginThrottle::prune(std::int64_t now) {
   if (entries_.size() < 10'000) return;
   std::vector<std::string> stale;
   for (const auto& [key, e] : entries_) {
-    if (e.locked_until <= now && e.last_failure + limits_.lock_seconds <= now) stale.push_back(key);
+    if (e.pending == 0 && e.locked_until <= now && e.last_failure + limits_.lock_seconds <= now) stale.push_back(key);
   }
   for (const auto& key : stale) entries_.erase(key);
 }

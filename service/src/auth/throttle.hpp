@@ -17,6 +17,9 @@ struct ThrottleLimits {
 };
 
 // Failed sign-ins counted per account and per client address, in memory.
+// An attempt is counted when it is admitted, before its password is checked,
+// so parallel guesses cannot all pass the check before the first failure is
+// recorded: at most the lock's number of passwords is ever checked.
 class LoginThrottle {
  public:
   struct Decision {
@@ -25,20 +28,42 @@ class LoginThrottle {
     std::chrono::milliseconds delay{0};
   };
 
+  // One admitted attempt; it counts as pending until it fails or succeeds,
+  // and is let go if it ends without either (a deactivated account, an error).
+  class Attempt {
+   public:
+    Attempt(Attempt&& other) noexcept;
+    Attempt& operator=(Attempt&&) = delete;
+    ~Attempt();
+
+    const Decision& decision() const { return decision_; }
+    void failed(std::int64_t now);
+    void succeeded();
+
+   private:
+    friend class LoginThrottle;
+    Attempt(LoginThrottle* throttle, std::string email, std::string address, Decision d)
+        : throttle_(throttle), email_(std::move(email)), address_(std::move(address)), decision_(d) {}
+    LoginThrottle* throttle_;  // null once settled, or when refused
+    std::string email_;
+    std::string address_;
+    Decision decision_;
+  };
+
   explicit LoginThrottle(ThrottleLimits limits) : limits_(limits) {}
 
-  Decision check(const std::string& email, const std::string& address, std::int64_t now);
-  void record_failure(const std::string& email, const std::string& address, std::int64_t now);
-  void record_success(const std::string& email);
+  // Checks and, unless refused, admits the attempt in one step.
+  Attempt begin(const std::string& email, const std::string& address, std::int64_t now);
 
  private:
   struct Entry {
     int failures = 0;
+    int pending = 0;
     std::int64_t last_failure = 0;
     std::int64_t locked_until = 0;
   };
   Entry* live(const std::string& key, std::int64_t now);
-  void fail(const std::string& key, int lock_after, std::int64_t now);
+  void settle(const std::string& email, const std::string& address, bool failed, bool succeeded, std::int64_t now);
   void prune(std::int64_t now);
 
   ThrottleLimits limits_;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "auth/jwt.hpp"
+#include "auth/revoked_families.hpp"
 #include "common/clock.hpp"
 #include "domain/refusal.hpp"
 #include "http/access.hpp"
@@ -22,8 +23,8 @@ struct TokenPair {
 // the family.
 class TokenIssuer {
  public:
-  TokenIssuer(const JwtSigner& signer, std::int64_t access_ttl, std::int64_t refresh_ttl)
-      : signer_(signer), access_ttl_(access_ttl), refresh_ttl_(refresh_ttl) {}
+  TokenIssuer(const JwtSigner& signer, RevokedFamilies& revoked, std::int64_t access_ttl, std::int64_t refresh_ttl)
+      : signer_(signer), revoked_(revoked), access_ttl_(access_ttl), refresh_ttl_(refresh_ttl) {}
 
   // Runs inside the caller's unit of work; a new family unless one is given.
   TokenPair issue(storage::Session& session, const storage::User& user, std::int64_t now,
@@ -32,8 +33,14 @@ class TokenIssuer {
   // Refused as Unauthorized. The revocations a refusal makes are kept.
   domain::Outcome<TokenPair> renew(storage::Storage& storage, const std::string& refresh_token, std::int64_t now) const;
 
+  // Fills the cache of revoked families from storage, after a restart.
+  void load_revoked(storage::Storage& storage, std::int64_t now) const;
+
  private:
+  void revoke(storage::Session& session, const std::string& family_id, std::int64_t now) const;
+
   const JwtSigner& signer_;
+  RevokedFamilies& revoked_;
   std::int64_t access_ttl_;
   std::int64_t refresh_ttl_;
 };
@@ -42,12 +49,15 @@ class TokenIssuer {
 // by the service's clock.
 class AccessTokenVerifier final : public http::TokenVerifier {
  public:
-  AccessTokenVerifier(const JwtSigner& signer, const common::Clock& clock) : signer_(signer), clock_(clock) {}
+  // Without `revoked`, a token's family is not checked.
+  AccessTokenVerifier(const JwtSigner& signer, const common::Clock& clock, const RevokedFamilies* revoked = nullptr)
+      : signer_(signer), clock_(clock), revoked_(revoked) {}
   std::optional<http::Caller> verify(const std::string& token) const override;
 
  private:
   const JwtSigner& signer_;
   const common::Clock& clock_;
+  const RevokedFamilies* revoked_;
 };
 
 }  // namespace brimhale::auth

@@ -70,16 +70,20 @@ std::string apply_listen(Settings& s, const std::string& v) {
   return "";
 }
 
-std::string apply_origins(Settings& s, const std::string& v) {
-  s.allowed_origins.clear();
-  std::stringstream in(v);
-  std::string item;
-  while (std::getline(in, item, ',')) {
-    const auto first = item.find_first_not_of(" \t");
-    const auto last = item.find_last_not_of(" \t");
-    if (first != std::string::npos) s.allowed_origins.push_back(item.substr(first, last - first + 1));
-  }
-  return "";
+// A comma-separated list.
+Apply list(std::vector<std::string> Settings::*field) {
+  return [field](Settings& s, const std::string& v) {
+    auto& out = s.*field;
+    out.clear();
+    std::stringstream in(v);
+    std::string item;
+    while (std::getline(in, item, ',')) {
+      const auto first = item.find_first_not_of(" \t");
+      const auto last = item.find_last_not_of(" \t");
+      if (first != std::string::npos) out.push_back(item.substr(first, last - first + 1));
+    }
+    return std::string();
+  };
 }
 
 std::string apply_cost(Settings& s, const std::string& v) {
@@ -122,7 +126,12 @@ const std::vector<Option>& options() {
       {"BRIMHALE_CALLBACK_SECRET", "callbackSecret", text(&Settings::callback_secret)},
       {"BRIMHALE_ACCESS_TOKEN_TTL", "accessTokenTtl", integer(&Settings::access_token_ttl, 1)},
       {"BRIMHALE_REFRESH_TOKEN_TTL", "refreshTokenTtl", integer(&Settings::refresh_token_ttl, 1)},
-      {"BRIMHALE_ALLOWED_ORIGINS", "allowedOrigins", apply_origins},
+      {"BRIMHALE_ALLOWED_ORIGINS", "allowedOrigins", list(&Settings::allowed_origins)},
+      {"BRIMHALE_TRUSTED_PROXIES", "trustedProxies", list(&Settings::trusted_proxies)},
+      {"BRIMHALE_HEADER_TIMEOUT", "headerTimeout", integer(&Settings::header_timeout, 1)},
+      {"BRIMHALE_BODY_TIMEOUT", "bodyTimeout", integer(&Settings::body_timeout, 1)},
+      {"BRIMHALE_IDLE_TIMEOUT", "idleTimeout", integer(&Settings::idle_timeout, 1)},
+      {"BRIMHALE_MAX_CONNECTIONS", "maxConnections", integer(&Settings::max_connections, 1)},
       {"BRIMHALE_UPLOAD_LIMIT", "uploadLimit", integer(&Settings::upload_limit, 1)},
       {"BRIMHALE_INVITE_TTL", "inviteTtl", integer(&Settings::invite_ttl, 1)},
       {"BRIMHALE_ADMIN_EMAIL", "adminEmail", text(&Settings::admin_email)},

@@ -45,6 +45,14 @@ struct Settings {
   std::int64_t access_token_ttl = 15 * 60;
   std::int64_t refresh_token_ttl = 30 * 24 * 3600;
   std::vector<std::string> allowed_origins{"brimhale://localhost", "http://localhost:5173"};
+  // Addresses of reverse proxies whose X-Forwarded-For names the client.
+  std::vector<std::string> trusted_proxies;
+  // Connection limits, in seconds: the whole request header, the whole body
+  // (and writing the answer), and waiting for a request at all.
+  std::int64_t header_timeout = 10;
+  std::int64_t body_timeout = 30;
+  std::int64_t idle_timeout = 15;
+  std::int64_t max_connections = 10'000;
   std::int64_t upload_limit = 5 * 1024 * 1024;
   std::int64_t invite_ttl = 7 * 24 * 3600;
   std::string admin_email = "admin@brimhale.local";

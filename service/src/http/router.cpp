@@ -79,12 +79,29 @@ std::optional<std::string> Context::query(const std::string& name) const {
 Router::Router(const TokenVerifier& tokens, std::set<std::string> property_ids, std::string path_secret)
     : tokens_(tokens), property_ids_(std::move(property_ids)), path_secret_(std::move(path_secret)) {}
 
-void Router::api(const std::string& method, const std::string& pattern, Access access, Handler handler) {
-  raw(method, kApiPrefix + pattern, access, std::move(handler));
+void Router::api(const std::string& method, const std::string& pattern, Access access, Handler handler,
+                 size_t body_limit) {
+  raw(method, kApiPrefix + pattern, access, std::move(handler), body_limit);
 }
 
-void Router::raw(const std::string& method, const std::string& pattern, Access access, Handler handler) {
-  routes_.push_back(Route{method, split_path(pattern), access, std::move(handler)});
+void Router::raw(const std::string& method, const std::string& pattern, Access access, Handler handler,
+                 size_t body_limit) {
+  routes_.push_back(Route{method, split_path(pattern), access, std::move(handler), body_limit});
+}
+
+size_t Router::body_limit(std::string_view method, std::string_view path) const {
+  const auto segments = split_path(path);
+  for (const auto& route : routes_) {
+    if (route.method != method || route.segments.size() != segments.size()) continue;
+    bool match = true;
+    for (size_t i = 0; i < segments.size() && match; ++i) {
+      const auto& want = route.segments[i];
+      match =
+          (want.size() > 2 && want.front() == '{' && want.back() == '}') ? !segments[i].empty() : want == segments[i];
+    }
+    if (match) return route.body_limit;
+  }
+  return kJsonBodyLimit;
 }
 
 std::optional<Reply> Router::admit(const Route& route, Context& ctx) const {

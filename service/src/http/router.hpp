@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +15,11 @@
 namespace brimhale::http {
 
 inline constexpr const char* kApiPrefix = "/api/v1";
+// The largest body a route takes unless it says otherwise: JSON objects of a
+// few fields. Larger ones are refused before they are read.
+inline constexpr size_t kJsonBodyLimit = 64 * 1024;
+// Sign-in and renewal bodies: an e-mail and a password, or a token.
+inline constexpr size_t kCredentialsBodyLimit = 4 * 1024;
 
 // What a handler sees of its request.
 struct Context {
@@ -41,11 +47,17 @@ class Router {
   Router(const TokenVerifier& tokens, std::set<std::string> property_ids, std::string path_secret);
 
   // `pattern` is relative to the API prefix; "{name}" segments are parameters.
-  void api(const std::string& method, const std::string& pattern, Access access, Handler handler);
+  // `body_limit` is the largest request body the route reads.
+  void api(const std::string& method, const std::string& pattern, Access access, Handler handler,
+           size_t body_limit = kJsonBodyLimit);
   // A route outside the API prefix (media files).
-  void raw(const std::string& method, const std::string& pattern, Access access, Handler handler);
+  void raw(const std::string& method, const std::string& pattern, Access access, Handler handler,
+           size_t body_limit = kJsonBodyLimit);
 
   Dispatched dispatch(const Request& req) const;
+  // The body limit of the route a method and path reach; for a path that
+  // reaches none, the default (it is answered 404 or 405 anyway).
+  size_t body_limit(std::string_view method, std::string_view path) const;
 
  private:
   struct Route {
@@ -53,6 +65,7 @@ class Router {
     std::vector<std::string> segments;
     Access access;
     Handler handler;
+    size_t body_limit;
   };
   std::optional<Reply> admit(const Route& route, Context& ctx) const;
 

@@ -1,166 +1,509 @@
 #include "http/server.hpp"
 
-#include <httplib.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <unordered_map>
+
+#include "http/client_address.hpp"
+#include "http/multipart.hpp"
 
 namespace brimhale::http {
 namespace {
 
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using tcp = asio::ip::tcp;
 using SteadyClock = std::chrono::steady_clock;
+using Response = bhttp::response<bhttp::string_body>;
 
-// One request's trace, kept on the worker thread from routing to logging.
-struct Trace {
-  SteadyClock::time_point start{};
-  std::string log_path;
-  std::string user_id;
-};
-thread_local Trace trace;
+// How long a stopping server waits for requests in flight.
+constexpr auto kDrainLimit = std::chrono::milliseconds(1500);
+// How long a refused body is read and dropped after the answer, so the
+// client, still sending, reads the answer instead of a reset.
+constexpr auto kLingerLimit = std::chrono::milliseconds(2000);
+// Bodies this large leave heap behind; it is handed back once they are done.
+constexpr size_t kTrimAfter = 1024 * 1024;
 
-void write(httplib::Response& res, const Reply& reply) {
-  res.status = reply.status;
-  for (const auto& [k, v] : reply.headers) res.set_header(k, v);
-  if (!reply.content_type.empty()) res.set_content(reply.body, reply.content_type);
-}
-
-void grant(httplib::Response& res, const std::vector<std::pair<std::string, std::string>>& headers) {
-  if (res.has_header("Access-Control-Allow-Origin")) return;
-  for (const auto& [k, v] : headers) res.set_header(k, v);
-}
-
-Reply library_refusal(int status) {
-  switch (status) {
-    case 413:
-      return Reply::error(413, "PAYLOAD_TOO_LARGE", "The request body is too large.");
-    case 404:
-      return Reply::not_found("No such endpoint.");
-    case 414:
-      return Reply::error(414, "URI_TOO_LONG", "The request address is too long.");
-    default:
-      return status >= 500 ? Reply::internal() : Reply::error(status, "BAD_REQUEST", "The request could not be read.");
-  }
-}
-
-std::string path_only(const httplib::Request& req) {
-  const auto& t = req.target.empty() ? req.path : req.target;
-  return t.substr(0, t.find('?'));
-}
-
-// Our request, from the library's; the body only when the router needs it.
-Request to_request(const httplib::Request& req, bool with_body) {
-  Request out;
-  out.method = req.method;
-  out.path = path_only(req);
-  out.query.assign(req.params.begin(), req.params.end());
-  out.headers.assign(req.headers.begin(), req.headers.end());
-  out.client_address = req.remote_addr;
-  if (with_body) {
-    out.body = req.body;
-    for (const auto& [name, file] : req.files)
-      out.files.push_back({name, file.filename, file.content_type, file.content});
+// A query key or value: "+" is a space, a bad escape stays as sent.
+std::string percent_decode_query(std::string_view in) {
+  std::string out;
+  out.reserve(in.size());
+  for (size_t i = 0; i < in.size(); ++i) {
+    if (in[i] == '+') {
+      out += ' ';
+    } else if (in[i] == '%' && i + 2 < in.size()) {
+      const auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+      };
+      const int hi = hex(in[i + 1]);
+      const int lo = hex(in[i + 2]);
+      if (hi < 0 || lo < 0) {
+        out += in[i];
+        continue;
+      }
+      out += static_cast<char>(hi * 16 + lo);
+      i += 2;
+    } else {
+      out += in[i];
+    }
   }
   return out;
+}
+
+std::vector<std::pair<std::string, std::string>> parse_query(std::string_view query) {
+  std::vector<std::pair<std::string, std::string>> out;
+  while (!query.empty()) {
+    const auto amp = query.find('&');
+    const auto pair = query.substr(0, amp);
+    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    if (pair.empty()) continue;
+    const auto eq = pair.find('=');
+    out.emplace_back(percent_decode_query(pair.substr(0, eq)),
+                     eq == std::string_view::npos ? std::string() : percent_decode_query(pair.substr(eq + 1)));
+  }
+  return out;
+}
+
+std::string_view path_of(std::string_view target) {
+  return target.substr(0, target.find('?'));
+}
+
+void log_line(std::string_view method, std::string_view path, int status, SteadyClock::time_point start,
+              std::string_view user) {
+  const auto ms = std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+  std::fprintf(stderr, "%.*s %.*s %d %.1fms user=%.*s\n", static_cast<int>(method.size()), method.data(),
+               static_cast<int>(path.size()), path.data(), status, ms, static_cast<int>(user.empty() ? 1 : user.size()),
+               user.empty() ? "-" : user.data());
+}
+
+Reply too_large() {
+  return Reply::error(413, "PAYLOAD_TOO_LARGE", "The request body is too large.");
+}
+Reply unreadable() {
+  return Reply::error(400, "BAD_REQUEST", "The request could not be read.");
+}
+Reply header_too_large() {
+  return Reply::error(431, "HEADER_TOO_LARGE", "The request header is too large.");
+}
+
+void grant(Reply& reply, const std::vector<std::pair<std::string, std::string>>& headers) {
+  for (const auto& [k, v] : reply.headers) {
+    if (k == "Access-Control-Allow-Origin") return;
+  }
+  reply.headers.insert(reply.headers.end(), headers.begin(), headers.end());
 }
 
 }  // namespace
 
 struct Server::Impl {
-  httplib::Server server;
+  class Session;
+
+  Impl(const Router& r, Cors c, ServerLimits l)
+      : router(r),
+        cors(std::move(c)),
+        limits(std::move(l)),
+        largest_body(limits.max_body),
+        network_threads(limits.network_threads ? limits.network_threads
+                                               : std::max(2u, std::thread::hardware_concurrency() / 2)),
+        pool(limits.handler_threads ? limits.handler_threads : std::max(8u, 2 * std::thread::hardware_concurrency())),
+        acceptor(asio::make_strand(io)),
+        guard(asio::make_work_guard(io)) {}
+
+  ~Impl() { pool.join(); }
+
+  void accept();
+  void begin_shutdown();
+  void drain(SteadyClock::time_point deadline);
+
+  const Router& router;
+  const Cors cors;
+  const ServerLimits limits;
+  const size_t largest_body;
+  const unsigned network_threads;
+
+  std::mutex sessions_mutex;
+  std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
+  std::atomic<size_t> open{0};
+  std::atomic<bool> stopping{false};
+  std::atomic<bool> running{false};
+  bool bound = false;
+
+  asio::io_context io;
+  asio::thread_pool pool;
+  tcp::acceptor acceptor;
+  std::optional<asio::steady_timer> drain_timer;
+  asio::executor_work_guard<asio::io_context::executor_type> guard;
 };
 
-Server::Server(const Router& router, Cors cors, size_t max_body_bytes) : impl_(std::make_unique<Impl>()) {
-  auto& s = impl_->server;
-  s.set_payload_max_length(max_body_bytes);
-  s.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
-  // A kept-alive connection holds its worker; closing it after 100 requests
-  // lets clients beyond the pool's size take their turn.
-  s.set_keep_alive_max_count(100);
-  // Headers and body go out in separate writes; without this each answer
-  // waits for the peer's delayed ACK.
-  s.set_tcp_nodelay(true);
-  // Workers mostly wait on their connections, so there are more of them than
-  // cores. The library owns the queue it is handed.
-  const unsigned workers = std::max(16u, 4 * std::thread::hardware_concurrency());
-  s.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
+// One connection. Everything it does runs on its strand; the handler pool
+// hands its answer back there.
+class Server::Impl::Session : public std::enable_shared_from_this<Session> {
+ public:
+  Session(Impl& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {
+    boost::system::error_code ec;
+    const auto peer = stream_.socket().remote_endpoint(ec);
+    peer_ = ec ? "" : peer.address().to_string();
+    // Header and body go out in separate writes; without this each answer
+    // waits for the peer's delayed ACK.
+    stream_.socket().set_option(tcp::no_delay(true), ec);
+  }
 
-  const auto dispatch = [&router, cors](const httplib::Request& raw, httplib::Response& res) {
-    const auto req = to_request(raw, true);
-    auto outcome = router.dispatch(req);
-    trace.log_path = std::move(outcome.log_path);
-    trace.user_id = std::move(outcome.user_id);
-    write(res, outcome.reply);
-    grant(res, cors.grant(req));
-  };
+  ~Session() {
+    server_.open.fetch_sub(1);
+    std::lock_guard lock(server_.sessions_mutex);
+    server_.sessions.erase(this);
+  }
 
-  s.set_pre_routing_handler([cors, dispatch](const httplib::Request& raw, httplib::Response& res) {
-    trace = Trace{SteadyClock::now(), path_only(raw), ""};
-    if (raw.method == "OPTIONS") {
-      if (const auto req = to_request(raw, false); Cors::is_preflight(req)) {
-        write(res, cors.answer_preflight(req));
-        return httplib::Server::HandlerResponse::Handled;
+  void start() {
+    {
+      std::lock_guard lock(server_.sessions_mutex);
+      server_.sessions.emplace(this, weak_from_this());
+    }
+    asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->wait_for_request(); });
+  }
+
+  auto executor() { return stream_.get_executor(); }
+
+  // On the strand: close now unless a request is being read, handled or answered.
+  void on_stop() {
+    if (state_ == State::Idle || state_ == State::Header || state_ == State::Lingering) {
+      close();
+    }
+  }
+
+ private:
+  enum class State { Idle, Header, Body, Busy, Lingering, Closed };
+
+  void wait_for_request() {
+    state_ = State::Idle;
+    if (server_.stopping) return close();
+    if (buffer_.size() > 0) return read_header();  // the next request came along with the last
+    stream_.expires_after(server_.limits.idle_timeout);
+    stream_.async_read_some(buffer_.prepare(1024), [self = shared_from_this()](beast::error_code ec, size_t n) {
+      if (ec) return self->close();
+      self->buffer_.commit(n);
+      self->read_header();
+    });
+  }
+
+  void read_header() {
+    state_ = State::Header;
+    start_ = SteadyClock::now();
+    parser_.emplace();
+    parser_->header_limit(static_cast<std::uint32_t>(server_.limits.header_limit));
+    parser_->body_limit(server_.largest_body);
+    stream_.expires_after(server_.limits.header_timeout);
+    bhttp::async_read_header(stream_, buffer_, *parser_,
+                             [self = shared_from_this()](beast::error_code ec, size_t) { self->on_header(ec); });
+  }
+
+  void on_header(beast::error_code ec) {
+    if (ec == bhttp::error::body_limit) return refuse(too_large());
+    if (ec == bhttp::error::header_limit) return refuse(header_too_large());
+    if (ec) {
+      // A closed or timed-out connection gets no answer; a garbled one does.
+      if (ec == beast::error::timeout || ec == asio::error::eof || ec == bhttp::error::end_of_stream ||
+          ec == asio::error::operation_aborted || ec == asio::error::connection_reset) {
+        return close();
+      }
+      return refuse(unreadable());
+    }
+    auto& head = parser_->get();
+    method_ = std::string(head.method_string());
+    target_ = std::string(head.target());
+    const auto route_method = method_ == "HEAD" ? std::string_view("GET") : std::string_view(method_);
+    const auto limit = std::min(server_.largest_body, server_.router.body_limit(route_method, path_of(target_)));
+    // Refused from its declared length, before any of the body is read.
+    if (const auto length = parser_->content_length(); length && *length > limit) return refuse(too_large());
+    parser_->body_limit(limit);
+    if (parser_->is_done()) return dispatch();
+    state_ = State::Body;
+    if (beast::iequals(head[bhttp::field::expect], "100-continue")) {
+      auto go_on = std::make_shared<bhttp::response<bhttp::empty_body>>(bhttp::status::continue_, head.version());
+      stream_.expires_after(server_.limits.body_timeout);
+      bhttp::async_write(stream_, *go_on, [self = shared_from_this(), go_on](beast::error_code ec, size_t) {
+        if (ec) return self->close();
+        self->read_body();
+      });
+      return;
+    }
+    read_body();
+  }
+
+  void read_body() {
+    stream_.expires_after(server_.limits.body_timeout);
+    bhttp::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, size_t) {
+      if (ec == bhttp::error::body_limit) return self->refuse(too_large());
+      if (ec == beast::error::timeout || ec == asio::error::eof || ec == bhttp::error::end_of_stream ||
+          ec == asio::error::connection_reset) {
+        return self->close();
+      }
+      if (ec) return self->refuse(unreadable());
+      self->dispatch();
+    });
+  }
+
+  // The request goes to the handler pool; its answer comes back to the strand.
+  void dispatch() {
+    state_ = State::Busy;
+    stream_.expires_never();
+    auto message = parser_->release();
+    parser_.reset();
+    keep_alive_ = message.keep_alive();
+    head_ = method_ == "HEAD";
+    auto req = std::make_shared<Request>();
+    req->method = method_;
+    req->path = std::string(path_of(target_));
+    if (const auto q = target_.find('?'); q != std::string::npos) {
+      req->query = parse_query(std::string_view(target_).substr(q + 1));
+    }
+    std::string forwarded;
+    for (const auto& field : message) {
+      req->headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+      if (beast::iequals(field.name_string(), "X-Forwarded-For")) {
+        if (!forwarded.empty()) forwarded += ',';
+        forwarded += std::string(field.value());
       }
     }
-    // Without Content-Length or Transfer-Encoding a request has no body, the
-    // way browsers send a PATCH without one; the library would wait for a
-    // body until its read timeout, so such a request is answered here.
-    if (!raw.has_header("Content-Length") && !raw.has_header("Transfer-Encoding") &&
-        (raw.method == "PATCH" || raw.method == "POST" || raw.method == "PUT")) {
-      dispatch(raw, res);
-      return httplib::Server::HandlerResponse::Handled;
+    req->client_address = real_client(peer_, forwarded, server_.limits.trusted_proxies);
+    req->body = std::move(message.body());
+    const bool large = req->body.size() >= kTrimAfter;
+    asio::post(server_.pool, [self = shared_from_this(), req, large] {
+      auto reply = self->answer(*req);
+      req->body.clear();
+      req->body.shrink_to_fit();
+      req->files.clear();
+      if (large) ::malloc_trim(0);
+      asio::post(self->stream_.get_executor(),
+                 [self, reply = std::move(reply)]() mutable { self->write(std::move(reply), false); });
+    });
+  }
+
+  // Runs on the handler pool.
+  Reply answer(Request& req) const {
+    // HEAD is answered as GET is, without the body.
+    const std::string method = req.method;
+    if (method == "HEAD") req.method = "GET";
+    Reply reply;
+    std::string log_path = req.path, user;
+    bool readable = true;
+    if (const auto boundary = multipart_boundary(req.header("Content-Type").value_or(""))) {
+      auto parts = parse_multipart(req.body, *boundary);
+      readable = parts.has_value();
+      if (parts) {
+        req.files = std::move(*parts);
+        req.body.clear();
+      }
     }
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
+    if (Cors::is_preflight(req)) {
+      reply = server_.cors.answer_preflight(req);
+    } else {
+      if (readable) {
+        auto outcome = server_.router.dispatch(req);
+        reply = std::move(outcome.reply);
+        log_path = std::move(outcome.log_path);
+        user = std::move(outcome.user_id);
+      } else {
+        reply = unreadable();
+      }
+      grant(reply, server_.cors.grant(req));
+    }
+    log_line(method, log_path, reply.status, start_, user);
+    return reply;
+  }
 
-  s.Get(".*", dispatch);
-  s.Post(".*", dispatch);
-  s.Patch(".*", dispatch);
-  s.Delete(".*", dispatch);
-  s.Put(".*", dispatch);
-  s.Options(".*", dispatch);
+  // A request refused before it was handed on: answered, then the
+  // connection is closed, since the rest of what was sent is not read.
+  void refuse(Reply reply) {
+    state_ = State::Busy;
+    keep_alive_ = false;
+    if (parser_) {
+      const auto& head = parser_->get();
+      Request req;
+      for (const auto& field : head)
+        req.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+      grant(reply, server_.cors.grant(req));
+      const std::string method(head.method_string()), target(head.target());
+      log_line(method, path_of(target), reply.status, start_, "");
+    }
+    parser_.reset();
+    write(std::move(reply), true);
+  }
 
-  // Called for every answer of 400 and above; fills in what the library
-  // refused on its own (oversized bodies, unreadable requests).
-  s.set_error_handler(httplib::Server::HandlerWithResponse([cors](const httplib::Request& raw, httplib::Response& res) {
-    if (res.body.empty()) write(res, library_refusal(res.status));
-    // A refused preflight must carry no grant at all.
-    if (const auto req = to_request(raw, false); !Cors::is_preflight(req)) grant(res, cors.grant(req));
-    return httplib::Server::HandlerResponse::Handled;
-  }));
+  void write(Reply reply, bool linger) {
+    auto res = std::make_shared<Response>();
+    res->result(static_cast<unsigned>(reply.status));
+    res->version(11);
+    res->set("X-Content-Type-Options", "nosniff");
+    for (const auto& [k, v] : reply.headers) res->insert(k, v);
+    if (!reply.content_type.empty()) {
+      res->set(bhttp::field::content_type, reply.content_type);
+      res->body() = std::move(reply.body);
+    }
+    const bool keep = keep_alive_ && !server_.stopping;
+    res->keep_alive(keep);
+    res->prepare_payload();
+    // HEAD: the same header, the length of the body it would have had, no body.
+    if (head_) res->body().clear();
+    head_ = false;
+    stream_.expires_after(server_.limits.body_timeout);
+    bhttp::async_write(stream_, *res, [self = shared_from_this(), res, keep, linger](beast::error_code ec, size_t) {
+      if (ec) return self->close();
+      if (linger) return self->linger();
+      if (!keep) return self->close();
+      self->wait_for_request();
+    });
+  }
 
-  s.set_exception_handler(
-      [](const httplib::Request&, httplib::Response& res, std::exception_ptr) { write(res, Reply::internal()); });
+  void linger() {
+    state_ = State::Lingering;
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+    stream_.expires_after(kLingerLimit);
+    if (!discard_) discard_ = std::make_unique<std::array<char, 16 * 1024>>();
+    stream_.async_read_some(asio::buffer(*discard_), [self = shared_from_this()](beast::error_code ec, size_t) {
+      if (ec) return self->close();
+      self->linger_more();
+    });
+  }
 
-  s.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-    const auto ms = trace.start == SteadyClock::time_point{}
-                        ? 0.0
-                        : std::chrono::duration<double, std::milli>(SteadyClock::now() - trace.start).count();
-    const auto& path = trace.log_path.empty() ? path_only(req) : trace.log_path;
-    std::fprintf(stderr, "%s %s %d %.1fms user=%s\n", req.method.c_str(), path.c_str(), res.status, ms,
-                 trace.user_id.empty() ? "-" : trace.user_id.c_str());
-    trace = Trace{};
+  void linger_more() {
+    stream_.async_read_some(asio::buffer(*discard_), [self = shared_from_this()](beast::error_code ec, size_t) {
+      if (ec) return self->close();
+      self->linger_more();
+    });
+  }
+
+  void close() {
+    if (state_ == State::Closed) return;
+    state_ = State::Closed;
+    beast::error_code ec;
+    stream_.socket().shutdown(tcp::socket::shutdown_both, ec);
+    stream_.close();
+  }
+
+  Impl& server_;
+  beast::tcp_stream stream_;
+  beast::flat_buffer buffer_;
+  std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+  std::unique_ptr<std::array<char, 16 * 1024>> discard_;
+  std::string peer_;
+  std::string method_;
+  std::string target_;
+  SteadyClock::time_point start_{};
+  State state_ = State::Idle;
+  bool keep_alive_ = true;
+  bool head_ = false;
+};
+
+void Server::Impl::accept() {
+  acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+    if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
+    if (!ec) {
+      // Over the cap a connection is closed at once rather than left to
+      // wait in the queue for a turn it may never get.
+      if (open.fetch_add(1) >= limits.max_connections || stopping) {
+        open.fetch_sub(1);
+        beast::error_code ignored;
+        socket.close(ignored);
+      } else {
+        std::make_shared<Session>(*this, std::move(socket))->start();
+      }
+    }
+    accept();
   });
 }
+
+void Server::Impl::begin_shutdown() {
+  stopping = true;
+  beast::error_code ec;
+  acceptor.close(ec);
+  std::vector<std::shared_ptr<Session>> live;
+  {
+    std::lock_guard lock(sessions_mutex);
+    for (auto& [raw, weak] : sessions) {
+      if (auto s = weak.lock()) live.push_back(std::move(s));
+    }
+  }
+  for (auto& s : live) asio::post(s->executor(), [s] { s->on_stop(); });
+  drain_timer.emplace(io);
+  drain(SteadyClock::now() + kDrainLimit);
+}
+
+void Server::Impl::drain(SteadyClock::time_point deadline) {
+  if (open == 0 || SteadyClock::now() >= deadline) {
+    guard.reset();
+    io.stop();
+    return;
+  }
+  drain_timer->expires_after(std::chrono::milliseconds(5));
+  drain_timer->async_wait([this, deadline](beast::error_code) { drain(deadline); });
+}
+
+Server::Server(const Router& router, Cors cors, ServerLimits limits)
+    : impl_(std::make_unique<Impl>(router, std::move(cors), std::move(limits))) {}
+
+Server::Server(const Router& router, Cors cors, size_t max_body_bytes)
+    : Server(router, std::move(cors), [max_body_bytes] {
+        ServerLimits limits;
+        limits.max_body = max_body_bytes;
+        return limits;
+      }()) {}
 
 Server::~Server() = default;
 
 int Server::bind(const std::string& host, int port) {
-  if (port == 0) return impl_->server.bind_to_any_port(host);
-  return impl_->server.bind_to_port(host, port) ? port : -1;
+  auto& a = impl_->acceptor;
+  beast::error_code ec;
+  auto address = asio::ip::make_address(host == "localhost" ? "127.0.0.1" : host, ec);
+  if (ec) return -1;
+  const tcp::endpoint endpoint(address, static_cast<unsigned short>(port));
+  a.open(endpoint.protocol(), ec);
+  if (!ec) a.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) a.bind(endpoint, ec);
+  // The kernel's own cap on the queue of connections not yet accepted.
+  if (!ec) a.listen(asio::socket_base::max_listen_connections, ec);
+  if (ec) {
+    a.close(ec);
+    return -1;
+  }
+  impl_->bound = true;
+  return a.local_endpoint().port();
 }
 
 bool Server::run() {
-  return impl_->server.listen_after_bind();
+  if (!impl_->bound) return false;
+  asio::dispatch(impl_->acceptor.get_executor(), [impl = impl_.get()] { impl->accept(); });
+  std::vector<std::thread> threads;
+  for (unsigned i = 1; i < impl_->network_threads; ++i) threads.emplace_back([impl = impl_.get()] { impl->io.run(); });
+  impl_->running = true;
+  impl_->io.run();
+  for (auto& t : threads) t.join();
+  return true;
 }
 
 void Server::stop() {
-  impl_->server.stop();
+  asio::post(impl_->acceptor.get_executor(), [impl = impl_.get()] {
+    if (!impl->stopping) impl->begin_shutdown();
+  });
 }
 
 void Server::wait_until_ready() const {
-  while (!impl_->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!impl_->running) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 }  // namespace brimhale::http

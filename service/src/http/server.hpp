@@ -1,26 +1,54 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "http/cors.hpp"
 #include "http/router.hpp"
 
 namespace brimhale::http {
 
+// What a connection may cost before it is closed.
+struct ServerLimits {
+  // From a request's first byte to the end of its header.
+  std::chrono::milliseconds header_timeout{10'000};
+  // For the whole body, and for writing the whole answer.
+  std::chrono::milliseconds body_timeout{30'000};
+  // Waiting for the first byte of a request, on a new or kept-alive connection.
+  std::chrono::milliseconds idle_timeout{15'000};
+  size_t max_connections = 10'000;
+  size_t header_limit = 16 * 1024;
+  // No body beyond this is read, whatever a route allows.
+  size_t max_body = 64 * 1024 * 1024;
+  // Peers whose X-Forwarded-For names the client.
+  std::vector<std::string> trusted_proxies;
+  // 0 picks from the number of cores.
+  unsigned network_threads = 0;
+  unsigned handler_threads = 0;
+};
+
 // The HTTP server underneath our router: every request goes through CORS,
-// the router and the access log; refusals made by the server library itself
-// get the envelope too. Only server.cpp knows which library that is.
+// the router and the access log; refusals made by the server itself get the
+// envelope too. Connections cost no thread while they wait: the network
+// threads only read and write, and handlers run on a pool of their own.
+// Only server.cpp knows which library that is.
 class Server {
  public:
+  Server(const Router& router, Cors cors, ServerLimits limits);
+  // The default limits, with bodies capped at `max_body_bytes`.
   Server(const Router& router, Cors cors, size_t max_body_bytes);
   ~Server();
 
   // Port 0 picks a free one; returns the bound port, or -1.
   int bind(const std::string& host, int port);
-  // Blocks until stop().
+  // Blocks until stop() has drained the connections.
   bool run();
+  // Stops accepting, closes idle connections at once and lets requests in
+  // flight finish (each answered with Connection: close); run() returns when
+  // they have, or after a short grace period.
   void stop();
   void wait_until_ready() const;
 

@@ -1,5 +1,9 @@
 #include "media/domain.hpp"
 
+#include <chrono>
+
+#include "media/media_folder.hpp"
+
 namespace brimhale::media {
 namespace {
 
@@ -20,6 +24,18 @@ bool is_uploaded_to(storage::Session& s, const std::string& property_id, const s
   if (url.size() <= prefix.size() || url.compare(0, prefix.size(), prefix) != 0) return false;
   const auto file = s.media().find(url.substr(prefix.size()));
   return file && file->property_id == property_id;
+}
+
+int sweep_orphaned_uploads(storage::Storage& storage, const std::filesystem::path& folder) {
+  const MediaFolder files(folder);
+  const auto names = files.names_written_before(std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+  int removed = 0;
+  for (const auto& name : names) {
+    if (storage.query([&](storage::Session& s) { return s.media().find(name).has_value(); })) continue;
+    files.remove(name);
+    ++removed;
+  }
+  return removed;
 }
 
 }  // namespace brimhale::media

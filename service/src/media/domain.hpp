@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -13,5 +14,11 @@ std::string media_url(const std::string& base, const std::string& name);
 // property; only those may be shown on its records.
 bool is_uploaded_to(storage::Session& s, const std::string& property_id, const std::string& base,
                     const std::string& url);
+
+// Removes uploaded files that have no record and are older than an hour:
+// an upload cut off between writing the file and recording it. Younger ones
+// may belong to an upload still under way in another process. Returns how
+// many were removed.
+int sweep_orphaned_uploads(storage::Storage& storage, const std::filesystem::path& folder);
 
 }  // namespace brimhale::media

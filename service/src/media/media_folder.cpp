@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -26,8 +27,10 @@ std::optional<std::string> MediaFolder::store(const std::string& bytes, std::str
   const std::string name = std::string(hex.data(), 32) + "." + std::string(extension);
 
   const auto path = folder_ / name;
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  // Readable by the service alone and never executable, whatever the umask.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd < 0) return std::nullopt;
+  ::fchmod(fd, 0600);
   size_t written = 0;
   while (written < bytes.size()) {
     const auto n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -57,6 +60,18 @@ std::optional<StoredFile> MediaFolder::load(const std::string& name) const {
   std::stringstream bytes;
   bytes << in.rdbuf();
   return StoredFile{bytes.str(), std::string(*type)};
+}
+
+std::vector<std::string> MediaFolder::names_written_before(std::filesystem::file_time_type before) const {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder_, ec)) {
+    const auto name = entry.path().filename().string();
+    std::error_code time_ec;
+    const auto written = entry.last_write_time(time_ec);
+    if (!time_ec && written < before && is_valid_name(name)) out.push_back(name);
+  }
+  return out;
 }
 
 }  // namespace brimhale::media

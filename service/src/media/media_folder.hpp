@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace brimhale::media {
 
@@ -24,6 +25,8 @@ class MediaFolder {
   std::optional<std::string> store(const std::string& bytes, std::string_view extension) const;
   void remove(const std::string& name) const;
   std::optional<StoredFile> load(const std::string& name) const;
+  // Names of ours last written before `before`.
+  std::vector<std::string> names_written_before(std::filesystem::file_time_type before) const;
 
  private:
   std::filesystem::path folder_;

@@ -49,8 +49,11 @@ Reply serve(const MediaFolder& folder, http::Context& ctx) {
 
 void add_media_routes(http::Router& router, const RouteDeps& deps) {
   auto folder = std::make_shared<MediaFolder>(deps.folder);
-  router.api("POST", "/admin/media/upload", http::requires_role(http::Capability::Operate, http::Scope::Property),
-             [deps, folder](http::Context& ctx) { return upload(deps, *folder, ctx); });
+  router.api(
+      "POST", "/admin/media/upload", http::requires_role(http::Capability::Operate, http::Scope::Property),
+      [deps, folder](http::Context& ctx) { return upload(deps, *folder, ctx); },
+      // Room for the multipart framing around the largest allowed file.
+      static_cast<size_t>(deps.upload_limit) + 64 * 1024);
   router.raw("GET", "/media/{name}", http::kPublic, [folder](http::Context& ctx) { return serve(*folder, ctx); });
 }
 

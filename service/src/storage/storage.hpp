@@ -54,6 +54,8 @@ class RefreshTokenRepository {
   // two concurrent renewals cannot both win.
   virtual bool mark_used(const std::string& token_hash, UnixTime now) = 0;
   virtual void revoke_family(const std::string& family_id, UnixTime now) = 0;
+  // Families revoked after `since`, with the last revocation of each.
+  virtual std::vector<std::pair<std::string, UnixTime>> revoked_families_since(UnixTime since) = 0;
   // Drops tokens whose expiry is at or before `now`: they are refused
   // anyway, and dropping them keeps the table small.
   virtual void delete_expired(UnixTime now) = 0;

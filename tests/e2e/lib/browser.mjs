@@ -38,7 +38,13 @@ export function useBrowser() {
 
 /** A fresh context (its own local storage) on `site`'s console, and a page in it. */
 export async function openPage(browser, site, { storageState } = {}) {
-  const context = await browser.newContext({ baseURL: site.consoleUrl, viewport: VIEWPORT, storageState });
+  const context = await browser.newContext({
+    baseURL: site.consoleUrl,
+    viewport: VIEWPORT,
+    storageState,
+    // The proxied stack's certificate is made for the run.
+    ignoreHTTPSErrors: Boolean(site.selfSignedTls),
+  });
   // Generous: the flows share two cores with builds and other suites.
   context.setDefaultTimeout(20000);
   context.setDefaultNavigationTimeout(30000);

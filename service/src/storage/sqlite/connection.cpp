@@ -84,17 +84,18 @@ bool Statement::is_null(int column) const {
   return sqlite3_column_type(stmt_.get(), column) == SQLITE_NULL;
 }
 
-Connection::Connection(const std::filesystem::path& file) {
+Connection::Connection(const std::filesystem::path& file, bool read_only) {
   sqlite3* raw = nullptr;
-  const int rc =
-      sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int flags =
+      (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
+  const int rc = sqlite3_open_v2(file.c_str(), &raw, flags, nullptr);
   db_.reset(raw);
   if (rc != SQLITE_OK) {
     throw Error(Error::Kind::Failure, "open " + file.string() + ": " + (raw ? sqlite3_errmsg(raw) : "out of memory"));
   }
   // Other processes (the test kit, a backup) may hold the lock for a moment.
   sqlite3_busy_timeout(raw, 5000);
-  execute("PRAGMA journal_mode = WAL");
+  if (!read_only) execute("PRAGMA journal_mode = WAL");
   execute("PRAGMA foreign_keys = ON");
   execute("PRAGMA synchronous = NORMAL");
 }

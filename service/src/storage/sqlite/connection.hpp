@@ -49,7 +49,8 @@ class Statement {
 
 class Connection {
  public:
-  explicit Connection(const std::filesystem::path& file);
+  // A read-only connection never writes; in WAL mode it reads beside the writer.
+  explicit Connection(const std::filesystem::path& file, bool read_only = false);
 
   Statement prepare(std::string_view sql) { return Statement(db_.get(), sql); }
   // For fixed SQL without parameters (pragmas, migrations, BEGIN/COMMIT).

@@ -35,6 +35,7 @@ class SqliteRefreshTokens final : public RefreshTokenRepository {
   std::optional<RefreshToken> find(const std::string& token_hash) override;
   bool mark_used(const std::string& token_hash, UnixTime now) override;
   void revoke_family(const std::string& family_id, UnixTime now) override;
+  std::vector<std::pair<std::string, UnixTime>> revoked_families_since(UnixTime since) override;
   void delete_expired(UnixTime now) override;
 
  private:

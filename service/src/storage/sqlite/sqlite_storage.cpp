@@ -1,7 +1,14 @@
 #include "storage/sqlite/sqlite_storage.hpp"
 
-#include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <string>
+#include <thread>
+
+#include "storage/errors.hpp"
 #include "storage/sqlite/connection.hpp"
 #include "storage/sqlite/frontdesk.hpp"
 #include "storage/sqlite/inventory.hpp"
@@ -20,9 +27,27 @@ constexpr auto kRecordMigration =
 constexpr auto kSchemaVersion = "SELECT COALESCE(MAX(version), 0) FROM schema_migrations";
 }  // namespace sql
 
+namespace {
+
+// The database and the WAL and shared-memory files SQLite makes beside it
+// (with the database's mode) hold password and token hashes: ours alone,
+// whatever the umask, also when an older version left them wider.
+void keep_private(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) throw Error(Error::Kind::Failure, "cannot create " + file.string());
+  ::fchmod(fd, 0600);
+  ::close(fd);
+  for (const auto* suffix : {"-wal", "-shm", "-journal"}) {
+    const auto side = file.string() + suffix;
+    ::chmod(side.c_str(), 0600);  // absent ones are made later with the database's mode
+  }
+}
+
+}  // namespace
+
 struct SqliteStorage::Impl final : Session {
-  explicit Impl(const std::filesystem::path& file)
-      : db(file),
+  Impl(const std::filesystem::path& file, bool read_only)
+      : db(file, read_only),
         properties_(db),
         users_(db),
         refresh_(db),
@@ -99,25 +124,58 @@ struct SqliteStorage::Impl final : Session {
   SqliteApplicants applicants_;
 };
 
-SqliteStorage::SqliteStorage(const std::filesystem::path& file) : impl_(std::make_unique<Impl>(file)) {
-  impl_->migrate();
+SqliteStorage::SqliteStorage(const std::filesystem::path& file, unsigned readers) {
+  keep_private(file);
+  writer_ = std::make_unique<Impl>(file, false);
+  writer_->migrate();
+  const unsigned count = readers ? readers : std::clamp(std::thread::hardware_concurrency(), 2u, 16u);
+  for (unsigned i = 0; i < count; ++i) {
+    readers_.push_back(std::make_unique<Impl>(file, true));
+    idle_readers_.push_back(readers_.back().get());
+  }
 }
 
 SqliteStorage::~SqliteStorage() = default;
 
 void SqliteStorage::read(const std::function<void(Session&)>& work) {
-  std::lock_guard lock(mutex_);
-  work(*impl_);
+  Impl* reader = nullptr;
+  {
+    std::unique_lock lock(readers_mutex_);
+    reader_freed_.wait(lock, [&] { return !idle_readers_.empty(); });
+    reader = idle_readers_.back();
+    idle_readers_.pop_back();
+  }
+  const auto give_back = [&] {
+    {
+      std::lock_guard lock(readers_mutex_);
+      idle_readers_.push_back(reader);
+    }
+    reader_freed_.notify_one();
+  };
+  // One snapshot for all statements of the unit of work (a page and its count).
+  try {
+    reader->db.execute("BEGIN");
+    work(*reader);
+    reader->db.execute("COMMIT");
+  } catch (...) {
+    try {
+      reader->db.execute("ROLLBACK");
+    } catch (...) {
+    }
+    give_back();
+    throw;
+  }
+  give_back();
 }
 
 void SqliteStorage::write(const std::function<void(Session&)>& work) {
-  std::lock_guard lock(mutex_);
-  impl_->in_transaction([&] { work(*impl_); });
+  std::lock_guard lock(write_mutex_);
+  writer_->in_transaction([&] { work(*writer_); });
 }
 
 int SqliteStorage::schema_version() {
-  std::lock_guard lock(mutex_);
-  auto st = impl_->db.prepare(sql::kSchemaVersion);
+  std::lock_guard lock(write_mutex_);
+  auto st = writer_->db.prepare(sql::kSchemaVersion);
   st.step();
   return static_cast<int>(st.integer(0));
 }

@@ -9,6 +9,8 @@ constexpr auto kFindRefresh =
 constexpr auto kUseRefresh =
     "UPDATE refresh_tokens SET used_at = ?2 WHERE token_hash = ?1 AND used_at IS NULL AND revoked_at IS NULL";
 constexpr auto kRevokeFamily = "UPDATE refresh_tokens SET revoked_at = ?2 WHERE family_id = ?1 AND revoked_at IS NULL";
+constexpr auto kRevokedFamiliesSince =
+    "SELECT family_id, MAX(revoked_at) FROM refresh_tokens WHERE revoked_at > ?1 GROUP BY family_id";
 constexpr auto kDeleteExpiredRefresh = "DELETE FROM refresh_tokens WHERE expires_at <= ?1";
 
 constexpr auto kInsertInvite = "INSERT INTO invites (token_hash, user_id, expires_at) VALUES (?1, ?2, ?3)";
@@ -40,6 +42,14 @@ std::optional<RefreshToken> SqliteRefreshTokens::find(const std::string& token_h
 
 bool SqliteRefreshTokens::mark_used(const std::string& token_hash, UnixTime now) {
   return db_.change(sql::kUseRefresh, token_hash, now) == 1;
+}
+
+std::vector<std::pair<std::string, UnixTime>> SqliteRefreshTokens::revoked_families_since(UnixTime since) {
+  auto st = db_.prepare(sql::kRevokedFamiliesSince);
+  st.bind(1, since);
+  std::vector<std::pair<std::string, UnixTime>> out;
+  while (st.step()) out.emplace_back(st.text(0), st.integer(1));
+  return out;
 }
 
 void SqliteRefreshTokens::revoke_family(const std::string& family_id, UnixTime now) {

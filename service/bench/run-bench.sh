@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The service under load and under attack, on loopback (figures, not a test).
+#   bench/run-bench.sh <path to brimhale-service>
+# 1. the authenticated (empty) rooms list at 16 and at 256 connections;
+# 2. a normal client at BENCH_RATE (2000) requests/s while 1,000 idle and
+#    1,000 slow-drip connections are held (bench/hostile-load.py);
+# 3. the 200-room list at 16 connections, beside nginx serving the same bytes
+#    from a file, with the cores the service kept busy;
+# 4. the service's resident memory after all of it.
+# BENCH_DURATION (10s) is the length of each wrk run. The machine's load is
+# printed first: other work on it moves every figure.
+set -euo pipefail
+
+service=${1:?usage: run-bench.sh <path to brimhale-service>}
+here=$(cd "$(dirname "$0")" && pwd)
+duration=${BENCH_DURATION:-10s}
+rate=${BENCH_RATE:-2000}
+port=${BENCH_PORT:-4790}
+nginx_port=$((port + 1))
+larkspur=b3ac1eab-5b2d-4e2a-9c1a-111111111111
+ulimit -n "$(ulimit -Hn)"
+
+data=$(mktemp -d)
+cleanup() {
+  [ -n "${nginx_pid:-}" ] && kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null || true
+  [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+  rm -rf "$data"
+}
+trap cleanup EXIT
+
+echo "bench: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+env BRIMHALE_LISTEN="127.0.0.1:$port" BRIMHALE_DATA_DIR="$data/service" \
+  BRIMHALE_ADMIN_EMAIL=bench@brimhale.local BRIMHALE_ADMIN_PASSWORD=bench-password-1 \
+  BRIMHALE_ACCESS_TOKEN_TTL=3600 "$service" >"$data/stdout.log" 2>"$data/stderr.log" &
+pid=$!
+base="http://127.0.0.1:$port"
+# The first start hashes the superadmin password: allow it a while.
+for _ in $(seq 400); do curl -s -o /dev/null "$base/api/v1/" && break; sleep 0.05; done
+token=$(curl -sf -X POST "$base/api/v1/auth/login" -H 'Content-Type: application/json' \
+  -d '{"email":"bench@brimhale.local","password":"bench-password-1"}' |
+  sed -n 's/.*"accessToken":"\([^"]*\)".*/\1/p')
+[ -n "$token" ] || { echo "run-bench: sign-in failed" >&2; exit 1; }
+list="/api/v1/admin/rooms?propertyId=$larkspur"
+
+ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+rss() { awk '/VmRSS/ {printf "%.1f MB", $2 / 1024}' "/proc/$1/status"; }
+# wrk <connections> <url> [header]: one line with requests/s, p50 and p99.
+load() {
+  local connections=$1 url=$2
+  shift 2
+  local threads=$((connections < 8 ? connections : 8))
+  wrk -t"$threads" -c"$connections" -d"$duration" --latency "$@" "$url" |
+    awk '/Requests\/sec/ {rps = $2} /^ +50%/ {p50 = $2} /^ +99%/ {p99 = $2} /Non-2xx/ {bad = $NF}
+         END {printf "%8.0f req/s  p50 %-8s p99 %-8s%s\n", rps, p50, p99, bad ? "  non-2xx " bad : ""}'
+}
+
+echo "1. authenticated rooms list (empty), $duration each"
+for c in 16 256; do printf '   %3d connections: %s' "$c" "$(load "$c" "$base$list" -H "Authorization: Bearer $token")"; echo; done
+
+echo "2. normal client at $rate/s with 1,000 idle and 1,000 slow-drip connections held"
+python3 "$here/hostile-load.py" "$port" "$list" "$token" --rate "$rate" --seconds 10 | sed 's/^/   /'
+
+echo "3. the 200-room list at 16 connections, beside nginx serving the same bytes"
+BENCH_TYPES=100 "$here/seed-inventory.sh" "$base" "$token" "$larkspur" | sed 's/^/   /'
+mkdir -p "$data/www" "$data/nginx"
+curl -sf -H "Authorization: Bearer $token" "$base$list" -o "$data/www/rooms.json"
+echo "   answer: $(stat -c %s "$data/www/rooms.json") bytes"
+# nginx's workers may run as another user; the service's own folder stays private.
+chmod 755 "$data" "$data/www" && chmod 644 "$data/www/rooms.json"
+cat >"$data/nginx/nginx.conf" <<CONF
+worker_processes auto;
+pid $data/nginx/nginx.pid;
+error_log $data/nginx/error.log;
+events { worker_connections 4096; }
+http {
+  access_log off;
+  client_body_temp_path $data/nginx/body;
+  proxy_temp_path $data/nginx/proxy;
+  fastcgi_temp_path $data/nginx/fastcgi;
+  uwsgi_temp_path $data/nginx/uwsgi;
+  scgi_temp_path $data/nginx/scgi;
+  server {
+    listen 127.0.0.1:$nginx_port;
+    location / { root $data/www; default_type application/json; }
+  }
+}
+CONF
+/usr/sbin/nginx -p "$data/nginx" -c "$data/nginx/nginx.conf" -e "$data/nginx/error.log" -g 'daemon off;' &
+nginx_pid=$!
+for _ in $(seq 100); do curl -sf -o /dev/null "http://127.0.0.1:$nginx_port/rooms.json" && break; sleep 0.05; done
+cmp -s <(curl -sf "http://127.0.0.1:$nginx_port/rooms.json") "$data/www/rooms.json" ||
+  { echo "run-bench: nginx does not serve the list" >&2; exit 1; }
+
+hz=$(getconf CLK_TCK)
+before=$(ticks "$pid")
+started=$(date +%s.%N)
+printf '   service: %s' "$(load 16 "$base$list" -H "Authorization: Bearer $token")"
+echo
+busy=$(awk -v a="$before" -v b="$(ticks "$pid")" -v hz="$hz" -v t0="$started" -v t1="$(date +%s.%N)" \
+  'BEGIN {printf "%.1f", (b - a) / hz / (t1 - t0)}')
+echo "   service kept $busy cores busy"
+printf '   nginx:   %s' "$(load 16 "http://127.0.0.1:$nginx_port/rooms.json")"
+echo
+
+echo "4. service resident memory after the run: $(rss "$pid")"
