@@ -10,10 +10,12 @@
 #include "auth/throttle.hpp"
 #include "auth/tokens.hpp"
 #include "common/crypto.hpp"
+#include "content/routes.hpp"
 #include "http/server.hpp"
 #include "invites/routes.hpp"
 #include "invites/smtp_outbox.hpp"
 #include "media/routes.hpp"
+#include "menu/routes.hpp"
 #include "pricing/routes.hpp"
 #include "room_types/routes.hpp"
 #include "rooms/routes.hpp"
@@ -74,6 +76,8 @@ struct Service::Parts {
     rooms::add_room_routes(router, db);
     pricing::add_rate_plan_routes(router, db);
     pricing::add_cancellation_policy_routes(router, db);
+    content::add_content_routes(router, {db, settings.public_url});
+    menu::add_menu_routes(router, db);
   }
 
   std::set<std::string> property_ids() {

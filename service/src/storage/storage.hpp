@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "storage/content.hpp"
 #include "storage/inventory.hpp"
 #include "storage/pricing.hpp"
 #include "storage/records.hpp"
@@ -87,6 +88,10 @@ class Session {
   virtual RoomRepository& rooms() = 0;
   virtual RatePlanRepository& rate_plans() = 0;
   virtual CancellationPolicyRepository& cancellation_policies() = 0;
+  virtual OfferRepository& offers() = 0;
+  virtual EventTypeRepository& event_types() = 0;
+  virtual GalleryRepository& gallery() = 0;
+  virtual MenuRepository& menu() = 0;
 };
 
 // Every access runs inside `read` or `write`; `write` is one transaction that

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "storage/sqlite/connection.hpp"
+#include "storage/sqlite/content.hpp"
 #include "storage/sqlite/inventory.hpp"
 #include "storage/sqlite/migrations/migrations.hpp"
 #include "storage/sqlite/pricing.hpp"
@@ -30,7 +31,11 @@ struct SqliteStorage::Impl final : Session {
         room_types_(db),
         rooms_(db),
         rate_plans_(db),
-        policies_(db) {}
+        policies_(db),
+        offers_(db),
+        event_types_(db),
+        gallery_(db),
+        menu_(db) {}
 
   PropertyRepository& properties() override { return properties_; }
   UserRepository& users() override { return users_; }
@@ -41,6 +46,10 @@ struct SqliteStorage::Impl final : Session {
   RoomRepository& rooms() override { return rooms_; }
   RatePlanRepository& rate_plans() override { return rate_plans_; }
   CancellationPolicyRepository& cancellation_policies() override { return policies_; }
+  OfferRepository& offers() override { return offers_; }
+  EventTypeRepository& event_types() override { return event_types_; }
+  GalleryRepository& gallery() override { return gallery_; }
+  MenuRepository& menu() override { return menu_; }
 
   template <class F>
   void in_transaction(F&& work) {
@@ -81,6 +90,10 @@ struct SqliteStorage::Impl final : Session {
   SqliteRooms rooms_;
   SqliteRatePlans rate_plans_;
   SqliteCancellationPolicies policies_;
+  SqliteOffers offers_;
+  SqliteEventTypes event_types_;
+  SqliteGallery gallery_;
+  SqliteMenu menu_;
 };
 
 SqliteStorage::SqliteStorage(const std::filesystem::path& file) : impl_(std::make_unique<Impl>(file)) {
