@@ -19,15 +19,15 @@ namespace {
 using bridge::Answer;
 using bridge::Call;
 
-const GeneratedContext& fixtureContext() {
+const GeneratedContext& fixture_context() {
   static const GeneratedContext context = build_generated_context(embedded_asset_table());
   return context;
 }
 
-Call callOf(std::string_view name, nlohmann::json args = nlohmann::json::object(),
-            ExecutionContext context = ExecutionContext::local(), std::string window = "main") {
+Call call_of(std::string_view name, nlohmann::json args = nlohmann::json::object(),
+             ExecutionContext context = ExecutionContext::local(), std::string window = "main") {
   return Call{
-      bridge::parseCommandName(name), std::move(args), nlohmann::json::object(), std::move(context), window, window};
+      bridge::parse_command_name(name), std::move(args), nlohmann::json::object(), std::move(context), window, window};
 }
 
 // Answers only the names it was told to and records what reached it.
@@ -50,27 +50,27 @@ struct GateCase {
   std::string command;
   bool local;
   std::string window;
-  bool routerAnswers;
-  std::string expectedError;  // empty: the router's answer comes back
-  bool reachesRouter;
+  bool router_answers;
+  std::string expected_error;  // empty: the router's answer comes back
+  bool reaches_router;
 };
 
 class CommandGate : public ::testing::TestWithParam<GateCase> {};
 
 TEST_P(CommandGate, AnswersOrRefusesWithTheExactText) {
   const auto& c = GetParam();
-  RecordingRouter router(c.routerAnswers ? std::set<std::string>{c.command} : std::set<std::string>{});
+  RecordingRouter router(c.router_answers ? std::set<std::string>{c.command} : std::set<std::string>{});
   auto context = c.local ? ExecutionContext::local() : ExecutionContext::remote("http://example.com/");
-  Answer answer = bridge::dispatch(fixtureContext().accessControl, router,
-                                   callOf(c.command, nlohmann::json::object(), context, c.window));
-  if (c.expectedError.empty()) {
+  Answer answer = bridge::dispatch(fixture_context().access_control, router,
+                                   call_of(c.command, nlohmann::json::object(), context, c.window));
+  if (c.expected_error.empty()) {
     ASSERT_TRUE(answer.ok) << answer.error;
     EXPECT_EQ(answer.value, "answered " + c.command);
   } else {
     ASSERT_FALSE(answer.ok);
-    EXPECT_EQ(answer.error, c.expectedError);
+    EXPECT_EQ(answer.error, c.expected_error);
   }
-  EXPECT_EQ(router.seen.size(), c.reachesRouter ? 1U : 0U);
+  EXPECT_EQ(router.seen.size(), c.reaches_router ? 1U : 0U);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,15 +107,15 @@ INSTANTIATE_TEST_SUITE_P(
 class CoreCommands : public ::testing::Test {
  protected:
   CoreCommands() {
-    for (auto& group : app::coreGroups()) store.add(std::move(group));
-    store.add(app::channelGroup());
-    store.add(app::updaterPlugin());
-    auto started = store.initializeAll({fixtureContext(), platform, resources});
+    for (auto& group : app::core_groups()) store.add(std::move(group));
+    store.add(app::channel_group());
+    store.add(app::updater_plugin());
+    auto started = store.initialize_all({fixture_context(), platform, resources});
     EXPECT_TRUE(started.ok()) << started.error();
   }
 
   Answer call(std::string_view name, nlohmann::json args = nlohmann::json::object()) {
-    return bridge::dispatch(fixtureContext().accessControl, store, callOf(name, std::move(args)));
+    return bridge::dispatch(fixture_context().access_control, store, call_of(name, std::move(args)));
   }
 
   testing::FakePlatform platform;
@@ -209,33 +209,30 @@ class RecordingReply final : public platform::Reply {
 class BridgeMessages : public CoreCommands {
  protected:
   bridge::BridgeKey key = bridge::BridgeKey::generate();
-  bridge::Bridge bridge{key, fixtureContext().accessControl, store, platform,
-                        bridge::BridgeSettings{"brimhale://localhost", "main", 2}};
+  bridge::Bridge bridge{key, fixture_context().access_control, store, platform,
+                        bridge::BridgeSettings{"brimhale://localhost", "main", 1}};
   std::vector<std::string> sent;
 
   void post(const nlohmann::json& message, std::string uri = "brimhale://localhost/index.html") {
-    bridge.onMessage({message.dump(), std::move(uri)}, std::make_unique<RecordingReply>(sent));
+    bridge.on_message({message.dump(), std::move(uri)}, std::make_unique<RecordingReply>(sent));
   }
 
-  // Drains the main-thread queue until `count` answers are in or time is up.
-  void awaitAnswers(std::size_t count) {
-    for (int round = 0; round < 500 && sent.size() < count; ++round) {
-      platform.drain();
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+  // Runs the main thread's tasks until `count` answers are in.
+  void await_answers(std::size_t count) {
+    ASSERT_TRUE(platform.run_main_until([&] { return sent.size() >= count; })) << "no answer came";
   }
 };
 
 TEST_F(BridgeMessages, KeyedCallIsAnsweredOnTheMainThread) {
   post({{"cmd", "plugin:app|name"}, {"args", nlohmann::json::object()}, {"key", key.hex()}});
-  awaitAnswers(1);
+  await_answers(1);
   ASSERT_EQ(sent.size(), 1U);
   EXPECT_EQ(nlohmann::json::parse(sent[0]), (nlohmann::json{{"ok", true}, {"value", "Brimhale OS"}}));
 }
 
 TEST_F(BridgeMessages, RefusalTravelsAsRejection) {
   post({{"cmd", "plugin:window|set_title"}, {"args", {{"title", "x"}}}, {"key", key.hex()}});
-  awaitAnswers(1);
+  await_answers(1);
   ASSERT_EQ(sent.size(), 1U);
   EXPECT_EQ(nlohmann::json::parse(sent[0]),
             (nlohmann::json{{"ok", false}, {"error", "Command plugin:window|set_title not allowed by ACL"}}));
@@ -243,7 +240,7 @@ TEST_F(BridgeMessages, RefusalTravelsAsRejection) {
 
 TEST_F(BridgeMessages, PageFromElsewhereIsRemote) {
   post({{"cmd", "plugin:app|name"}, {"key", key.hex()}}, "http://localhost:4000/index.html");
-  awaitAnswers(1);
+  await_answers(1);
   ASSERT_EQ(sent.size(), 1U);
   EXPECT_EQ(nlohmann::json::parse(sent[0])["error"], "Command plugin:app|name not allowed by ACL");
 }
@@ -256,12 +253,18 @@ struct DroppedCase {
 
 class DroppedMessages : public BridgeMessages, public ::testing::WithParamInterface<DroppedCase> {};
 
+// The bridge has one worker, so an answer to the dropped message would come
+// before the answer to the keyed call that follows it.
 TEST_P(DroppedMessages, GetNoAnswerAndOneLineOnStandardError) {
   ::testing::internal::CaptureStderr();
   post(GetParam().message);
-  awaitAnswers(1);  // waits in vain
   const std::string written = ::testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(sent.empty());
+  post({{"cmd", "plugin:app|version"}, {"key", key.hex()}});
+  await_answers(1);
+  platform.drain();
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(nlohmann::json::parse(sent[0]),
+            (nlohmann::json{{"ok", true}, {"value", fixture_context().package_info.version.text()}}));
   EXPECT_EQ(written, GetParam().line + "\n");
 }
 

@@ -13,6 +13,7 @@
 #include "bridge/command_name.hpp"
 #include "bridge/dispatch.hpp"
 #include "bridge/page_script.hpp"
+#include "fake_platform.hpp"
 
 namespace brimhale {
 namespace {
@@ -26,7 +27,7 @@ struct NameCase {
 class CommandNames : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(CommandNames, SplitAtTheBar) {
-  auto parsed = bridge::parseCommandName(GetParam().name);
+  auto parsed = bridge::parse_command_name(GetParam().name);
   EXPECT_EQ(parsed.full, GetParam().name);
   EXPECT_EQ(parsed.group, GetParam().group);
   EXPECT_EQ(parsed.command, GetParam().command);
@@ -72,22 +73,25 @@ TEST(ExecutionContext, OnlyOurOwnOriginIsLocal) {
       {"", false},
   };
   for (const auto& [uri, local] : cases) {
-    auto context = bridge::contextOf(uri, "brimhale://localhost");
+    auto context = bridge::context_of(uri, "brimhale://localhost");
     EXPECT_EQ(context.kind == ExecutionContext::Kind::Local, local) << uri;
   }
 }
 
-TEST(PageScript, CarriesKeyAndChannelAsStringLiterals) {
-  std::string script = bridge::pageScript("0011", "chan\"nel</script>", "brownfield");
-  EXPECT_NE(script.find("const key = \"0011\";"), std::string::npos);
-  EXPECT_NE(script.find(R"(const channelName = "chan\"nel</script>";)"), std::string::npos);
+TEST(PageScript, CarriesKeyAndPatternAsStringLiteralsAndPostsThroughThePlatformsChannel) {
+  std::string script = bridge::page_script("00\"11</script>", "platformChannel()", "brown\"field");
+  EXPECT_NE(script.find(R"(const key = "00\"11</script>";)"), std::string::npos);
+  EXPECT_NE(script.find(R"(const pattern = "brown\"field";)"), std::string::npos);
+  EXPECT_NE(script.find("const post = platformChannel();"), std::string::npos);
+  EXPECT_NE(script.find("post(message)"), std::string::npos);
+  EXPECT_EQ(script.find("webkit"), std::string::npos);
   EXPECT_NE(script.find("\"desktopBridge\""), std::string::npos);
 }
 
 struct UpdaterCase {
   std::string label;
   nlohmann::json settings;
-  std::string errorPart;  // empty: accepted
+  std::string error_part;  // empty: accepted
 };
 
 const std::string kPubkey =
@@ -98,13 +102,13 @@ class UpdaterSettings : public ::testing::TestWithParam<UpdaterCase> {};
 
 TEST_P(UpdaterSettings, AreCheckedAtStart) {
   AppConfig config;
-  if (!GetParam().settings.is_null()) config.pluginSettings["updater"] = GetParam().settings;
-  auto status = app::checkUpdaterSettings(config);
-  if (GetParam().errorPart.empty()) {
+  if (!GetParam().settings.is_null()) config.plugin_settings["updater"] = GetParam().settings;
+  auto status = app::check_updater_settings(config);
+  if (GetParam().error_part.empty()) {
     EXPECT_TRUE(status.ok()) << status.error();
   } else {
     ASSERT_FALSE(status.ok());
-    EXPECT_NE(status.error().find(GetParam().errorPart), std::string::npos) << status.error();
+    EXPECT_NE(status.error().find(GetParam().error_part), std::string::npos) << status.error();
   }
 }
 
@@ -150,7 +154,7 @@ class StorageFolders : public ::testing::TestWithParam<StorageCase> {};
 
 TEST_P(StorageFolders, FollowTheXdgRules) {
   const auto& env = GetParam().environment;
-  auto paths = app::storagePathsFor("com.brimhale.console", [&](const char* name) -> std::optional<std::string> {
+  auto paths = app::storage_paths_for("com.brimhale.console", [&](const char* name) -> std::optional<std::string> {
     auto found = env.find(name);
     return found == env.end() ? std::nullopt : std::optional<std::string>(found->second);
   });
@@ -181,15 +185,15 @@ TEST(StartUrl, OpensTheStartPageAtTheRoot) {
       {"bookings", "brimhale://localhost/bookings"},
   };
   for (const auto& [page, address] : cases)
-    EXPECT_EQ(app::startUrl(WindowUrl{WindowUrl::Kind::App, page}), address) << page;
-  EXPECT_EQ(app::startUrl(WindowUrl{WindowUrl::Kind::External, "https://example.com/a"}), "https://example.com/a");
+    EXPECT_EQ(app::start_url(WindowUrl{WindowUrl::Kind::App, page}), address) << page;
+  EXPECT_EQ(app::start_url(WindowUrl{WindowUrl::Kind::External, "https://example.com/a"}), "https://example.com/a");
 }
 
 TEST(AppBuilder, AddingAPluginReplacesOneOfTheSameName) {
   app::AppBuilder builder;
-  builder.plugin(app::updaterPlugin());
-  builder.plugin(app::updaterPlugin());
-  EXPECT_EQ(builder.pluginNames(), std::vector<std::string>{"updater"});
+  builder.plugin(app::updater_plugin());
+  builder.plugin(app::updater_plugin());
+  EXPECT_EQ(builder.plugin_names(), std::vector<std::string>{"updater"});
 }
 
 TEST(AppBuilder, EachBuilderDrawsItsOwnKey) {
@@ -200,7 +204,9 @@ TEST(AppBuilder, EachBuilderDrawsItsOwnKey) {
 
 TEST(AppBuilder, RefusesAContextWithoutAssets) {
   app::AppBuilder builder;
-  auto built = builder.build(GeneratedContext{});
+  auto built = builder.build(GeneratedContext{}, [] {
+    return Result<std::unique_ptr<platform::Platform>>(std::make_unique<testing::FakePlatform>());
+  });
   ASSERT_FALSE(built.ok());
   EXPECT_EQ(built.error(), "the context holds no asset table");
 }

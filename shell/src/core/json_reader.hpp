@@ -1,8 +1,9 @@
 #pragma once
 // Strict reading of JSON objects into records: wrong types and unknown keys
 // are errors naming the field, so a typo in a configuration file fails the build.
-#include "context/app_config.hpp"
+#include "core/config_error.hpp"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>

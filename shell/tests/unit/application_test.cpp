@@ -13,30 +13,30 @@ namespace {
 
 using PlatformResult = Result<std::unique_ptr<platform::Platform>>;
 
-std::vector<std::unique_ptr<Plugin>> updaterOnly() {
+std::vector<std::unique_ptr<Plugin>> updater_only() {
   std::vector<std::unique_ptr<Plugin>> plugins;
-  plugins.push_back(updaterPlugin());
+  plugins.push_back(updater_plugin());
   return plugins;
 }
 
-Application applicationWith(PlatformFactory factory, SetupHook setup = nullptr,
-                            std::optional<nlohmann::json> updaterSettings = std::nullopt) {
+Application application_with(PlatformFactory factory, SetupHook setup = nullptr,
+                             std::optional<nlohmann::json> updater_settings = std::nullopt) {
   GeneratedContext context = build_generated_context(embedded_asset_table());
-  if (updaterSettings) context.appConfig.pluginSettings["updater"] = *updaterSettings;
-  return Application(std::move(context), bridge::BridgeKey::generate(), updaterOnly(), std::move(setup),
+  if (updater_settings) context.app_config.plugin_settings["updater"] = *updater_settings;
+  return Application(std::move(context), bridge::BridgeKey::generate(), updater_only(), std::move(setup),
                      std::move(factory));
 }
 
 TEST(Application, PlatformThatCannotStartIsTheRunError) {
-  auto application = applicationWith([] { return PlatformResult(Failure{"no display"}); });
+  auto application = application_with([] { return PlatformResult(Failure{"no display"}); });
   auto ended = application.run();
   ASSERT_FALSE(ended.ok());
   EXPECT_EQ(ended.error(), "no display");
 }
 
 TEST(Application, UpdaterSettingsThatDoNotParseStopStartUp) {
-  auto application = applicationWith([] { return PlatformResult(std::make_unique<testing::FakePlatform>()); }, nullptr,
-                                     nlohmann::json{{"endpoints", 3}});
+  auto application = application_with([] { return PlatformResult(std::make_unique<testing::FakePlatform>()); }, nullptr,
+                                      nlohmann::json{{"endpoints", 3}});
   auto ended = application.run();
   ASSERT_FALSE(ended.ok());
   EXPECT_EQ(ended.error().rfind("plug-in updater failed to start: its settings do not parse: ", 0), 0U)
@@ -45,21 +45,21 @@ TEST(Application, UpdaterSettingsThatDoNotParseStopStartUp) {
 
 TEST(Application, OpensTheWindowsThenRunsTheSetupHook) {
   testing::FakePlatform* seen = nullptr;
-  std::vector<std::string> openedBeforeSetup;
-  auto application = applicationWith(
+  std::vector<std::string> opened_before_setup;
+  auto application = application_with(
       [&] {
         auto fake = std::make_unique<testing::FakePlatform>(true);
         seen = fake.get();
         return PlatformResult(std::move(fake));
       },
       [&](Application&) {
-        openedBeforeSetup = seen->opened;
+        opened_before_setup = seen->opened;
         return success();
       });
   auto ended = application.run();
   ASSERT_TRUE(ended.ok()) << ended.error();
   EXPECT_EQ(ended.value(), 0);
-  EXPECT_EQ(openedBeforeSetup, std::vector<std::string>{"main"});
+  EXPECT_EQ(opened_before_setup, std::vector<std::string>{"main"});
   EXPECT_EQ(application.plugins().names(),
             (std::vector<std::string>{"path", "event", "window", "webview", "app", "resources", "image", "menu",
                                       "__channel__", "updater"}));
@@ -69,8 +69,8 @@ TEST(ApplicationDeathTest, WindowThatCannotOpenEndsTheRunWith101) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        platform::setThreadLabel("main");
-        auto application = applicationWith([] { return PlatformResult(std::make_unique<testing::FakePlatform>()); });
+        platform::set_thread_label("main");
+        auto application = application_with([] { return PlatformResult(std::make_unique<testing::FakePlatform>()); });
         (void)application.run();
       },
       ::testing::ExitedWithCode(101),
@@ -81,9 +81,10 @@ TEST(ApplicationDeathTest, FailingSetupHookEndsTheRunWith101) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        platform::setThreadLabel("main");
-        auto application = applicationWith([] { return PlatformResult(std::make_unique<testing::FakePlatform>(true)); },
-                                           [](Application&) { return Status(Failure{"setup refused"}); });
+        platform::set_thread_label("main");
+        auto application =
+            application_with([] { return PlatformResult(std::make_unique<testing::FakePlatform>(true)); },
+                             [](Application&) { return Status(Failure{"setup refused"}); });
         (void)application.run();
       },
       ::testing::ExitedWithCode(101), "^thread 'main' failed at [^\n]*: Failed to setup app: setup refused\n$");

@@ -13,15 +13,15 @@ namespace {
 
 struct ThreadFacts {
   std::string label;
-  std::string kernelName;
+  std::string kernel_name;
   std::size_t stack = 0;
 };
 
-ThreadFacts factsOfCallingThread() {
-  ThreadFacts facts{platform::threadLabel(), {}, 0};
+ThreadFacts facts_of_calling_thread() {
+  ThreadFacts facts{platform::thread_label(), {}, 0};
   char name[16] = {};
   pthread_getname_np(pthread_self(), name, sizeof name);
-  facts.kernelName = name;
+  facts.kernel_name = name;
   pthread_attr_t attributes;
   pthread_getattr_np(pthread_self(), &attributes);
   pthread_attr_getstacksize(&attributes, &facts.stack);
@@ -30,17 +30,17 @@ ThreadFacts factsOfCallingThread() {
 }
 
 TEST(ContextThread, BuildsOnANamedThreadWithEightMiBOfStack) {
-  platform::setThreadLabel("main");
-  auto facts = buildOnContextThread<ThreadFacts>([] { return factsOfCallingThread(); });
+  platform::set_thread_label("main");
+  auto facts = build_on_context_thread<ThreadFacts>([] { return facts_of_calling_thread(); });
   EXPECT_EQ(facts.label, "brimhale-shell-generated-context");
   EXPECT_EQ(facts.label.size(), 32U);
-  EXPECT_EQ(facts.kernelName, "brimhale-shell-");
+  EXPECT_EQ(facts.kernel_name, "brimhale-shell-");
   EXPECT_GE(facts.stack, std::size_t{8} * 1024 * 1024);
-  EXPECT_EQ(platform::threadLabel(), "main");  // the caller keeps its own name
+  EXPECT_EQ(platform::thread_label(), "main");  // the caller keeps its own name
 }
 
 TEST(ContextThread, HandsTheBuiltValueBack) {
-  auto value = buildOnContextThread<std::vector<int>>([] { return std::vector<int>{1, 2, 3}; });
+  auto value = build_on_context_thread<std::vector<int>>([] { return std::vector<int>{1, 2, 3}; });
   EXPECT_EQ(value, (std::vector<int>{1, 2, 3}));
 }
 
@@ -48,7 +48,7 @@ using ContextThreadDeathTest = ::testing::Test;
 
 TEST_F(ContextThreadDeathTest, PanicReportNamesTheThreadThenTheFixedLine) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(buildOnContextThread<int>([]() -> int { throw std::runtime_error("grant pattern does not parse"); }),
+  EXPECT_EXIT(build_on_context_thread<int>([]() -> int { throw std::runtime_error("grant pattern does not parse"); }),
               ::testing::ExitedWithCode(101),
               "^thread 'brimhale-shell-generated-context' failed at [^\n]*: grant pattern does not parse\n"
               "the generated Brimhale shell context panicked during creation\n$");
@@ -59,8 +59,8 @@ TEST_F(ContextThreadDeathTest, ThreadThatCannotBeCreatedEndsStartUp) {
   // A stack larger than the address space cannot be mapped.
   EXPECT_EXIT(
       {
-        platform::setThreadLabel("main");
-        runOnContextThread([] {}, std::size_t{1} << 62);
+        platform::set_thread_label("main");
+        run_on_context_thread([] {}, std::size_t{1} << 62);
       },
       ::testing::ExitedWithCode(101),
       "^thread 'main' failed at [^\n]*: unable to create thread with 8MiB stack: [^\n]+\n$");
@@ -70,7 +70,7 @@ TEST_F(ContextThreadDeathTest, ExceptionInAnEventHandlerEndsTheRun) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        platform::setThreadLabel("main");
+        platform::set_thread_label("main");
         platform::guarded([] { throw std::logic_error("handler broke"); });
       },
       ::testing::ExitedWithCode(101), "^thread 'main' failed at [^\n]*: handler broke\n$");
