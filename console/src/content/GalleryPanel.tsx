@@ -89,6 +89,7 @@ export function GalleryPanel({ filter, setFilter, uploadCategory, setUploadCateg
               padding={0}
               className="overflow-hidden"
               component="figure"
+              aria-label={image.imageUrl}
               m={0}
             >
               <Image src={image.imageUrl || NO_IMAGE} fallbackSrc={NO_IMAGE} h={110} fit="cover" alt={image.category} />
