@@ -294,6 +294,72 @@ TEST_P(StorageContract, PaymentsRefundsAndLinksSettleOnce) {
             }),
             Error::Kind::Conflict)
       << "booking codes are unique";
+// The content lists: sort order first (ties by creation), promo codes unique
+// letter case aside, and a category leaves with its items.
+TEST_P(StorageContract, ContentListsFollowTheirPlacesAndCategoriesTakeTheirItems) {
+  const auto offer = [](const std::string& id, const std::string& property, const std::string& code) {
+    return storage::Offer{id, property, "Offer " + id, "", "percentage", 10'00, code, std::nullopt, std::nullopt, true};
+  };
+  store_->change([&](Session& s) {
+    s.event_types().create({"e-late", home_, "Late", "", "", "late", "", "", 2});
+    s.event_types().create({"e-first", home_, "First", "", "", "first", "", "", 0});
+    s.event_types().create({"e-tie", home_, "Tie", "", "", "tie", "", "", 2});
+    s.gallery().create({"g-2", home_, "rooms", "http://x/2.png", std::nullopt, 1});
+    s.gallery().create({"g-1", home_, "dining", "http://x/1.png", "Lunch", 0});
+    s.menu().create_category({"m-b", home_, "Mains", true, 1, {}});
+    s.menu().create_category({"m-a", home_, "Starters", true, 0, {}});
+    s.menu().create_item({"i-2", "m-b", "Stew", "", 900'00, true, 1});
+    s.menu().create_item({"i-1", "m-b", "Grill", "", 1250'00, false, 0});
+    s.menu().create_item({"i-3", "m-a", "Soup", "", 300'00, true, 0});
+    s.offers().create(offer("o-1", home_, "MIDWEEK20"));
+    s.offers().create(offer("o-2", home_, ""));
+    s.offers().create(offer("o-3", home_, ""));
+  });
+  using V = std::vector<std::string>;
+  store_->read([&](Session& s) {
+    EXPECT_EQ(ids(s.event_types().list(home_)), (V{"e-first", "e-late", "e-tie"}));
+    EXPECT_EQ(ids(s.gallery().list(home_, std::nullopt)), (V{"g-1", "g-2"}));
+    EXPECT_EQ(ids(s.gallery().list(home_, std::string("rooms"))), V{"g-2"});
+    const auto menu = s.menu().list(home_);
+    EXPECT_EQ(ids(menu), (V{"m-a", "m-b"}));
+    EXPECT_EQ(ids(menu[1].items), (V{"i-1", "i-2"}));
+    EXPECT_EQ(ids(s.menu().find_category(home_, "m-b")->items), (V{"i-1", "i-2"}));
+    EXPECT_EQ(s.offers().find_code(home_, "midweek20"), "o-1");
+    EXPECT_FALSE(s.offers().find_code(home_, ""));
+    EXPECT_FALSE(s.offers().find_code(other_, "MIDWEEK20"));
+    EXPECT_TRUE(s.event_types().list(other_).empty());
+    EXPECT_TRUE(s.gallery().list(other_, std::nullopt).empty());
+    EXPECT_TRUE(s.menu().list(other_).empty());
+    EXPECT_FALSE(s.menu().find_category(other_, "m-b"));
+  });
+  EXPECT_EQ(thrown([&](Session& s) { s.offers().create(offer("o-4", home_, "Midweek20")); }), Error::Kind::Conflict);
+  EXPECT_EQ(thrown([&](Session& s) { s.offers().create(offer("o-5", other_, "MIDWEEK20")); }), std::nullopt);
+  EXPECT_EQ(thrown([&](Session& s) {
+              s.event_types().create({"e-2", home_, "", "", "", "late", "", "", 3});
+            }),
+            Error::Kind::Conflict);
+  EXPECT_EQ(thrown([&](Session& s) {
+              s.menu().create_item({"i-x", "no-category", "X", "", 0, true, 0});
+            }),
+            Error::Kind::Conflict);
+
+  store_->change([&](Session& s) {
+    EXPECT_FALSE(s.menu().remove_category(other_, "m-b"));
+    EXPECT_FALSE(s.offers().remove(other_, "o-1"));
+    EXPECT_FALSE(s.event_types().remove(other_, "e-late"));
+    EXPECT_FALSE(s.gallery().remove(other_, "g-1"));
+    s.event_types().place(other_, {{"e-late", 0}});
+    EXPECT_TRUE(s.menu().remove_category(home_, "m-b"));
+    // The ids are free again: nothing of the category's items is left.
+    s.menu().create_category({"m-b2", home_, "Mains", true, 1, {}});
+    s.menu().create_item({"i-1", "m-b2", "Grill", "", 0, true, 0});
+    s.event_types().place(home_, {{"e-tie", 0}, {"e-first", 3}});
+  });
+  store_->read([&](Session& s) {
+    EXPECT_EQ(ids(s.menu().find_category(home_, "m-b2")->items), V{"i-1"});
+    EXPECT_EQ(ids(s.menu().find_category(home_, "m-a")->items), V{"i-3"});
+    EXPECT_EQ(ids(s.event_types().list(home_)), (V{"e-tie", "e-late", "e-first"}));
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StorageContract, ::testing::ValuesIn(kBackends),

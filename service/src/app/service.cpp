@@ -16,6 +16,7 @@
 #include "bookings/hold_sweeper.hpp"
 #include "bookings/routes.hpp"
 #include "common/crypto.hpp"
+#include "content/routes.hpp"
 #include "http/server.hpp"
 #include "invites/routes.hpp"
 #include "invites/smtp_outbox.hpp"
@@ -24,6 +25,7 @@
 #include "mpesa/factory.hpp"
 #include "mpesa/web.hpp"
 #include "payments/routes.hpp"
+#include "menu/routes.hpp"
 #include "pricing/routes.hpp"
 #include "room_types/routes.hpp"
 #include "rooms/routes.hpp"
@@ -130,6 +132,8 @@ struct Service::Parts {
     bookings::add_booking_routes(router, {db, clock, settings.payment_hold});
     payments::add_payment_routes(router, {db, *mpesa, clock, callback_base(settings), callback_secret, public_calls});
     applicants::add_applicant_routes(router, {db, clock, public_calls});
+    content::add_content_routes(router, {db, settings.public_url});
+    menu::add_menu_routes(router, db);
   }
 
   // The simulator calls back this very service on its listening port,

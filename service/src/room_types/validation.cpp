@@ -3,6 +3,7 @@
 #include <array>
 #include <string_view>
 
+#include "common/slug.hpp"
 #include "http/json_fields.hpp"
 
 namespace brimhale::room_types {
@@ -57,17 +58,6 @@ Checked<std::optional<storage::RoomTypeAttributes>> attributes(const Json& body)
 
 }  // namespace
 
-bool is_slug(const std::string& text) {
-  if (text.empty() || text.front() == '-' || text.back() == '-') return false;
-  char previous = 0;
-  for (const char c : text) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c == '-' && previous != '-');
-    if (!ok) return false;
-    previous = c;
-  }
-  return true;
-}
-
 Checked<storage::RoomType> apply_body(const Json& body, storage::RoomType type, bool creating) {
   // On a change, a field that is sent at all (even as null) is read.
   const auto wanted = [&](const char* key) { return creating || body.contains(key); };
@@ -75,7 +65,7 @@ Checked<storage::RoomType> apply_body(const Json& body, storage::RoomType type, 
   if (wanted("slug")) {
     auto slug = http::required_text(body, "slug", 100);
     if (!slug) return slug.refusal();
-    if (!is_slug(*slug)) {
+    if (!common::is_slug(*slug)) {
       return domain::invalid(
           "The field 'slug' must be lower-case letters and digits joined by single hyphens, like \"deluxe-room\".");
     }

@@ -10,6 +10,4 @@ namespace brimhale::room_types {
 // `currency`, `images` and unknown fields are ignored.
 http::Checked<storage::RoomType> apply_body(const http::Json& body, storage::RoomType type, bool creating);
 
-bool is_slug(const std::string& text);
-
 }  // namespace brimhale::room_types

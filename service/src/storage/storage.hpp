@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "storage/frontdesk.hpp"
+#include "storage/content.hpp"
 #include "storage/inventory.hpp"
 #include "storage/pricing.hpp"
 #include "storage/records.hpp"
@@ -95,6 +96,10 @@ class Session {
   virtual RefundRepository& refunds() = 0;
   virtual UnmatchedPaymentRepository& unmatched_payments() = 0;
   virtual ApplicantRepository& applicants() = 0;
+  virtual OfferRepository& offers() = 0;
+  virtual EventTypeRepository& event_types() = 0;
+  virtual GalleryRepository& gallery() = 0;
+  virtual MenuRepository& menu() = 0;
 };
 
 // Every access runs inside `read` or `write`; `write` is one transaction that

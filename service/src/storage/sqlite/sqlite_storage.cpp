@@ -11,6 +11,7 @@
 #include "storage/errors.hpp"
 #include "storage/sqlite/connection.hpp"
 #include "storage/sqlite/frontdesk.hpp"
+#include "storage/sqlite/content.hpp"
 #include "storage/sqlite/inventory.hpp"
 #include "storage/sqlite/migrations/migrations.hpp"
 #include "storage/sqlite/pricing.hpp"
@@ -62,6 +63,10 @@ struct SqliteStorage::Impl final : Session {
         refunds_(db),
         unmatched_(db),
         applicants_(db) {}
+        offers_(db),
+        event_types_(db),
+        gallery_(db),
+        menu_(db) {}
 
   PropertyRepository& properties() override { return properties_; }
   UserRepository& users() override { return users_; }
@@ -77,6 +82,10 @@ struct SqliteStorage::Impl final : Session {
   RefundRepository& refunds() override { return refunds_; }
   UnmatchedPaymentRepository& unmatched_payments() override { return unmatched_; }
   ApplicantRepository& applicants() override { return applicants_; }
+  OfferRepository& offers() override { return offers_; }
+  EventTypeRepository& event_types() override { return event_types_; }
+  GalleryRepository& gallery() override { return gallery_; }
+  MenuRepository& menu() override { return menu_; }
 
   template <class F>
   void in_transaction(F&& work) {
@@ -122,6 +131,10 @@ struct SqliteStorage::Impl final : Session {
   SqliteRefunds refunds_;
   SqliteUnmatchedPayments unmatched_;
   SqliteApplicants applicants_;
+  SqliteOffers offers_;
+  SqliteEventTypes event_types_;
+  SqliteGallery gallery_;
+  SqliteMenu menu_;
 };
 
 SqliteStorage::SqliteStorage(const std::filesystem::path& file, unsigned readers) {

@@ -6,6 +6,7 @@
 #include "storage/sqlite/migrations/0002_inventory.hpp"
 #include "storage/sqlite/migrations/0003_pricing.hpp"
 #include "storage/sqlite/migrations/0004_frontdesk.hpp"
+#include "storage/sqlite/migrations/0100_content.hpp"
 
 namespace brimhale::storage {
 
@@ -16,6 +17,7 @@ std::span<const Migration> all_migrations() {
       migrations::k0002Inventory,
       migrations::k0003Pricing,
       migrations::k0004FrontDesk,
+      migrations::k0100Content,
   };
   return kAll;
 }

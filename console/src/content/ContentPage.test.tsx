@@ -1,0 +1,160 @@
+import { screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { http } from 'msw';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { signInAs } from '../test/inventory';
+import { recordNotifications } from '../test/notifications';
+import { renderApp, settleRequests } from '../test/renderApp';
+import { API, server } from '../test/server';
+import { newLog, recorder, refusal } from '../test/serviceLog';
+import type { EventType, Offer } from './api';
+
+const user = userEvent.setup({ delay: null });
+
+const OFFERS: Offer[] = [
+  {
+    id: 'offer-1',
+    title: 'Midweek Escape',
+    description: 'Two nights',
+    discountType: 'percentage',
+    discountValue: 15,
+    code: 'MIDWEEK20',
+    isActive: true,
+  },
+  {
+    id: 'offer-2',
+    title: 'Long Stay',
+    description: '',
+    discountType: 'fixed_amount',
+    discountValue: 500,
+    code: '',
+    isActive: false,
+  },
+];
+const EVENT_TYPES: EventType[] = ['Weddings', 'Conferences', 'Banquets'].map((title, i) => ({
+  id: `event-${i}`,
+  title,
+  description: '',
+  imageUrl: '',
+}));
+
+/** Lists answered from memory; every change is refused, so only its reporting shows. */
+function refusingService() {
+  const log = newLog();
+  const { record, answer } = recorder(log);
+  server.use(
+    http.get(`${API}/admin/offers`, async ({ request }) => {
+      const { path } = await record(request);
+      return answer(path, OFFERS, { meta: { total: OFFERS.length, pageSize: 100 } });
+    }),
+    http.get(`${API}/admin/event-types`, async ({ request }) => answer((await record(request)).path, EVENT_TYPES)),
+    http.get(`${API}/admin/gallery`, async ({ request }) => answer((await record(request)).path, [])),
+    http.all(`${API}/admin/*`, async ({ request }) => {
+      await record(request);
+      return refusal('The service said no.', 409);
+    }),
+  );
+  return log;
+}
+
+async function openContent() {
+  renderApp('/content');
+  await screen.findByRole('heading', { name: 'Content' });
+}
+
+describe('ContentPage', () => {
+  beforeEach(() => signInAs('admin'));
+  afterEach(() => vi.restoreAllMocks());
+
+  it('shows each offer with its discount text and only a code that is set', async () => {
+    refusingService();
+    await openContent();
+    const midweek = await screen.findByRole('article', { name: 'Midweek Escape' });
+    expect(within(midweek).getByText('15% off')).toBeInTheDocument();
+    expect(within(midweek).getByText('Code: MIDWEEK20')).toBeInTheDocument();
+    expect(within(midweek).getByText('active')).toBeInTheDocument();
+    const longStay = screen.getByRole('article', { name: 'Long Stay' });
+    expect(within(longStay).getByText('500 off')).toBeInTheDocument();
+    expect(within(longStay).queryByText(/^Code:/)).toBeNull();
+    expect(within(longStay).getByRole('button', { name: 'Activate' })).toBeInTheDocument();
+  });
+
+  it('reports a failed switch in red and a failed deletion not at all', async () => {
+    const log = refusingService();
+    const shown = recordNotifications();
+    vi.spyOn(window, 'confirm').mockReturnValue(true);
+    await openContent();
+    const midweek = await screen.findByRole('article', { name: 'Midweek Escape' });
+
+    await user.click(within(midweek).getByRole('button', { name: 'Deactivate' }));
+    await waitFor(() =>
+      expect(shown).toEqual([expect.objectContaining({ color: 'red', message: 'The service said no.' })]),
+    );
+    expect(log.calls.at(-1)).toMatchObject({
+      method: 'PATCH',
+      path: '/admin/offers/offer-1',
+      body: { isActive: false },
+    });
+
+    await user.click(within(midweek).getByRole('button', { name: 'Delete' }));
+    expect(window.confirm).toHaveBeenLastCalledWith('Delete "Midweek Escape"?');
+    await settleRequests();
+    expect(log.calls.some((call) => call.method === 'DELETE' && call.path === '/admin/offers/offer-1')).toBe(true);
+    expect(shown).toHaveLength(1);
+  });
+
+  it('moves event types by a two-row swap and deletes them without a word', async () => {
+    const log = refusingService();
+    const shown = recordNotifications();
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(false);
+    await openContent();
+    await user.click(screen.getByRole('tab', { name: 'Event Types' }));
+    const cards = await screen.findAllByRole('article');
+    expect(within(cards[0]).getByRole('button', { name: 'Move up' })).toBeDisabled();
+    expect(within(cards[2]).getByRole('button', { name: 'Move down' })).toBeDisabled();
+
+    await user.click(within(cards[1]).getByRole('button', { name: 'Move down' }));
+    await settleRequests();
+    const reorder = log.calls.filter((call) => call.path === '/admin/event-types/reorder');
+    expect(reorder).toEqual([
+      expect.objectContaining({
+        method: 'PATCH',
+        body: {
+          items: [
+            { id: 'event-1', sortOrder: 2 },
+            { id: 'event-2', sortOrder: 1 },
+          ],
+        },
+      }),
+    ]);
+
+    await user.click(within(cards[0]).getByRole('button', { name: 'Delete' }));
+    expect(confirm).toHaveBeenLastCalledWith('Deactivate "Weddings"?');
+    confirm.mockReturnValue(true);
+    await user.click(within(cards[0]).getByRole('button', { name: 'Delete' }));
+    await settleRequests();
+    expect(log.calls.filter((call) => call.method === 'DELETE').map((call) => call.path)).toEqual([
+      '/admin/event-types/event-0',
+    ]);
+    expect(shown).toEqual([]);
+  });
+
+  it('sends a new offer untouched but for its title with the dialog defaults', async () => {
+    const log = refusingService();
+    await openContent();
+    await user.click(screen.getByRole('button', { name: 'New Offer' }));
+    const dialog = await screen.findByRole('dialog', { name: 'New Offer' });
+    await user.type(within(dialog).getByRole('textbox', { name: 'Title' }), ' Midweek ');
+    await user.click(within(dialog).getByRole('button', { name: 'Create Offer' }));
+    await waitFor(() => expect(log.calls.some((call) => call.method === 'POST')).toBe(true));
+    expect(log.calls.find((call) => call.method === 'POST')?.body).toEqual({
+      title: ' Midweek ',
+      description: '',
+      discountType: 'percentage',
+      discountValue: 10,
+      code: '',
+    });
+    // Refused: the dialog stays open with what was typed.
+    expect(within(dialog).getByRole('textbox', { name: 'Title' })).toHaveValue(' Midweek ');
+  });
+});

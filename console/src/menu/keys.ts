@@ -1,0 +1,3 @@
+import { queryKeys, type Scope } from '../shared/queryKeys';
+
+export const menuKeys = queryKeys<[propertyId: Scope]>('menuCategories');

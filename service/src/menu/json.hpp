@@ -1,0 +1,12 @@
+#pragma once
+
+#include "http/reply.hpp"
+#include "storage/content.hpp"
+
+namespace brimhale::menu {
+
+http::Json to_json(const storage::MenuItem& item);
+// With its items.
+http::Json to_json(const storage::MenuCategory& category);
+
+}  // namespace brimhale::menu
