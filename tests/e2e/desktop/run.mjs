@@ -12,7 +12,7 @@
 import { parseArgs } from 'node:util';
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdir, mkdtemp, readdir, rm } from 'node:fs/promises';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import { randomBytes } from 'node:crypto';
 import os from 'node:os';
 import path from 'node:path';
@@ -28,6 +28,22 @@ const ISOLATED = 'BRIMHALE_DESKTOP_ISOLATED';
 const SERVICE_PORT = 4000;
 
 const log = (line) => console.log(`desktop: ${line}`);
+let tmpRoot = null;
+
+async function cleanUp() {
+  await stopAllProcesses();
+  if (!tmpRoot) return;
+  if (options.keep) log(`kept ${tmpRoot}`);
+  else await rm(tmpRoot, { recursive: true, force: true });
+}
+
+function insideOf(pid) {
+  try {
+    return readFileSync(`/proc/${pid}/task/${pid}/children`, 'utf8').trim().split(/\s+/).filter(Boolean).map(Number);
+  } catch {
+    return [];
+  }
+}
 
 // Outside the namespaces: start this script again inside them. unshare's
 // child is PID 1 there; when it ends, the kernel ends every process left.
@@ -38,7 +54,15 @@ function isolate() {
     env: { ...process.env, [ISOLATED]: '1' },
     stdio: 'inherit',
   });
-  for (const signal of ['SIGINT', 'SIGTERM']) process.on(signal, () => child.kill(signal));
+  // unshare itself ignores SIGINT and SIGTERM: they go to the run inside,
+  // which stops what it started; SIGKILL to unshare, a little later, ends
+  // the namespace whatever is left.
+  for (const signal of ['SIGINT', 'SIGTERM']) {
+    process.on(signal, () => {
+      for (const pid of insideOf(child.pid)) process.kill(pid, signal);
+      setTimeout(() => child.kill('SIGKILL'), 15000).unref();
+    });
+  }
   child.once('error', (error) => {
     console.error(`desktop: cannot start unshare: ${error.message}`);
     process.exit(1);
@@ -84,7 +108,7 @@ async function main() {
   const outputDir = path.join(e2eDir, 'output', runId);
   const logDir = path.join(outputDir, 'logs');
   await mkdir(logDir, { recursive: true });
-  const tmpRoot = await mkdtemp(path.join(os.tmpdir(), 'brimhale-desktop-'));
+  tmpRoot = await mkdtemp(path.join(os.tmpdir(), 'brimhale-desktop-'));
   log(`screenshots and logs: ${outputDir}`);
   try {
     const started = Date.now();
@@ -120,9 +144,7 @@ async function main() {
     log(`screenshots and logs: ${outputDir}`);
     return code === 0 ? 0 : 1;
   } finally {
-    await stopAllProcesses();
-    if (options.keep) log(`kept ${tmpRoot}`);
-    else await rm(tmpRoot, { recursive: true, force: true });
+    await cleanUp();
   }
 }
 
@@ -132,7 +154,7 @@ if (process.env[ISOLATED] !== '1') {
   for (const [signal, code] of [['SIGINT', 130], ['SIGTERM', 143]]) {
     process.on(signal, () => {
       log(`${signal}: stopping everything`);
-      stopAllProcesses().finally(() => process.exit(code));
+      cleanUp().finally(() => process.exit(code));
     });
   }
   let exitCode = 1;
