@@ -9,7 +9,8 @@
 namespace brimhale::platform::gtk {
 namespace {
 
-// The argument WebKit's driver starts a browser with.
+// The argument the session asks the driver to start the browser with (the
+// driver itself adds none).
 constexpr const char* kAutomationArgument = "--automation";
 constexpr const char* kBrowserName = "brimhale-os";
 
