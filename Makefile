@@ -8,7 +8,7 @@ PRESET ?= release
 BUILD_DIR := $(CURDIR)/build
 
 .PHONY: all deps run test bench console console-deps shell service e2e-deps \
-        test-console test-shell test-service test-e2e bench-shell bench-service \
+        test-console test-shell test-service test-e2e test-desktop bench-shell bench-service \
         check-format
 
 all: console shell service
@@ -63,6 +63,14 @@ bench-service: service
 test-e2e: e2e-deps console-deps service
 	cd tests/e2e && node run.mjs --service $(BUILD_DIR)/service-$(PRESET)/brimhale-service
 
+# ---- desktop: the shipped console inside the shell's test build, driven by
+# WebKitWebDriver, in private namespaces; bounded, and everything it started
+# ends with it.
+test-desktop: e2e-deps shell service
+	cd tests/e2e && timeout --kill-after=15 900 node desktop/run.mjs \
+	  --service $(BUILD_DIR)/service-$(PRESET)/brimhale-service \
+	  --shell $(BUILD_DIR)/shell-$(PRESET)/brimhale-os-automation
+
 # ---- style: one format per language, checked in every run ------------------
 check-format:
 	@files=$$(git ls-files '*.cpp' '*.hpp' '*.h' '*.cc'); \
@@ -74,7 +82,8 @@ check-format:
 SUITES := check-format test-console \
   $(if $(wildcard shell/CMakeLists.txt),test-shell) \
   $(if $(wildcard service/CMakeLists.txt),test-service) \
-  $(if $(wildcard tests/e2e/run.mjs),test-e2e)
+  $(if $(wildcard tests/e2e/run.mjs),test-e2e) \
+  $(if $(wildcard tests/e2e/desktop/run.mjs),test-desktop)
 
 test:
 	@failed=""; \

@@ -15,7 +15,8 @@ PACKAGES=(
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev
   minisign openssl
-  xvfb xauth xdotool openbox imagemagick
+  xvfb xauth xdotool openbox imagemagick x11-utils
+  webkit2gtk-driver iproute2 util-linux
   chromium
   wrk
 )

@@ -31,6 +31,28 @@ brimhale_add_embedded_context(brimhale_context_dist DIST ${CMAKE_CURRENT_SOURCE_
 brimhale_add_shell(brimhale-os CONTEXT brimhale_context_dist)
 
 # ---- test builds -------------------------------------------------------------
+# The shipped console under WebDriver: the same run routine and assets, built
+# with BRIMHALE_AUTOMATION into a library and an executable of their own, so
+# that brimhale-os never contains the automation mode.
+add_library(brimhale_shell_platform_automation STATIC
+  src/lib.cpp
+  src/platform/gtk/gtk.automation.cpp
+  src/platform/gtk/gtk.platform.cpp
+  src/platform/gtk/gtk.scheme.cpp
+  src/platform/gtk/gtk.webview.cpp
+  src/platform/gtk/gtk.window.cpp
+)
+target_compile_definitions(brimhale_shell_platform_automation PRIVATE BRIMHALE_AUTOMATION)
+target_link_libraries(brimhale_shell_platform_automation PUBLIC brimhale_shell_core PRIVATE PkgConfig::SHELL_PLATFORM)
+add_executable(brimhale-os-automation src/platform/gtk/gtk.automation_main.cpp)
+target_compile_definitions(brimhale-os-automation PRIVATE BRIMHALE_AUTOMATION)
+target_link_libraries(brimhale-os-automation PRIVATE
+  brimhale_shell_platform_automation brimhale_context_dist PkgConfig::SHELL_PLATFORM)
+# Only the test build asks WebKit to allow automation.
+add_test(NAME shell-automation-only-in-test-build
+  COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/functional/automation-symbols.sh
+          $<TARGET_FILE:brimhale-os> $<TARGET_FILE:brimhale-os-automation>)
+
 # The fixture page reports to a loopback server the functional tests run on
 # this port; the tests that use it take a lock so that they never overlap.
 # Debug and release builds get different ports so that their suites can run

@@ -54,6 +54,19 @@ class GtkShellWindow final : public Window {
 Result<WebKitWebView*> create_web_view(WebKitWebContext* context, const WebViewOptions& options,
                                        MessageHandler on_message);
 
+#ifdef BRIMHALE_AUTOMATION
+// Test builds only (gtk.automation.cpp): whether the driver started this run,
+// automation on the run's context, and the view its session is given.
+void note_automation_arguments(int argc, char** argv);
+bool automation_mode();
+void allow_automation(WebKitWebContext* context);
+void offer_to_automation(WebKitWebView* view);
+#else
+constexpr bool automation_mode() {
+  return false;
+}
+#endif
+
 // Answers requests on one private scheme from handler.
 void register_scheme_on(WebKitWebContext* context, const std::string& scheme, SchemeHandler handler);
 

@@ -45,6 +45,9 @@ class GtkPlatform final : public Platform {
 
     auto view = create_web_view(context, webview, std::move(on_message));
     if (!view) return Failure{view.error()};
+#ifdef BRIMHALE_AUTOMATION
+    if (automation_mode()) offer_to_automation(view.value());
+#endif
 
     GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWindow* window = GTK_WINDOW(widget);
@@ -111,7 +114,9 @@ class GtkPlatform final : public Platform {
            "] : undefined; return handler ? (message) => handler.postMessage(message) : undefined; })"
            "(window.webkit && window.webkit.messageHandlers)";
   }
-  [[nodiscard]] bool on_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
+  [[nodiscard]] bool on_main_thread() const override {
+    return std::this_thread::get_id() == main_thread_;
+  }
 
  private:
   static void on_destroy(GtkWidget* widget, gpointer data) {
@@ -137,6 +142,9 @@ class GtkPlatform final : public Platform {
       webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
     }
     schemes_.clear();
+#ifdef BRIMHALE_AUTOMATION
+    if (automation_mode()) allow_automation(context_.get());
+#endif
     return context_.get();
   }
 

@@ -73,8 +73,10 @@ Result<WebKitWebView*> create_web_view(WebKitWebContext* context, const WebViewO
   g_signal_connect_data(manager.get(), signal.c_str(), G_CALLBACK(on_message), channel.release(), free_channel,
                         GConnectFlags{});
 
-  auto* view = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager.get(), nullptr));
+  // Only a test build's automation run marks its view for the driver.
+  auto* view =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager.get(),
+                                   "is-controlled-by-automation", automation_mode() ? TRUE : FALSE, nullptr));
   channel_ref->view = view;
   return view;
 }
