@@ -1,12 +1,12 @@
 import { createBrowserRouter, Navigate, type RouteObject } from 'react-router';
 import { AdminLayout } from '../layout/AdminLayout';
-import { BookingsPage } from '../pages/BookingsPage';
+import { BookingsPage } from '../bookings/BookingsPage';
 import { ContentPage } from '../pages/ContentPage';
-import { DashboardPage } from '../pages/DashboardPage';
-import { InHouseGuestsPage } from '../pages/InHouseGuestsPage';
+import { DashboardPage } from '../dashboard/DashboardPage';
+import { InHouseGuestsPage } from '../inHouse/InHouseGuestsPage';
 import { LoginPage } from '../pages/LoginPage';
 import { MenuPage } from '../pages/MenuPage';
-import { PaymentsPage } from '../pages/PaymentsPage';
+import { PaymentsPage } from '../payments/PaymentsPage';
 import { PricingPage } from '../pricing/PricingPage';
 import { PropertySettingsPage } from '../pages/PropertySettingsPage';
 import { ReportsPage } from '../pages/ReportsPage';

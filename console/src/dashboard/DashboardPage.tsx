@@ -1,0 +1,107 @@
+import { Loader, SimpleGrid, Stack, Table, Text } from '@mantine/core';
+import { useQuery } from '@tanstack/react-query';
+import { listBookings, type BookingListParams } from '../bookings/api';
+import { BookingStatusBadge } from '../bookings/BookingStatusBadge';
+import { nightsBetween, todayIsoDate } from '../bookings/dates';
+import { usePendingApplicants } from '../bookings/hooks';
+import { useAuthStore } from '../auth/useAuthStore';
+import { usePropertyScope } from '../auth/usePropertyScope';
+import { DataTable, SectionCard } from '../shared/cards';
+import { formatDate } from '../shared/formatDate';
+import { PageHeader } from '../shared/PageHeader';
+import { OverdueArrivalsPanel } from './OverdueArrivalsPanel';
+import { StatCard } from './StatCard';
+
+// The dashboard's own keys: no change anywhere invalidates them, so the page
+// shows what it read when it was last shown.
+function useDashboardList(name: string, params: BookingListParams, ...extra: string[]) {
+  const { propertyId } = usePropertyScope();
+  return useQuery({ queryKey: [name, propertyId, ...extra], queryFn: () => listBookings(params, propertyId) });
+}
+
+export function DashboardPage() {
+  const role = useAuthStore((state) => state.role);
+  const superadmin = role === 'superadmin';
+  // Today is the UTC date, taken again at every render.
+  const today = todayIsoDate();
+
+  const recent = useDashboardList('dashboardRecent', { page: 1, pageSize: 5 });
+  const pending = useDashboardList('dashboardPending', { status: 'pending_payment', page: 1, pageSize: 1 });
+  const confirmed = useDashboardList('dashboardConfirmed', { status: 'confirmed', page: 1, pageSize: 1 });
+  const checkingIn = useDashboardList('dashboardCheckingIn', { status: 'confirmed', from: today, to: today, page: 1, pageSize: 1 }, today);
+  const checkedIn = useDashboardList('dashboardCheckedInList', { status: 'checked_in', page: 1, pageSize: 100 });
+  const applicants = usePendingApplicants();
+
+  const cards = [
+    { label: 'Total bookings', value: recent.data?.meta?.total ?? 0 },
+    { label: 'Pending payment', value: pending.data?.meta?.total ?? 0, color: 'yellow' },
+    { label: 'Confirmed', value: confirmed.data?.meta?.total ?? 0, color: 'green' },
+    { label: 'Checking in today', value: checkingIn.data?.meta?.total ?? 0, color: 'secondary' },
+    {
+      label: 'Checking out today',
+      value: (checkedIn.data?.data ?? []).filter((booking) => booking.checkOutDate === today).length,
+      color: 'blue',
+    },
+    ...(superadmin ? [{ label: 'Pending applicants', value: applicants.data?.length ?? 0, color: 'accent' }] : []),
+  ];
+  const rows = recent.data?.data ?? [];
+
+  return (
+    <Stack gap="xl">
+      <PageHeader eyebrow="Overview" title="Dashboard" subtitle={`Signed in as ${role ?? ''}.`} />
+      <OverdueArrivalsPanel />
+      {recent.isLoading || pending.isLoading || confirmed.isLoading ? (
+        <Loader aria-label="Loading counts" />
+      ) : (
+        <SimpleGrid cols={cards.length}>
+          {cards.map((card) => (
+            <StatCard key={card.label} {...card} />
+          ))}
+        </SimpleGrid>
+      )}
+      <SectionCard title="Most recent bookings">
+        {recent.isLoading ? (
+          <Text c="dimmed" p="md">
+            Loading...
+          </Text>
+        ) : rows.length === 0 ? (
+          <Text c="dimmed" p="md">
+            No bookings yet.
+          </Text>
+        ) : (
+          <DataTable compact classNames={{ thead: 'bg-surface-50' }}>
+            <Table.Thead>
+              <Table.Tr>
+                {['Guest', 'Code', 'Check-in', 'Check-out', 'Nights', 'Status'].map((heading) => (
+                  <Table.Th key={heading}>{heading}</Table.Th>
+                ))}
+              </Table.Tr>
+            </Table.Thead>
+            <Table.Tbody>
+              {rows.map((booking) => (
+                <Table.Tr key={booking.id}>
+                  <Table.Td>{`${booking.guestFirstName} ${booking.guestLastName}`}</Table.Td>
+                  <Table.Td>
+                    <Text size="sm" c="dimmed" ff="monospace">
+                      {booking.bookingCode}
+                    </Text>
+                  </Table.Td>
+                  <Table.Td>{formatDate(booking.checkInDate)}</Table.Td>
+                  <Table.Td>{formatDate(booking.checkOutDate)}</Table.Td>
+                  <Table.Td>
+                    <Text size="sm" c="dimmed">
+                      {nightsBetween(booking.checkInDate, booking.checkOutDate)}
+                    </Text>
+                  </Table.Td>
+                  <Table.Td>
+                    <BookingStatusBadge status={booking.status} radius="sm" />
+                  </Table.Td>
+                </Table.Tr>
+              ))}
+            </Table.Tbody>
+          </DataTable>
+        )}
+      </SectionCard>
+    </Stack>
+  );
+}
