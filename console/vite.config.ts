@@ -6,7 +6,7 @@ import tailwindcss from '@tailwindcss/vite';
 // Calendar days, as shown and as the rate-plan dialog sends them, must hold on
 // both sides of Greenwich, so those suites run again under one zone west and
 // one zone east of it.
-const zoneSensitive = ['src/shared/formatDate.test.ts', 'src/pricing/NewRatePlanModal.test.tsx'];
+const zoneSensitive = ['src/shared/formatDate.test.ts', 'src/pricing/NewRatePlanModal.test.tsx', 'src/bookings/dates.test.ts'];
 const zones = [
   { name: 'west-of-greenwich', TZ: 'America/Los_Angeles', TZ_SIDE: 'west' },
   { name: 'east-of-greenwich', TZ: 'Pacific/Kiritimati', TZ_SIDE: 'east' },
