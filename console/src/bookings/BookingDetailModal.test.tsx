@@ -63,7 +63,7 @@ it.each([
   fakeAll([booking({ id: 'b1', status: status as Booking['status'], balanceDue: 500, roomNumbers: ['12', '15'] })]);
   renderApp('/bookings');
   const dialog = await openBooking('BK-B1');
-  const actions = dialog.getAllByRole('button').map((b) => b.textContent).filter((t) => t?.startsWith('Mark '));
+  const actions = dialog.getAllByRole('button').map((b: HTMLElement) => b.textContent).filter((t: string | null) => t?.startsWith('Mark '));
   expect(actions).toEqual(buttons);
   if (text) expect(dialog.getByText(text)).toBeInTheDocument();
   else expect(dialog.queryByText('No further transitions available.')).not.toBeInTheDocument();

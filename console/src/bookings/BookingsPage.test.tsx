@@ -6,6 +6,7 @@ import { fakeInventory, LARKSPUR, signInAs } from '../test/inventory';
 import { renderApp } from '../test/renderApp';
 import { API, server } from '../test/server';
 import { guestInitials, pageCount, paidRatio } from './BookingsPage';
+import { pagerItems } from './Pager';
 
 const user = userEvent.setup({ delay: null });
 
@@ -115,4 +116,14 @@ it('offers one page when the total says 0 although rows came', async () => {
   expect(screen.getByText('0 booking(s) total')).toBeInTheDocument();
   expect(screen.getByRole('button', { name: '1' })).toBeInTheDocument();
   expect(screen.queryByRole('button', { name: '2' })).not.toBeInTheDocument();
+});
+
+it.each([
+  [1, 1, [1]],
+  [3, 7, [1, 2, 3, 4, 5, 6, 7]],
+  [1, 12, [1, 2, 3, 4, 5, 'dots', 12]],
+  [6, 12, [1, 'dots', 5, 6, 7, 'dots', 12]],
+  [12, 12, [1, 'dots', 8, 9, 10, 11, 12]],
+])('shows page %i of %i as %j', (current, total, items) => {
+  expect(pagerItems(current, total)).toEqual(items);
 });

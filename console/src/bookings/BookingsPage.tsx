@@ -1,6 +1,6 @@
 import { useState } from 'react';
-import { Avatar, Button, Group, Pagination, Paper, Select, Skeleton, Stack, Table, Text, TextInput } from '@mantine/core';
-import { Search, Users } from 'lucide-react';
+import { Button, Group, Paper, Select, Skeleton, Stack, Table, Text, TextInput } from '@mantine/core';
+import { Search, User, Users } from 'lucide-react';
 import { DataTable } from '../shared/cards';
 import { formatDate } from '../shared/formatDate';
 import { PageHeader } from '../shared/PageHeader';
@@ -10,6 +10,7 @@ import { BookingStatusBadge } from './BookingStatusBadge';
 import { nightsBetween } from './dates';
 import { useBookings } from './hooks';
 import { ManualBookingModal } from './ManualBookingModal';
+import { Pager } from './Pager';
 import { BOOKING_STATUS_OPTIONS, isBookingStatus } from './statuses';
 
 const PAGE_SIZE = 20;
@@ -107,7 +108,7 @@ export function BookingsPage() {
             </DataTable>
             <Group justify="space-between" px="md" py="sm" className="border-t border-surface-100">
               <Text size="sm" c="dimmed">{`${meta?.total ?? 0} booking(s) total`}</Text>
-              <Pagination size="sm" total={pageCount(meta?.total ?? 0, meta?.pageSize ?? PAGE_SIZE)} value={page} onChange={setPage} />
+              <Pager total={pageCount(meta?.total ?? 0, meta?.pageSize ?? PAGE_SIZE)} value={page} onChange={setPage} />
             </Group>
           </>
         )}
@@ -126,9 +127,9 @@ function BookingRow({ booking, onView }: { booking: Booking; onView: () => void 
     <Table.Tr>
       <Table.Td>
         <Group gap="sm" wrap="nowrap">
-          <Avatar size="sm" radius="xl" color="primary">
-            {initials || null}
-          </Avatar>
+          <span className="inline-flex size-7 shrink-0 items-center justify-center rounded-full bg-primary-100 text-xs font-semibold text-primary-700" aria-hidden>
+            {initials || <User size={14} />}
+          </span>
           <div>
             <Text size="sm" fw={500}>{`${booking.guestFirstName} ${booking.guestLastName}`}</Text>
             <Text size="xs" c="dimmed">
