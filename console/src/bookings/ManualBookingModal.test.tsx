@@ -31,14 +31,20 @@ async function choose(dialog: Scope, label: string, option: string) {
   await user.click(await screen.findByRole('option', { name: option }));
 }
 
+// Pasted rather than typed key by key: the machine is shared with native builds.
+async function enter(dialog: Scope, label: string, text: string) {
+  await user.click(field(dialog, label));
+  await user.paste(text);
+}
+
 async function fill(dialog: Scope, payment: string) {
   await choose(dialog, 'Room Type', 'Deluxe Room (12000.00)');
   await user.type(field(dialog, 'Check-in'), '2025-03-05');
   await user.type(field(dialog, 'Check-out'), '2025-03-07');
-  await user.type(field(dialog, 'First name'), 'Amina');
-  await user.type(field(dialog, 'Last name'), 'Otieno');
-  await user.type(field(dialog, 'Email'), 'amina@example.com');
-  await user.type(field(dialog, 'Phone'), '0712345678');
+  await enter(dialog, 'First name', 'Amina');
+  await enter(dialog, 'Last name', 'Otieno');
+  await enter(dialog, 'Email', 'amina@example.com');
+  await enter(dialog, 'Phone', '0712345678');
   await choose(dialog, 'Payment', payment);
 }
 
@@ -84,7 +90,7 @@ it('creates with "none" when a prompt is wanted, then prompts the phone given on
 
   await choose(dialog, 'Amount to request', 'Full amount');
   await user.clear(field(dialog, 'Phone number'));
-  await user.type(field(dialog, 'Phone number'), '0799000111');
+  await enter(dialog, 'Phone number', '0799000111');
   await user.click(dialog.getByRole('button', { name: 'Send M-Pesa Prompt' }));
   expect(await dialog.findByText('Payment received')).toBeInTheDocument();
   expect(dialog.getByText('Receipt: QX12AB')).toBeInTheDocument();
@@ -130,7 +136,7 @@ it('sends nothing while a required field is empty, and keeps every value after a
   await delay(50);
   expect(desk.calls.filter((c) => c.method === 'POST')).toEqual([]);
 
-  await user.type(field(dialog, 'Email'), 'a@b');
+  await enter(dialog, 'Email', 'a@b');
   await user.click(dialog.getByRole('button', { name: 'Create Booking' }));
   await waitFor(() => expect(shown).toEqual([{ message: 'Check-out must be after check-in', color: 'red', autoClose: undefined, position: undefined }]));
   expect(field(dialog, 'Check-out')).toHaveValue('2025-03-07');
