@@ -105,7 +105,7 @@ it('reads nothing while the prompt is not sent or there is no code', async () =>
   const { wrapper } = withAppCache();
   const { rerender } = renderHook(({ code, sent }: { code: string | null; sent: boolean }) => usePaymentStatus(code, sent), {
     wrapper,
-    initialProps: { code: CODE, sent: false },
+    initialProps: { code: CODE as string | null, sent: false },
   });
   await advance(10000);
   rerender({ code: null, sent: true });
