@@ -39,8 +39,8 @@ async function enter(dialog: Scope, label: string, text: string) {
 
 async function fill(dialog: Scope, payment: string) {
   await choose(dialog, 'Room Type', 'Deluxe Room (12000.00)');
-  await user.type(field(dialog, 'Check-in'), '2025-03-05');
-  await user.type(field(dialog, 'Check-out'), '2025-03-07');
+  await enter(dialog, 'Check-in', '2025-03-05');
+  await enter(dialog, 'Check-out', '2025-03-07');
   await enter(dialog, 'First name', 'Amina');
   await enter(dialog, 'Last name', 'Otieno');
   await enter(dialog, 'Email', 'amina@example.com');
@@ -66,28 +66,44 @@ async function openPage() {
 
 beforeEach(() => signInAs('admin'));
 
-it('creates with "none" when a prompt is wanted, then prompts the phone given on the payment step and follows it to "Payment received"', async () => {
-  const desk = fakeAll({ 'WI-WALKIN-1': [{ status: 'completed', mpesaReceiptNumber: 'QX12AB' }] });
+// The created booking's code is fixed so that its prompt's answers can be set up front.
+function fakeWalkIn(statuses: Parameters<typeof fakeAll>[0] = {}) {
+  const desk = fakeAll(statuses);
   server.use(
     http.post(`${API}/admin/bookings/manual`, async ({ request }) => {
       desk.calls.push({ method: 'POST', path: '/admin/bookings/manual', search: '', body: await request.json() });
       return Response.json({ success: true, data: { id: 'walkin-1', bookingCode: 'WI-WALKIN-1' } }, { status: 201 });
     }),
   );
-  const shown = recordNotifications();
-  let dialog = await openPage();
+  return desk;
+}
+
+async function toPaymentStep() {
+  const dialog = await openPage();
   expect(dialog.getByRole('button', { name: 'Create Booking' })).toBeInTheDocument();
   await fill(dialog, 'Send M-Pesa prompt now');
   await user.click(dialog.getByRole('button', { name: 'Create & Continue to Payment' }));
-
   expect(await dialog.findByText(/created\. Send a payment prompt to the guest's phone\./)).toHaveTextContent(
     "Booking WI-WALKIN-1 created. Send a payment prompt to the guest's phone.",
   );
-  expect(desk.calls.find((c) => c.method === 'POST')?.body).toEqual({ ...GUEST, paymentCollected: 'none' });
+  return dialog;
+}
+
+it('creates with "none" when a prompt is wanted and moves on to the payment step with the guest\'s phone', async () => {
+  const desk = fakeWalkIn();
+  const shown = recordNotifications();
+  const dialog = await toPaymentStep();
+  // In the order of the walk-in input.
   expect(JSON.stringify(desk.calls.find((c) => c.method === 'POST')?.body)).toBe(JSON.stringify({ ...GUEST, paymentCollected: 'none' }));
   expect(field(dialog, 'Amount to request')).toHaveValue('Deposit');
   expect(field(dialog, 'Phone number')).toHaveValue('0712345678');
+  expect(shown).toEqual([]);
+});
 
+it('prompts the phone given on the payment step, follows it to "Payment received", and opens afresh after "Done"', async () => {
+  const desk = fakeWalkIn({ 'WI-WALKIN-1': [{ status: 'completed', mpesaReceiptNumber: 'QX12AB' }] });
+  const shown = recordNotifications();
+  let dialog = await toPaymentStep();
   await choose(dialog, 'Amount to request', 'Full amount');
   await user.clear(field(dialog, 'Phone number'));
   await enter(dialog, 'Phone number', '0799000111');
