@@ -7,11 +7,12 @@ PACKAGES=(
   # toolchain
   build-essential cmake ninja-build pkg-config git ca-certificates clang-format
   # shell
-  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libssl-dev libcurl4-openssl-dev libsodium-dev libpng-dev
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libssl-dev libcurl4-openssl-dev libsodium-dev libpng-dev libzip-dev
   # service
   libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev
   # tests
   libgtest-dev libgmock-dev libbenchmark-dev
+  minisign openssl
   xvfb xauth xdotool openbox imagemagick
   chromium
   wrk

@@ -6,12 +6,14 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "auth/crypto.hpp"
+#include "auth/tokens.hpp"
+#include "common/crypto.hpp"
 #include "http/access.hpp"
 #include "http/router.hpp"
 #include "http/server.hpp"
 #include "service_fixture.hpp"
 #include "storage/errors.hpp"
+#include "test_clock.hpp"
 
 namespace brimhale::testing {
 namespace {
@@ -20,6 +22,7 @@ using http::Capability;
 using http::Scope;
 
 constexpr std::int64_t kNow = 1'800'000'000;
+constexpr const char* kPathSecret = "a-callback-secret-of-at-least-32-characters";
 
 struct Caller {
   const char* name;
@@ -50,10 +53,10 @@ std::ostream& operator<<(std::ostream& os, const Case& c) {
 class AccessRules : public ::testing::TestWithParam<Case> {
  protected:
   static void SetUpTestSuite() {
-    auth::init_crypto();
+    common::init_crypto();
     signer_ = std::make_unique<auth::JwtSigner>("a-test-secret-that-is-long-enough-for-hs256");
-    router_ =
-        std::make_unique<http::Router>(*signer_, std::set<std::string>{kLarkspur, kWillowmere}, [] { return kNow; });
+    verifier_ = std::make_unique<auth::AccessTokenVerifier>(*signer_, clock_);
+    router_ = std::make_unique<http::Router>(*verifier_, std::set<std::string>{kLarkspur, kWillowmere}, kPathSecret);
     const auto echo = [](http::Context& ctx) { return http::Reply::ok({{"propertyId", ctx.property_id}}); };
     const auto route = [&](const char* method, const char* path, Capability need, Scope scope) {
       router_->api(method, path, http::requires_role(need, scope), echo);
@@ -64,6 +67,9 @@ class AccessRules : public ::testing::TestWithParam<Case> {
     route("GET", "/admin/reports/occupancy", Capability::ReadReports, Scope::Property);
     route("GET", "/admin/staff", Capability::ManageStaff, Scope::Global);
     route("POST", "/admin/mpesa/register-c2b-urls", Capability::RegisterPaymentCallbacks, Scope::Global);
+    router_->api("POST", "/payments/test/callback/{secret}", http::kPathSecret, [](http::Context& ctx) {
+      return http::Reply::ok({{"signedIn", ctx.caller.has_value()}});
+    });
     router_->api("GET", "/admin/fails", http::requires_role(Capability::Operate, Scope::Global),
                  [](http::Context&) -> http::Reply { throw std::runtime_error("disk sector 7 unreadable"); });
     router_->api("POST", "/admin/duplicates", http::requires_role(Capability::Operate, Scope::Global),
@@ -80,6 +86,7 @@ class AccessRules : public ::testing::TestWithParam<Case> {
     thread_.join();
     server_.reset();
     router_.reset();
+    verifier_.reset();
   }
 
   static std::string token_for(const Caller& c, std::int64_t expires = kNow + 60) {
@@ -95,7 +102,9 @@ class AccessRules : public ::testing::TestWithParam<Case> {
     return to_answer(client.send(req));
   }
 
+  static inline ManualClock clock_{kNow};
   static inline std::unique_ptr<auth::JwtSigner> signer_;
+  static inline std::unique_ptr<auth::AccessTokenVerifier> verifier_;
   static inline std::unique_ptr<http::Router> router_;
   static inline std::unique_ptr<http::Server> server_;
   static inline std::thread thread_;
@@ -147,12 +156,13 @@ TEST_F(AccessRules, BadOrExpiredTokensAre401) {
   const auto tampered_payload = [&] {
     const auto first = good.find('.');
     const auto second = good.find('.', first + 1);
-    const auto forged = auth::base64url_encode(R"({"sub":"user-1","role":"superadmin","exp":1900000000})");
+    const auto forged = common::base64url_encode(R"({"sub":"user-1","role":"superadmin","exp":1900000000})");
     return good.substr(0, first + 1) + forged + good.substr(second);
   }();
   const auth::JwtSigner other("another-secret-that-is-long-enough-for-hs256");
-  const auto unsigned_token = auth::base64url_encode(R"({"alg":"none","typ":"JWT"})") + "." +
-                              auth::base64url_encode(R"({"sub":"user-1","role":"superadmin","exp":1900000000})") + ".";
+  const auto unsigned_token = common::base64url_encode(R"({"alg":"none","typ":"JWT"})") + "." +
+                              common::base64url_encode(R"({"sub":"user-1","role":"superadmin","exp":1900000000})") +
+                              ".";
   for (const auto& token : {token_for(kAdmin, kNow), token_for(kAdmin, kNow - 1), tampered_payload,
                             other.sign({"user-1", "admin", std::string(kLarkspur), kNow, kNow + 60}), unsigned_token,
                             std::string("not-a-jwt"), good + "x"}) {
@@ -170,6 +180,37 @@ TEST_F(AccessRules, AuthorizationWithoutBearerSchemeIs401) {
   EXPECT_EQ(res->status, 401);
 }
 
+TEST_F(AccessRules, SecretAddressAdmitsOnlyTheServiceSecret) {
+  const std::string secret = kPathSecret;
+  const auto callback = [](const std::string& tail, const std::string& token = "") {
+    return call("POST", "/payments/test/callback/" + tail, token);
+  };
+  const auto admitted = callback(secret);
+  EXPECT_EQ(admitted.status, 200) << "no token needed";
+  EXPECT_EQ(admitted.body["data"]["signedIn"], false);
+  EXPECT_EQ(callback("a%2Dcallback%2Dsecret-of-at-least-32-characters").status, 200) << "compared once decoded";
+  for (const auto& wrong : {secret.substr(0, secret.size() - 1), secret + "x", "A" + secret.substr(1),
+                            std::string("made-up"), std::string("%00")}) {
+    const auto a = callback(wrong);
+    EXPECT_EQ(a.status, 404) << wrong;
+    EXPECT_EQ(a.body["error"]["message"], "No such endpoint.") << "answered like an unknown address";
+  }
+  // A valid bearer token is no stand-in for the secret.
+  EXPECT_EQ(callback("not-the-secret", token_for(kSuper)).status, 404);
+}
+
+TEST_F(AccessRules, SecretPathParametersAreMaskedForTheLog) {
+  for (const auto& [path, logged] :
+       {std::pair{std::string("/payments/test/callback/") + kPathSecret, "/payments/test/callback/{secret}"},
+        std::pair{std::string("/payments/test/callback/wrong-guess"), "/payments/test/callback/{secret}"}}) {
+    http::Request req;
+    req.method = "POST";
+    req.path = std::string(http::kApiPrefix) + path;
+    const auto out = router_->dispatch(req);
+    EXPECT_EQ(out.log_path, std::string(http::kApiPrefix) + logged);
+  }
+}
+
 TEST_F(AccessRules, FailuresKeepTheirDetailOutOfTheAnswer) {
   const auto failed = call("GET", "/admin/fails", token_for(kStaff));
   EXPECT_EQ(failed.status, 500);
@@ -180,6 +221,13 @@ TEST_F(AccessRules, FailuresKeepTheirDetailOutOfTheAnswer) {
   const auto conflict = call("POST", "/admin/duplicates", token_for(kStaff));
   EXPECT_EQ(conflict.status, 409);
   EXPECT_EQ(conflict.body.dump().find("UNIQUE"), std::string::npos);
+}
+
+TEST(CallbackSecret, TooShortASecretIsRefused) {
+  TempDir dir;
+  auto settings = test_settings(dir.path());
+  settings.callback_secret = "short";
+  EXPECT_THROW(app::Service{settings}, std::runtime_error);
 }
 
 }  // namespace

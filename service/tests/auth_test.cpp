@@ -1,4 +1,4 @@
-#include "auth/crypto.hpp"
+#include "common/crypto.hpp"
 #include "service_fixture.hpp"
 #include "storage/storage.hpp"
 
@@ -8,7 +8,7 @@ namespace {
 Json claims_of(const std::string& token) {
   const auto first = token.find('.');
   const auto second = token.find('.', first + 1);
-  const auto payload = auth::base64url_decode(token.substr(first + 1, second - first - 1));
+  const auto payload = common::base64url_decode(token.substr(first + 1, second - first - 1));
   return payload ? Json::parse(*payload) : Json();
 }
 
@@ -88,29 +88,41 @@ TEST_F(AuthTest, DeactivatedUserCannotSignInOrRenew) {
   EXPECT_EQ(refresh(pair["refreshToken"]).status, 401);
 }
 
-TEST_F(AuthTest, ExpiredRefreshTokenIsRefused) {
-  running_.reset();
+TEST_F(AuthTest, RefreshTokenIsRefusedFromItsExpiry) {
   auto settings = test_settings(dir_->path());
-  settings.refresh_token_ttl = 1;
-  running_ = std::make_unique<RunningService>(settings);
-  const auto pair = login(kAdminEmail, kAdminPassword);
-  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-  EXPECT_EQ(refresh(pair["refreshToken"]).status, 401);
+  settings.refresh_token_ttl = 60;
+  restart(settings);
+  const auto expiring = login(kAdminEmail, kAdminPassword);
+  const auto renewable = login(kAdminEmail, kAdminPassword);
+  clock_.advance(59);
+  EXPECT_EQ(refresh(renewable["refreshToken"]).status, 200) << "a second before its expiry";
+  clock_.advance(1);
+  EXPECT_EQ(refresh(expiring["refreshToken"]).status, 401) << "at its expiry";
 
   // A later start drops it; a live one stays.
-  const auto restart = [&] {
-    running_.reset();
-    running_ = std::make_unique<RunningService>(test_settings(dir_->path()));
-  };
-  restart();
+  restart(test_settings(dir_->path()));
   const auto live = login(kAdminEmail, kAdminPassword);
-  restart();
+  restart(test_settings(dir_->path()));
   const auto stored = [&](const Json& token) {
     return running_->service().storage().query(
-        [&](storage::Session& s) { return s.refresh_tokens().find(auth::sha256_hex(token.get<std::string>())); });
+        [&](storage::Session& s) { return s.refresh_tokens().find(common::sha256_hex(token.get<std::string>())); });
   };
-  EXPECT_FALSE(stored(pair["refreshToken"]));
+  EXPECT_FALSE(stored(expiring["refreshToken"]));
   EXPECT_TRUE(stored(live["refreshToken"]));
+}
+
+TEST_F(AuthTest, AccessTokenIsRefusedFromItsExpiry) {
+  auto settings = test_settings(dir_->path());
+  settings.access_token_ttl = 30;
+  restart(settings);
+  const auto token = access_token(kAdminEmail, kAdminPassword);
+  const auto upload_with = [&] {
+    return post(std::string("/api/v1/admin/media/upload?propertyId=") + kLarkspur, Json::object(), token).status;
+  };
+  clock_.advance(29);
+  EXPECT_EQ(upload_with(), 400) << "signed in, but no file sent";
+  clock_.advance(1);
+  EXPECT_EQ(upload_with(), 401);
 }
 
 TEST_F(AuthTest, SigningSecretIsKeptAcrossRestarts) {
@@ -119,15 +131,13 @@ TEST_F(AuthTest, SigningSecretIsKeptAcrossRestarts) {
     return post(std::string("/api/v1/admin/media/upload?propertyId=") + kLarkspur, Json::object(), t).status;
   };
   ASSERT_EQ(upload_with(token), 400) << "signed in, but no file sent";
-  running_.reset();
-  running_ = std::make_unique<RunningService>(test_settings(dir_->path()));
+  restart(test_settings(dir_->path()));
   EXPECT_EQ(upload_with(token), 400);
 
   // A configured secret replaces the kept one, and old tokens stop working.
-  running_.reset();
   auto settings = test_settings(dir_->path());
   settings.jwt_secret = std::string(40, 'k');
-  running_ = std::make_unique<RunningService>(settings);
+  restart(settings);
   EXPECT_EQ(upload_with(token), 401);
 }
 
@@ -153,19 +163,22 @@ class ThrottleTest : public ServiceTest {
 };
 
 TEST_F(ThrottleTest, RepeatedFailuresAreSlowedThenRefusedForAWhile) {
+  using std::chrono::milliseconds;
   EXPECT_EQ(attempt(kAdminEmail, "wrong").status, 401);
   EXPECT_EQ(attempt(kAdminEmail, "wrong").status, 401);
-  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(clock_.take_waits().empty()) << "the first failures are not slowed";
   EXPECT_EQ(attempt(kAdminEmail, "wrong").status, 401);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  EXPECT_EQ(clock_.take_waits(), std::vector<milliseconds>{milliseconds(200)});
 
   // Locked now: even the right password is refused, with a clear message.
   const auto locked = attempt(kAdminEmail, kAdminPassword);
   EXPECT_EQ(locked.status, 429);
   EXPECT_NE(locked.body["error"]["message"].get<std::string>().find("Try again"), std::string::npos);
-  EXPECT_TRUE(locked.headers.count("Retry-After"));
+  EXPECT_EQ(locked.headers.find("Retry-After")->second, "2");
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+  clock_.advance(1);
+  EXPECT_EQ(attempt(kAdminEmail, kAdminPassword).status, 429) << "a second before the lock ends";
+  clock_.advance(1);
   EXPECT_EQ(attempt(kAdminEmail, kAdminPassword).status, 200);
 }
 

@@ -12,10 +12,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "auth/crypto.hpp"
+#include "common/crypto.hpp"
 #include "invites/invitations.hpp"
 #include "service_fixture.hpp"
-#include "storage/sqlite_storage.hpp"
+#include "storage/factory.hpp"
 
 namespace brimhale::testing {
 namespace {
@@ -113,11 +113,13 @@ TEST(Executable, FirstStartGeneratesSecretsAndLogsWithoutThem) {
 
   // The signing secret sits in the data folder, readable by us alone.
   struct stat st {};
-  ASSERT_EQ(::stat((dir.path() / "data" / "jwt-secret").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0600);
+  for (const auto* kept : {"jwt-secret", "callback-secret"}) {
+    ASSERT_EQ(::stat((dir.path() / "data" / kept).c_str(), &st), 0) << kept;
+    EXPECT_EQ(st.st_mode & 0777, 0600) << kept;
+  }
 
   const auto invite =
-      invites::create_invitation(*std::make_unique<storage::SqliteStorage>(dir.path() / "data" / "brimhale.db"),
+      invites::create_invitation(*storage::open_storage(test_settings(dir.path() / "data")),
                                  {"n@x.test", "N", "M", "staff", std::string(kLarkspur)}, 3600, std::time(nullptr));
   c.Get(("/api/v1/invites/" + invite.token + "?token=" + invite.token).c_str());
   c.Get(("/api/v1/admin/media/upload?access_token=" + tokens["accessToken"].get<std::string>()).c_str(),
@@ -133,7 +135,7 @@ TEST(Executable, FirstStartGeneratesSecretsAndLogsWithoutThem) {
   EXPECT_NE(log.find("GET /api/v1/invites/{token} 200"), std::string::npos) << log;
   const auto access = tokens["accessToken"].get<std::string>();
   const auto first = access.find('.');
-  const auto claims = auth::base64url_decode(access.substr(first + 1, access.rfind('.') - first - 1));
+  const auto claims = common::base64url_decode(access.substr(first + 1, access.rfind('.') - first - 1));
   const auto user_id = Json::parse(claims.value_or("{}")).value("sub", "?");
   EXPECT_NE(log.find("POST /api/v1/auth/login 200"), std::string::npos) << log;
   EXPECT_NE(log.find("user=" + user_id), std::string::npos) << log;

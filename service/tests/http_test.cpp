@@ -42,7 +42,7 @@ class UnreadableBodies : public ServiceTest, public ::testing::WithParamInterfac
 
 TEST_P(UnreadableBodies, Are400WithAMessageNamingTheProblem) {
   const auto invitee = auth::NewUser{"new@larkspur.test", "Nia", "Otieno", "staff", std::string(kLarkspur)};
-  const auto invite = invites::create_invitation(running_->service().storage(), invitee, 3600, std::time(nullptr));
+  const auto invite = invites::create_invitation(running_->service().storage(), invitee, 3600, clock_.now());
   std::string body = GetParam().body;
   if (auto at = body.find("$TOKEN"); at != std::string::npos) body.replace(at, 6, invite.token);
 

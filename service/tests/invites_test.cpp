@@ -1,6 +1,6 @@
 #include <cstdio>
-#include <ctime>
 
+#include "common/crypto.hpp"
 #include "invites/invitations.hpp"
 #include "service_fixture.hpp"
 #include "storage/storage.hpp"
@@ -10,7 +10,10 @@ namespace {
 
 class InvitesTest : public ServiceTest {
  protected:
-  std::string invite(const auth::NewUser& who, std::int64_t ttl = 3600, std::int64_t created = std::time(nullptr)) {
+  std::string invite(const auth::NewUser& who, std::int64_t ttl = 3600) {
+    return invite_created_at(who, ttl, clock_.now());
+  }
+  std::string invite_created_at(const auth::NewUser& who, std::int64_t ttl, std::int64_t created) {
     return invites::create_invitation(running_->service().storage(), who, ttl, created).token;
   }
   Answer accept(const std::string& token, const std::string& password = "a-good-password") {
@@ -47,7 +50,7 @@ TEST_F(InvitesTest, AnInvitationWorksOnce) {
 }
 
 TEST_F(InvitesTest, ExpiredInvitationIsRefusedAndLeavesTheAccountInactive) {
-  const auto token = invite(admin_, 60, std::time(nullptr) - 61);
+  const auto token = invite_created_at(admin_, 60, clock_.now() - 61);
   const auto info = get("/api/v1/invites/" + token);
   EXPECT_EQ(info.status, 410);
   EXPECT_NE(info.body["error"]["message"].get<std::string>().find("expired"), std::string::npos);
@@ -55,6 +58,20 @@ TEST_F(InvitesTest, ExpiredInvitationIsRefusedAndLeavesTheAccountInactive) {
   const auto user = running_->service().storage().query(
       [](storage::Session& s) { return s.users().find_by_email("amina@willowmere.test"); });
   EXPECT_FALSE(user->active);
+}
+
+TEST_F(InvitesTest, AnInvitationEndsAtItsExpiry) {
+  const auto token = invite(admin_, 60);
+  clock_.advance(59);
+  EXPECT_EQ(get("/api/v1/invites/" + token).status, 200) << "a second before";
+  clock_.advance(1);
+  const auto info = get("/api/v1/invites/" + token);
+  EXPECT_EQ(info.status, 410) << "exactly at its expiry";
+  EXPECT_EQ(info.body["error"]["code"], "INVITE_EXPIRED");
+  EXPECT_EQ(accept(token).status, 410);
+
+  const auto other = invite({"sam@larkspur.test", "Sam", "Kim", "staff", std::string(kLarkspur)}, 1);
+  EXPECT_EQ(accept(other).status, 200) << "accepted a second before its expiry";
 }
 
 TEST_F(InvitesTest, UnknownTokenIs404) {
@@ -73,8 +90,13 @@ TEST_F(InvitesTest, StaffInvitationWithoutPropertyHasNoPropertyName) {
 
 TEST_F(InvitesTest, TokensAreKeptHashed) {
   const auto token = invite(admin_);
-  const auto stored = running_->service().storage().query([&](storage::Session& s) { return s.invites().find(token); });
-  EXPECT_FALSE(stored) << "the raw token must not be a stored key";
+  const auto find = [&](const std::string& key) {
+    return running_->service().storage().query([&](storage::Session& s) { return s.invites().find(key); });
+  };
+  EXPECT_FALSE(find(token)) << "the raw token must not be a stored key";
+  const auto stored = find(common::sha256_hex(token));
+  ASSERT_TRUE(stored) << "what is stored is the token's SHA-256";
+  EXPECT_EQ(stored->token_hash, common::sha256_hex(token));
 }
 
 // The seeding tool the end-to-end suite uses, run as a separate process on

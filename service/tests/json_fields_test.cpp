@@ -19,11 +19,11 @@ class Amounts : public ::testing::TestWithParam<Amount> {};
 TEST_P(Amounts, ReadAsHundredthsWithAtMostTwoDecimals) {
   const Json body{{"price", GetParam().value}};
   auto read = hundredths(body, "price", 0, 1'000'00);
-  ASSERT_EQ(static_cast<bool>(read), GetParam().hundredths.has_value()) << read.refusal().body;
+  ASSERT_EQ(static_cast<bool>(read), GetParam().hundredths.has_value()) << read.refusal().message;
   if (read) {
     EXPECT_EQ(*read, *GetParam().hundredths);
   } else {
-    EXPECT_NE(read.refusal().body.find("'price'"), std::string::npos);
+    EXPECT_NE(read.refusal().message.find("'price'"), std::string::npos);
   }
 }
 

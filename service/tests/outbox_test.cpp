@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "invites/invitations.hpp"
@@ -64,10 +66,23 @@ class FakeSmtp {
     thread_.join();
   }
   int port() const { return port_; }
-  const std::string& transcript() const { return transcript_; }
+  // What the client sent, once it has said QUIT or closed the connection
+  // (or after five seconds, so a hung client fails the test instead).
+  std::string transcript() {
+    std::unique_lock lock(mutex_);
+    done_changed_.wait_for(lock, std::chrono::seconds(5), [this] { return done_; });
+    return transcript_;
+  }
 
  private:
   void serve() {
+    session();
+    std::lock_guard lock(mutex_);
+    done_ = true;
+    done_changed_.notify_all();
+  }
+
+  void session() {
     const int fd = ::accept(listener_, nullptr, nullptr);
     if (fd < 0) return;
     const auto say = [fd](const std::string& line) { (void)::write(fd, line.data(), line.size()); };
@@ -77,7 +92,10 @@ class FakeSmtp {
     char buf[1024];
     for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) {
       pending.append(buf, static_cast<size_t>(n));
-      transcript_.append(buf, static_cast<size_t>(n));
+      {
+        std::lock_guard lock(mutex_);
+        transcript_.append(buf, static_cast<size_t>(n));
+      }
       for (size_t eol; (eol = in_data ? pending.find("\r\n.\r\n") : pending.find("\r\n")) != std::string::npos;) {
         const auto line = pending.substr(0, eol);
         pending.erase(0, eol + (in_data ? 5 : 2));
@@ -102,6 +120,9 @@ class FakeSmtp {
   int listener_ = -1;
   int port_ = 0;
   std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable done_changed_;
+  bool done_ = false;
   std::string transcript_;
 };
 
@@ -112,7 +133,6 @@ TEST(SmtpOutbox, DeliversToTheConfiguredServer) {
     invites::SmtpOutbox outbox(
         {"smtp://127.0.0.1:" + std::to_string(server.port()), "", "", "Brimhale <no-reply@brimhale.test>"});
     ASSERT_EQ(outbox.send(kMessage), "");
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     transcript = server.transcript();
   }
   EXPECT_NE(transcript.find("MAIL FROM:<no-reply@brimhale.test>"), std::string::npos) << transcript;

@@ -29,8 +29,8 @@ config::Settings test_settings(const std::filesystem::path& data_dir) {
   return s;
 }
 
-RunningService::RunningService(config::Settings settings)
-    : service_(std::make_unique<app::Service>(std::move(settings))) {
+RunningService::RunningService(config::Settings settings, const common::Clock& clock)
+    : service_(std::make_unique<app::Service>(std::move(settings), clock)) {
   port_ = service_->bind();
   thread_ = std::thread([this] { service_->run(); });
   service_->wait_until_ready();
@@ -67,7 +67,12 @@ void ServiceTest::SetUp() {
   dir_ = std::make_unique<TempDir>();
   auto settings = test_settings(dir_->path());
   configure(settings);
-  running_ = std::make_unique<RunningService>(std::move(settings));
+  restart(settings);
+}
+
+void ServiceTest::restart(const config::Settings& settings) {
+  running_.reset();
+  running_ = std::make_unique<RunningService>(settings, clock_);
 }
 
 void ServiceTest::TearDown() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include "app/service.hpp"
 #include "auth/accounts.hpp"
 #include "config/settings.hpp"
+#include "test_clock.hpp"
 
 namespace brimhale::testing {
 
@@ -40,7 +42,7 @@ config::Settings test_settings(const std::filesystem::path& data_dir);
 // The real service, running on a thread against its own data folder.
 class RunningService {
  public:
-  explicit RunningService(config::Settings settings);
+  RunningService(config::Settings settings, const common::Clock& clock);
   ~RunningService();
 
   httplib::Client client() const;
@@ -80,6 +82,11 @@ class ServiceTest : public ::testing::Test {
   // An active account created through the storage layer; returns its access token.
   std::string make_user(const std::string& email, const std::string& role, const std::optional<std::string>& property);
 
+  // Starts (again) on the fixture's data folder and clock.
+  void restart(const config::Settings& settings);
+
+  // The service's time: set by the test, never slept for.
+  ManualClock clock_{std::time(nullptr)};
   std::unique_ptr<TempDir> dir_;
   std::unique_ptr<RunningService> running_;
 };

@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::pair{"BRIMHALE_LISTEN", "localhost:x"}, std::pair{"BRIMHALE_UPLOAD_LIMIT", "5MB"},
                       std::pair{"BRIMHALE_UPLOAD_LIMIT", "0"}, std::pair{"BRIMHALE_ACCESS_TOKEN_TTL", "-5"},
                       std::pair{"BRIMHALE_INVITE_TTL", ""}, std::pair{"BRIMHALE_DATA_DIR", ""},
-                      std::pair{"BRIMHALE_PASSWORD_HASH_COST", "low"}));
+                      std::pair{"BRIMHALE_PASSWORD_HASH_COST", "low"}, std::pair{"BRIMHALE_STORAGE", "postgres"}));
 
 TEST(Settings, ConfigurationFileSitsBetweenDefaultsAndEnvironment) {
   TempDir dir;

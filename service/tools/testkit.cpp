@@ -8,11 +8,12 @@
 #include <string>
 
 #include "auth/accounts.hpp"
-#include "auth/crypto.hpp"
+#include "common/clock.hpp"
+#include "common/crypto.hpp"
 #include "config/settings.hpp"
 #include "invites/invitations.hpp"
 #include "storage/errors.hpp"
-#include "storage/sqlite_storage.hpp"
+#include "storage/factory.hpp"
 
 namespace {
 
@@ -24,10 +25,6 @@ int usage() {
                "--role admin|staff --property UUID\n"
                "       brimhale-testkit user --data-dir D --email E --password P --role R [--property UUID]\n");
   return 2;
-}
-
-std::int64_t unix_now() {
-  return static_cast<std::int64_t>(std::time(nullptr));
 }
 
 }  // namespace
@@ -45,16 +42,19 @@ int main(int argc, char** argv) {
   if (need("--property")) user.property_id = opt["--property"];
 
   try {
-    auth::init_crypto();
-    storage::SqliteStorage storage{std::filesystem::path(opt["--data-dir"]) / "brimhale.db"};
+    common::init_crypto();
     const auto settings = config::load_settings(config::process_environment());
+    auto backend = settings.settings ? *settings.settings : config::Settings{};
+    backend.data_dir = opt["--data-dir"];
+    const auto opened = storage::open_storage(backend);
+    auto& storage = *opened;
     if (command == "invite") {
       if (!need("--first-name") || !need("--last-name") || !user.property_id ||
           (user.role != "admin" && user.role != "staff")) {
         return usage();
       }
       const auto ttl = settings.settings ? settings.settings->invite_ttl : config::Settings{}.invite_ttl;
-      const auto created = invites::create_invitation(storage, user, ttl, unix_now());
+      const auto created = invites::create_invitation(storage, user, ttl, common::system_clock().now());
       std::printf("%s\n", created.token.c_str());
       return 0;
     }

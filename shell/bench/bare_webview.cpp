@@ -18,7 +18,7 @@ using brimhale::platform::gtk::adopt;
 
 std::map<std::string, std::string> files;
 
-const char* typeOf(const std::string& path) {
+const char* type_of(const std::string& path) {
   if (path.ends_with(".js")) return "text/javascript";
   if (path.ends_with(".css")) return "text/css";
   return "text/html";
@@ -28,7 +28,7 @@ void serve(WebKitURISchemeRequest* request, gpointer) {
   std::string path = webkit_uri_scheme_request_get_path(request);
   auto found = files.find(path);
   if (found == files.end()) found = files.find("/index.html");
-  const char* type = typeOf(path);
+  const char* type = type_of(path);
   auto stream = adopt(
       g_memory_input_stream_new_from_data(found->second.data(), static_cast<gssize>(found->second.size()), nullptr));
   auto response = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(found->second.size())));

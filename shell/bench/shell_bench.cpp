@@ -36,7 +36,7 @@ struct Spread {
   double p99 = 0;
 };
 
-Spread spreadOf(std::vector<double> values) {
+Spread spread_of(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   auto at = [&](double fraction) {
     auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1) + 0.5);
@@ -45,10 +45,10 @@ Spread spreadOf(std::vector<double> values) {
   return {at(0.5), at(0.99)};
 }
 
-void assetServing(const AssetSource& assets) {
+void asset_serving(const AssetSource& assets) {
   constexpr int kRuns = 200;
   std::printf("Serving each asset (path mapping + brotli decode), %d runs each\n", kRuns);
-  for (const auto& stored : assets.listAssets()) {
+  for (const auto& stored : assets.list_assets()) {
     std::vector<double> times;
     std::size_t served = 0;
     for (int run = 0; run < kRuns; ++run) {
@@ -57,9 +57,9 @@ void assetServing(const AssetSource& assets) {
       times.push_back(Micros(Clock::now() - start).count());
       served = answer ? answer->body.size() : 0;
     }
-    auto spread = spreadOf(times);
+    auto spread = spread_of(times);
     std::printf("  %-32.*s %8zu B stored -> %8zu B   median %8.1f us   p99 %8.1f us\n",
-                static_cast<int>(stored.key.size()), stored.key.data(), stored.storedBytes.size(), served,
+                static_cast<int>(stored.key.size()), stored.key.data(), stored.stored_bytes.size(), served,
                 spread.median, spread.p99);
   }
 }
@@ -105,8 +105,8 @@ class PaintReports {
   std::optional<Clock::time_point> painted_;
 };
 
-std::optional<double> timeToPaint(PaintReports& reports, const std::string& executable,
-                                  const std::vector<std::string>& arguments, testing::TestHome& home) {
+std::optional<double> time_to_paint(PaintReports& reports, const std::string& executable,
+                                    const std::vector<std::string>& arguments, testing::TestHome& home) {
   reports.reset();
   auto start = Clock::now();
   testing::ShellProcess process(executable, home, "bench", arguments);
@@ -116,17 +116,17 @@ std::optional<double> timeToPaint(PaintReports& reports, const std::string& exec
   return std::chrono::duration<double, std::milli>(*painted - start).count();
 }
 
-void coldStart() {
+void cold_start() {
   constexpr int kRuns = 7;
   PaintReports reports;
   std::vector<double> ours;
   std::vector<double> bare;
   for (int run = 0; run < kRuns; ++run) {
-    testing::TestHome oursHome("bench-ours");
-    testing::TestHome bareHome("bench-bare");
-    if (auto ms = timeToPaint(reports, BRIMHALE_SHELL_BENCH, {}, oursHome)) ours.push_back(*ms);
+    testing::TestHome ours_home("bench-ours");
+    testing::TestHome bare_home("bench-bare");
+    if (auto ms = time_to_paint(reports, BRIMHALE_SHELL_BENCH, {}, ours_home)) ours.push_back(*ms);
     if (auto ms =
-            timeToPaint(reports, BRIMHALE_BARE_WEBVIEW, {BRIMHALE_BENCH_PAGE, bareHome.root().string()}, bareHome))
+            time_to_paint(reports, BRIMHALE_BARE_WEBVIEW, {BRIMHALE_BENCH_PAGE, bare_home.root().string()}, bare_home))
       bare.push_back(*ms);
   }
   std::printf("Process start to the console's first paint (fresh profile each run)\n");
@@ -136,16 +136,16 @@ void coldStart() {
       std::printf(" no run painted\n");
       return 0.0;
     }
-    auto spread = spreadOf(values);
+    auto spread = spread_of(values);
     std::printf(" median %7.1f ms over %zu runs  [", spread.median, values.size());
     for (double value : values) std::printf(" %.0f", value);
     std::printf(" ]\n");
     return spread.median;
   };
-  double oursMedian = show("brimhale-os (console + probe)", ours);
-  double bareMedian = show("bare webview, plain custom scheme", bare);
-  if (oursMedian > 0 && bareMedian > 0)
-    std::printf("  ratio ours / bare                   %.2f\n", oursMedian / bareMedian);
+  double ours_median = show("brimhale-os (console + probe)", ours);
+  double bare_median = show("bare webview, plain custom scheme", bare);
+  if (ours_median > 0 && bare_median > 0)
+    std::printf("  ratio ours / bare                   %.2f\n", ours_median / bare_median);
 }
 
 constexpr std::string_view kRoundTripPage = R"(<!doctype html><html><body><script>
@@ -155,10 +155,10 @@ constexpr std::string_view kRoundTripPage = R"(<!doctype html><html><body><scrip
 })();
 </script></body></html>)";
 
-void bridgeRoundTrip() {
+void bridge_round_trip() {
   constexpr std::size_t kCalls = 1000;
   GeneratedContext context = build_generated_context(embedded_asset_table());
-  auto created = platform::createPlatform();
+  auto created = platform::create_platform();
   if (!created) {
     std::printf("Bridge round trip: %s\n", created.error().c_str());
     return;
@@ -166,13 +166,13 @@ void bridgeRoundTrip() {
   auto platform = created.take();
   app::ResourceTable resources;
   app::PluginStore store;
-  for (auto& group : app::coreGroups()) store.add(std::move(group));
-  (void)store.initializeAll({context, *platform, resources});
+  for (auto& group : app::core_groups()) store.add(std::move(group));
+  (void)store.initialize_all({context, *platform, resources});
   auto key = bridge::BridgeKey::generate();
-  bridge::Bridge bridge(key, context.accessControl, store, *platform,
+  bridge::Bridge bridge(key, context.access_control, store, *platform,
                         bridge::BridgeSettings{std::string(app::kOrigin), "main"});
 
-  platform->registerScheme(std::string(app::kScheme), [](std::string_view) {
+  platform->register_scheme(std::string(app::kScheme), [](std::string_view) {
     return std::optional<platform::SchemeResponse>(
         platform::SchemeResponse{std::vector<std::uint8_t>(kRoundTripPage.begin(), kRoundTripPage.end()), "text/html"});
   });
@@ -189,14 +189,15 @@ void bridgeRoundTrip() {
   window.title = "bridge bench";
   platform::WebViewOptions webview{
       .scheme = std::string(app::kScheme),
-      .startUrl = std::string(app::kOrigin) + "/",
-      .pageScript = bridge::pageScript(key.hex(), app::kChannelName, SecuritySettings{}.pattern),
-      .pageScriptOrigin = std::string(app::kOrigin),
-      .channelName = std::string(app::kChannelName),
-      .dataDirectory = (home.root() / "data").string(),
-      .cacheDirectory = (home.root() / "cache").string()};
+      .start_url = std::string(app::kOrigin) + "/",
+      .page_script =
+          bridge::page_script(key.hex(), platform->channel_script(app::kChannelName), SecuritySettings{}.pattern),
+      .page_script_origin = std::string(app::kOrigin),
+      .channel_name = std::string(app::kChannelName),
+      .data_directory = (home.root() / "data").string(),
+      .cache_directory = (home.root() / "cache").string()};
   platform->run([&] {
-    if (auto opened = platform->openWindow(window, webview, timed); !opened) {
+    if (auto opened = platform->open_window(window, webview, timed); !opened) {
       std::printf("Bridge round trip: %s\n", opened.error().c_str());
       platform->exit(1);
     }
@@ -204,7 +205,7 @@ void bridgeRoundTrip() {
   if (arrivals.size() < kCalls + 1) return;
   std::vector<double> trips;
   for (std::size_t i = 0; i < kCalls; ++i) trips.push_back(Micros(arrivals[i + 1] - arrivals[i]).count() / 1000.0);
-  auto spread = spreadOf(trips);
+  auto spread = spread_of(trips);
   std::printf("Bridge round trip, %zu sequential calls of plugin:app|name (arrival to next arrival)\n", kCalls);
   std::printf("  median %.3f ms   p99 %.3f ms\n", spread.median, spread.p99);
 }
@@ -225,15 +226,15 @@ int main(int argc, char** argv) {
   auto wanted = [&](const char* section) { return only.empty() || only == section; };
   if (wanted("assets")) {
     brimhale::GeneratedContext context = brimhale::build_generated_context(brimhale::embedded_asset_table());
-    brimhale::assetServing(*context.assetTable);
+    brimhale::asset_serving(*context.asset_table);
     std::fflush(stdout);
   }
   if (wanted("start")) {
-    brimhale::coldStart();
+    brimhale::cold_start();
     std::fflush(stdout);
   }
   if (wanted("bridge")) {
-    brimhale::bridgeRoundTrip();
+    brimhale::bridge_round_trip();
     std::fflush(stdout);
   }
   // The toolkit's objects are left to the process's end.

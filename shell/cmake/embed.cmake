@@ -1,10 +1,12 @@
 # brimhale_add_embedded_context(<target> DIST <dir>
-#     [UPDATER_ENDPOINT <url>] [UPDATER_PUBKEY <base64>] [IDENTIFIER <id>])
+#     [UPDATER_ENDPOINT <url>] [UPDATER_PUBKEY <base64>] [IDENTIFIER <id>]
+#     [CONFIG <folder>])
 #
 # A static library providing embedded_asset_table() for the files of <dir> and
 # build_generated_context() with this build's configuration and grant table.
 # Its sources are generated at build time and regenerated when a file in <dir>
-# or in shell/config/ (or the icon) changes.
+# or in the configuration folder (shell/config/ unless CONFIG names another)
+# or the icon changes.
 
 set(BRIMHALE_IDENTIFIER "com.brimhale.console" CACHE STRING "Application identifier (names the user's data folders)")
 set(BRIMHALE_UPDATER_ENDPOINT "https://updates.brimhale.com/app/latest.json"
@@ -16,7 +18,7 @@ set(BRIMHALE_UPDATER_PUBKEY
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH BRIMHALE_SHELL_SOURCE_DIR)
 
 function(brimhale_add_embedded_context target)
-  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "DIST;UPDATER_ENDPOINT;UPDATER_PUBKEY;IDENTIFIER" "")
+  cmake_parse_arguments(PARSE_ARGV 1 ARG "" "DIST;UPDATER_ENDPOINT;UPDATER_PUBKEY;IDENTIFIER;CONFIG" "")
   if(NOT ARG_DIST)
     message(FATAL_ERROR "brimhale_add_embedded_context(${target}): DIST is required")
   endif()
@@ -29,6 +31,9 @@ function(brimhale_add_embedded_context target)
   cmake_path(ABSOLUTE_PATH ARG_DIST NORMALIZE)
   set(shell_dir "${BRIMHALE_SHELL_SOURCE_DIR}")
   set(config_dir "${shell_dir}/config")
+  if(ARG_CONFIG)
+    cmake_path(ABSOLUTE_PATH ARG_CONFIG NORMALIZE OUTPUT_VARIABLE config_dir)
+  endif()
   set(icon "${shell_dir}/icons/32x32.png")
   set(out_dir "${CMAKE_CURRENT_BINARY_DIR}/generated/${target}")
   file(MAKE_DIRECTORY "${out_dir}")

@@ -2,42 +2,22 @@
 # benchmark. Included at the end of the top-level CMakeLists.txt.
 
 pkg_check_modules(SHELL_PLATFORM REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
-pkg_check_modules(SODIUM REQUIRED IMPORTED_TARGET libsodium)
-find_package(nlohmann_json REQUIRED)
-find_package(Threads REQUIRED)
 
 if(NOT COMMAND brimhale_add_embedded_context)
   include(${CMAKE_CURRENT_LIST_DIR}/embed.cmake)
 endif()
 
-# Platform layer, bridge, application and run routine. The run routine
-# calls the generated context, so every executable also links one library
-# made by brimhale_add_embedded_context.
+# The GTK backend of the platform interface and the run routine on it. The
+# run routine calls the generated context, so every executable also links
+# one library made by brimhale_add_embedded_context.
 add_library(brimhale_shell_platform STATIC
   src/lib.cpp
-  src/app/application.cpp
-  src/app/context_thread.cpp
-  src/app/core_groups.cpp
-  src/app/plugin_store.cpp
-  src/app/storage_paths.cpp
-  src/app/updater_plugin.cpp
-  src/app/window_commands.cpp
-  src/bridge/bridge.cpp
-  src/bridge/bridge_key.cpp
-  src/bridge/command_name.cpp
-  src/bridge/dispatch.cpp
-  src/bridge/page_script.cpp
-  src/bridge/worker_pool.cpp
-  src/platform/failure.cpp
   src/platform/gtk/gtk.platform.cpp
   src/platform/gtk/gtk.scheme.cpp
   src/platform/gtk/gtk.webview.cpp
   src/platform/gtk/gtk.window.cpp
 )
-target_include_directories(brimhale_shell_platform PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
-target_link_libraries(brimhale_shell_platform
-  PUBLIC brimhale_shell_core nlohmann_json::nlohmann_json Threads::Threads
-  PRIVATE PkgConfig::SHELL_PLATFORM PkgConfig::SODIUM)
+target_link_libraries(brimhale_shell_platform PUBLIC brimhale_shell_core PRIVATE PkgConfig::SHELL_PLATFORM)
 
 # brimhale_add_shell(<name> CONTEXT <context library>): the shell executable
 # serving what that context library embeds.
@@ -79,19 +59,6 @@ brimhale_add_shell(brimhale-os-other CONTEXT brimhale_context_other)
 brimhale_add_embedded_context(brimhale_context_insecure DIST ${FIXTURE_PAGE_DIR}
   UPDATER_ENDPOINT "http://updates.brimhale.com/app/latest.json")
 brimhale_add_shell(brimhale-os-insecure CONTEXT brimhale_context_insecure)
-
-# Bridge gate, start-up thread, updater settings and storage folders; no display.
-add_executable(shell-platform-tests
-  tests/functional/application_test.cpp
-  tests/functional/command_gate_test.cpp
-  tests/functional/context_thread_test.cpp
-  tests/functional/platform_pieces_test.cpp
-)
-target_link_libraries(shell-platform-tests PRIVATE
-  brimhale_shell_platform brimhale_context_fixture GTest::gtest_main)
-target_include_directories(shell-platform-tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/functional)
-target_compile_definitions(shell-platform-tests PRIVATE BRIMHALE_IDENTIFIER="${BRIMHALE_IDENTIFIER}")
-gtest_discover_tests(shell-platform-tests DISCOVERY_TIMEOUT 30 NO_PRETTY_VALUES)
 
 # The real executables under Xvfb with a window manager; the wrapper starts
 # both for every test (and nothing when only listing the tests).

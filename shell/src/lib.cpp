@@ -15,32 +15,32 @@
 namespace brimhale {
 namespace {
 
-[[noreturn]] void runError(std::string_view error, std::source_location where = std::source_location::current()) {
-  platform::failAndExit(std::string(app::kRunErrorSentence) + ": " + std::string(error), where);
+[[noreturn]] void run_error(std::string_view error, std::source_location where = std::source_location::current()) {
+  platform::fail_and_exit(std::string(app::kRunErrorSentence) + ": " + std::string(error), where);
 }
 
 }  // namespace
 
 void run_desktop_shell() {
-  platform::setThreadLabel("main");
+  platform::set_thread_label("main");
   try {
     app::AppBuilder builder;
-    builder.plugin(app::updaterPlugin());
+    builder.plugin(app::updater_plugin());
     builder.setup([](app::Application&) { return success(); });
 
     GeneratedContext context =
-        app::buildOnContextThread<GeneratedContext>([] { return build_generated_context(embedded_asset_table()); });
+        app::build_on_context_thread<GeneratedContext>([] { return build_generated_context(embedded_asset_table()); });
 
-    auto application = builder.build(std::move(context));
-    if (!application) runError(application.error());
-    auto exitCode = application.value()->run();
-    if (!exitCode) runError(exitCode.error());
+    auto application = builder.build(std::move(context), platform::create_platform);
+    if (!application) run_error(application.error());
+    auto exit_code = application.value()->run();
+    if (!exit_code) run_error(exit_code.error());
     std::fflush(nullptr);
     // The loop has ended the application; leave without tearing down the
     // toolkit's objects under its own threads.
-    std::exit(exitCode.value());
+    std::exit(exit_code.value());
   } catch (const std::exception& error) {
-    runError(error.what());
+    run_error(error.what());
   }
 }
 

@@ -6,8 +6,8 @@
 #include "acl/grant_resolution.hpp"
 #include "context/app_config.hpp"
 #include "emit.hpp"
+#include "updater/minisign.hpp"
 
-#include <openssl/evp.h>
 #include <png.h>
 
 #include <algorithm>
@@ -52,19 +52,10 @@ void check_identifier(const std::string& id) {
   if (parts < 2) throw std::runtime_error("identifier \"" + id + "\" is not a reverse-domain name");
 }
 
-// The key is the base64 (no padding) of a two-line public-key file.
+// The key is the base64 of a two-line public-key file, read as the update facility reads it.
 void check_pubkey(const std::string& pubkey) {
-  std::string padded = pubkey;
-  while (padded.size() % 4 != 0) padded += '=';
-  std::vector<unsigned char> decoded(padded.size());
-  const int n = EVP_DecodeBlock(decoded.data(), reinterpret_cast<const unsigned char*>(padded.data()),
-                                static_cast<int>(padded.size()));
-  if (pubkey.find('=') != std::string::npos || n < 0) throw std::runtime_error("update key is not base64");
-  std::string text(decoded.begin(), decoded.begin() + n);
-  text.resize(text.size() - (padded.size() - pubkey.size()));  // drop the zero bytes that padding stands for
-  if (!text.starts_with("untrusted comment:") || std::count(text.begin(), text.end(), '\n') != 2 ||
-      text.back() != '\n') {
-    throw std::runtime_error("update key does not decode to a two-line public-key file");
+  if (auto key = updater::read_configured_public_key(pubkey); !key) {
+    throw std::runtime_error("update key does not decode to a two-line public-key file: " + key.error());
   }
 }
 
@@ -121,7 +112,7 @@ void generate(const Inputs& in) {
   // Everything the running shell parses is parsed here first, so a bad value fails the build.
   const AppConfig app = parse_app_config(config);
   package_info_from_config(config);
-  parse_updater_settings(app.pluginSettings.at("updater"));
+  parse_updater_settings(app.plugin_settings.at("updater"));
 
   std::map<std::string, PermissionManifest> manifests;
   auto sources = nlohmann::json::array();

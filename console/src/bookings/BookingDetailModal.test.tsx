@@ -4,7 +4,7 @@ import { delay } from 'msw';
 import type { Booking } from './api';
 import { partyLine } from './BookingDetailModal';
 import { booking, fakeFrontDesk, payment } from '../test/frontDesk';
-import { fakeInventory, LARKSPUR, room, signInAs } from '../test/inventory';
+import { fakeInventory, room, signInAs } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
 import { renderApp } from '../test/renderApp';
 import { holdReads, newLog } from '../test/serviceLog';
@@ -20,7 +20,7 @@ const ROOMS = [
 function fakeAll(bookings: Booking[], extra: Parameters<typeof fakeFrontDesk>[0] = {}) {
   const log = newLog();
   const inventory = fakeInventory({ rooms: ROOMS }, log);
-  const desk = fakeFrontDesk({ bookings: { [LARKSPUR]: bookings }, ...extra }, log);
+  const desk = fakeFrontDesk({ bookings, ...extra }, log);
   return { desk, inventory };
 }
 
@@ -46,7 +46,10 @@ afterEach(() => vi.restoreAllMocks());
 it.each([
   [{ numAdults: 1, numChildren: 0, numRooms: 0 }, '3 nights · 1 adult'],
   [{ numAdults: 0, numChildren: 1, numRooms: 1 }, '3 nights · 0 adults, 1 child, 1 room'],
-  [{ numAdults: 2, numChildren: 2, numRooms: 2, checkOutDate: '2025-03-06' }, '1 night · 2 adults, 2 children, 2 rooms'],
+  [
+    { numAdults: 2, numChildren: 2, numRooms: 2, checkOutDate: '2025-03-06' },
+    '1 night · 2 adults, 2 children, 2 rooms',
+  ],
   [{ checkOutDate: '2025-03-04' }, '-1 nights · 2 adults, 1 room'],
 ])('writes the party line of %j as %j', (fields, line) => {
   expect(partyLine(booking({ id: 'x', ...fields }))).toBe(line);
@@ -63,7 +66,10 @@ it.each([
   fakeAll([booking({ id: 'b1', status: status as Booking['status'], balanceDue: 500, roomNumbers: ['12', '15'] })]);
   renderApp('/bookings');
   const dialog = await openBooking('BK-B1');
-  const actions = dialog.getAllByRole('button').map((b: HTMLElement) => b.textContent).filter((t: string | null) => t?.startsWith('Mark '));
+  const actions = dialog
+    .getAllByRole('button')
+    .map((b: HTMLElement) => b.textContent)
+    .filter((t: string | null) => t?.startsWith('Mark '));
   expect(actions).toEqual(buttons);
   if (text) expect(dialog.getByText(text)).toBeInTheDocument();
   else expect(dialog.queryByText('No further transitions available.')).not.toBeInTheDocument();
@@ -85,7 +91,11 @@ it('asks before checking in a guest who owes, sends nothing when declined, and r
   await delay(50);
   expect(sent(desk)).toEqual([]);
   await user.click(dialog.getByRole('button', { name: 'Mark checked in' }));
-  await waitFor(() => expect(shown).toEqual([{ message: 'Booking updated to checked in.', color: 'green', autoClose: undefined, position: undefined }]));
+  await waitFor(() =>
+    expect(shown).toEqual([
+      { message: 'Booking updated to checked in.', color: 'green', autoClose: undefined, position: undefined },
+    ]),
+  );
   expect(sent(desk)).toEqual([{ 'PATCH /admin/bookings/b1/status': { status: 'checked_in' } }]);
   expect(await dialog.findByRole('button', { name: 'Mark checked out' })).toBeInTheDocument();
 });
@@ -113,7 +123,9 @@ it('assigns an active room of the type and says so once the stay shows it', asyn
   await user.click(dialog.getByRole('textbox', { name: 'Room' }));
   const options = await screen.findAllByRole('option');
   expect(options.map((o) => o.textContent)).toEqual(['Room 12']);
-  expect(inventory.calls.filter((c) => c.path === '/admin/rooms').map((c) => c.search)).toEqual(['?roomTypeId=type-deluxe']);
+  expect(inventory.calls.filter((c) => c.path === '/admin/rooms').map((c) => c.search)).toEqual([
+    '?roomTypeId=type-deluxe',
+  ]);
   await user.click(options[0]);
   const release = holdReads(desk);
   await user.click(dialog.getByRole('button', { name: 'Assign' }));
@@ -126,7 +138,9 @@ it('assigns an active room of the type and says so once the stay shows it', asyn
 });
 
 it('records cash as a number, empties the field, and follows a prompt to its failure and back', async () => {
-  const { desk } = fakeAll([booking({ id: 'b1', balanceDue: 3000 })], { statuses: { 'BK-B1': [{ status: 'failed' }] } });
+  const { desk } = fakeAll([booking({ id: 'b1', balanceDue: 3000 })], {
+    statuses: { 'BK-B1': [{ status: 'failed' }] },
+  });
   const shown = recordNotifications();
   renderApp('/bookings');
   const dialog = await openBooking('BK-B1');
@@ -156,7 +170,7 @@ it('leaves the collection once a prompt completes, and starts the next booking a
   renderApp('/bookings');
   let dialog = await openBooking('BK-B1');
   await user.type(dialog.getByRole('textbox', { name: 'M-Pesa phone number' }), '0711222333');
-  desk.bookings[LARKSPUR][0].balanceDue = 0;
+  desk.bookings[0].balanceDue = 0;
   await user.click(dialog.getByRole('button', { name: 'Send Prompt' }));
   await waitFor(() => expect(dialog.queryByText(/Balance due/)).not.toBeInTheDocument());
   await closeDialog();
@@ -197,8 +211,15 @@ it('refunds a completed payment only with amount and reason, settles it, and kee
   await waitFor(() => expect(shown.map((n) => n.message)).toEqual(['Refund completed.']));
   expect(first.queryByRole('button', { name: 'Reject' })).not.toBeInTheDocument();
   const [created, settled] = desk.calls.filter((c) => c.method !== 'GET');
-  expect(created).toMatchObject({ path: '/admin/payments/p1/refund', body: { amount: 2000, reason: 'Early departure' } });
-  expect(settled).toMatchObject({ method: 'PATCH', path: expect.stringMatching(/^\/admin\/refunds\/refund-\d+\/status$/), body: { status: 'completed' } });
+  expect(created).toMatchObject({
+    path: '/admin/payments/p1/refund',
+    body: { amount: 2000, reason: 'Early departure' },
+  });
+  expect(settled).toMatchObject({
+    method: 'PATCH',
+    path: expect.stringMatching(/^\/admin\/refunds\/refund-\d+\/status$/),
+    body: { status: 'completed' },
+  });
 
   await closeDialog();
   dialog = await openBooking('BK-B1');

@@ -1,14 +1,37 @@
-import { useState, type ReactNode } from 'react';
-import { Badge, Button, Center, Divider, Group, Loader, Modal, Paper, Select, SimpleGrid, Stack, Tabs, Text, TextInput } from '@mantine/core';
+import { useCallback, useState, type ReactNode } from 'react';
+import {
+  Badge,
+  Button,
+  Center,
+  Divider,
+  Group,
+  Loader,
+  Modal,
+  Paper,
+  Select,
+  SimpleGrid,
+  Stack,
+  Tabs,
+  Text,
+  TextInput,
+} from '@mantine/core';
 import { Calendar, CreditCard, DoorOpen, User, Wallet } from 'lucide-react';
 import { useRooms } from '../rooms/hooks';
 import { useRecordPayment, usePaymentStatus, useStkPush } from '../payments/hooks';
 import { capitalizeWords } from '../shared/capitalizeWords';
 import { notifyFailure, notifySuccess, errorMessage } from '../shared/notify';
+import { useKnownChoice } from '../shared/useKnownChoice';
 import type { Booking, BookingStatus, Payment, Refund, RefundStatus } from './api';
 import { BookingStatusBadge } from './BookingStatusBadge';
 import { formatStayDate, stayNights } from './dates';
-import { useAssignRoom, useBooking, useBookingPayments, useCreateRefund, useUpdateBookingStatus, useUpdateRefundStatus } from './hooks';
+import {
+  useAssignRoom,
+  useBooking,
+  useBookingPayments,
+  useCreateRefund,
+  useUpdateBookingStatus,
+  useUpdateRefundStatus,
+} from './hooks';
 import { formatStatusLabel, nextStatuses, owes } from './statuses';
 
 export interface BookingDetailModalProps {
@@ -235,7 +258,12 @@ function BalanceCollection({ booking }: { booking: Booking }) {
 
   const state = status.data?.status;
   return (
-    <Paper withBorder radius="md" p="md" className="bg-orange-50 dark:bg-orange-950/20 border-orange-200 dark:border-orange-800">
+    <Paper
+      withBorder
+      radius="md"
+      p="md"
+      className="bg-orange-50 dark:bg-orange-950/20 border-orange-200 dark:border-orange-800"
+    >
       <Stack gap="sm">
         <Text fw={600} c="orange.9">{`Balance due: ${booking.balanceDue} ${booking.currency}`}</Text>
         <Text {...OPTION_CAPTION}>Option A - Send M-Pesa prompt</Text>
@@ -296,12 +324,19 @@ function RoomAssignment({ booking }: { booking: Booking }) {
   // No room type on the booking asks for every room of the property.
   const rooms = useRooms(booking.roomTypeId || undefined);
   const assignRoom = useAssignRoom();
-  const options = (rooms.data ?? []).filter((room) => room.status === 'active').map((room) => ({ value: room.id, label: `Room ${room.roomNumber}` }));
+  const options = (rooms.data ?? [])
+    .filter((room) => room.status === 'active')
+    .map((room) => ({ value: room.id, label: `Room ${room.roomNumber}` }));
+  const chosen = useKnownChoice(
+    roomId,
+    options.map((option) => option.value),
+    useCallback(() => setRoomId(null), []),
+  );
 
   const assign = () => {
-    if (!roomId) return;
+    if (!chosen) return;
     assignRoom.mutate(
-      { bookingId: booking.id, roomId },
+      { bookingId: booking.id, roomId: chosen },
       { onSuccess: () => notifySuccess('Room assigned.'), onError: (error) => notifyFailure(error) },
     );
   };
@@ -309,23 +344,38 @@ function RoomAssignment({ booking }: { booking: Booking }) {
   return (
     <Group wrap="nowrap">
       <DoorOpen size={18} aria-hidden />
-      <Select className="flex-1" aria-label="Room" placeholder="Select a room" data={options} value={roomId} onChange={setRoomId} />
-      <Button disabled={!roomId} loading={assignRoom.isPending} onClick={assign}>
+      <Select
+        className="flex-1"
+        aria-label="Room"
+        placeholder="Select a room"
+        data={options}
+        value={chosen}
+        onChange={setRoomId}
+      />
+      <Button disabled={!chosen} loading={assignRoom.isPending} onClick={assign}>
         Assign
       </Button>
     </Group>
   );
 }
 
-
-const paymentStatusColor = (status: string) => (status === 'completed' ? 'green' : status === 'failed' ? 'red' : 'yellow');
+const paymentStatusColor = (status: string) =>
+  status === 'completed' ? 'green' : status === 'failed' ? 'red' : 'yellow';
 
 interface RefundInput {
   amount: string;
   reason: string;
 }
 
-function PaymentsTab({ payments, refunds, keep }: { payments: Payment[]; refunds: Refunds; keep: (paymentId: string, refund: Refund) => void }) {
+function PaymentsTab({
+  payments,
+  refunds,
+  keep,
+}: {
+  payments: Payment[];
+  refunds: Refunds;
+  keep: (paymentId: string, refund: Refund) => void;
+}) {
   const [inputs, setInputs] = useState<Record<string, RefundInput>>({});
   const createRefund = useCreateRefund();
   const updateRefund = useUpdateRefundStatus();
@@ -339,7 +389,8 @@ function PaymentsTab({ payments, refunds, keep }: { payments: Payment[]; refunds
   }
 
   const inputOf = (id: string): RefundInput => inputs[id] ?? { amount: '', reason: '' };
-  const type = (id: string, change: Partial<RefundInput>) => setInputs((all) => ({ ...all, [id]: { ...inputOf(id), ...change } }));
+  const type = (id: string, change: Partial<RefundInput>) =>
+    setInputs((all) => ({ ...all, [id]: { ...inputOf(id), ...change } }));
 
   const refund = (payment: Payment) => {
     const { amount, reason } = inputOf(payment.id);
@@ -390,7 +441,12 @@ function PaymentsTab({ payments, refunds, keep }: { payments: Payment[]; refunds
                     <Button size="xs" color="green" onClick={() => settle(payment.id, created, 'completed')}>
                       Mark completed
                     </Button>
-                    <Button size="xs" color="red" variant="outline" onClick={() => settle(payment.id, created, 'rejected')}>
+                    <Button
+                      size="xs"
+                      color="red"
+                      variant="outline"
+                      onClick={() => settle(payment.id, created, 'rejected')}
+                    >
                       Reject
                     </Button>
                   </>
@@ -414,7 +470,13 @@ function PaymentsTab({ payments, refunds, keep }: { payments: Payment[]; refunds
                   value={inputOf(payment.id).reason}
                   onChange={(event) => type(payment.id, { reason: event.currentTarget.value })}
                 />
-                <Button size="xs" color="red" variant="light" loading={createRefund.isPending} onClick={() => refund(payment)}>
+                <Button
+                  size="xs"
+                  color="red"
+                  variant="light"
+                  loading={createRefund.isPending}
+                  onClick={() => refund(payment)}
+                >
                   Refund
                 </Button>
               </Group>

@@ -2,7 +2,8 @@ import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { http, HttpResponse } from 'msw';
 import { booking, fakeFrontDesk } from '../test/frontDesk';
-import { fakeInventory, LARKSPUR, signInAs } from '../test/inventory';
+import { fakeInventory, LARKSPUR, roomType, signInAs, switchProperty, WILLOWMERE } from '../test/inventory';
+import { newLog } from '../test/serviceLog';
 import { renderApp } from '../test/renderApp';
 import { API, server } from '../test/server';
 import { guestInitials, pageCount, paidRatio } from './BookingsPage';
@@ -10,7 +11,8 @@ import { pagerItems } from './Pager';
 
 const user = userEvent.setup({ delay: null });
 
-const listCalls = (desk: ReturnType<typeof fakeFrontDesk>) => desk.calls.filter((c) => c.path === '/admin/bookings').map((c) => c.search);
+const listCalls = (desk: ReturnType<typeof fakeFrontDesk>) =>
+  desk.calls.filter((c) => c.path === '/admin/bookings').map((c) => c.search);
 
 beforeEach(() => {
   signInAs('admin');
@@ -46,12 +48,27 @@ it.each([
 });
 
 it('shows each booking with its initials, nights, payment and status, and pages through', async () => {
-  const many = Array.from({ length: 25 }, (_, i) => booking({ id: `b${i + 1}`, guestFirstName: `Guest${i + 1}`, amountPaid: 12000, subtotal: '10000.00' }));
-  many[0] = booking({ id: 'b1', guestFirstName: 'amina', guestLastName: 'otieno', checkInDate: '2025-03-05', checkOutDate: '2025-03-08', amountPaid: '1500.50', subtotal: 3001, status: 'checked_in' });
-  const desk = fakeFrontDesk({ bookings: { [LARKSPUR]: many } });
+  const many = Array.from({ length: 25 }, (_, i) =>
+    booking({ id: `b${i + 1}`, guestFirstName: `Guest${i + 1}`, amountPaid: 12000, subtotal: '10000.00' }),
+  );
+  many[0] = booking({
+    id: 'b1',
+    guestFirstName: 'amina',
+    guestLastName: 'otieno',
+    checkInDate: '2025-03-05',
+    checkOutDate: '2025-03-08',
+    amountPaid: '1500.50',
+    subtotal: 3001,
+    status: 'checked_in',
+  });
+  const desk = fakeFrontDesk({ bookings: many });
   renderApp('/bookings');
   const row = (await screen.findByText('BK-B1')).closest('tr') as HTMLElement;
-  expect(within(row).getAllByRole('cell').map((c) => c.textContent)).toEqual([
+  expect(
+    within(row)
+      .getAllByRole('cell')
+      .map((c) => c.textContent),
+  ).toEqual([
     'AOamina otienoamina@example.com',
     'BK-B1',
     '5 Mar 2025',
@@ -61,7 +78,8 @@ it('shows each booking with its initials, nights, payment and status, and pages 
     'View',
   ]);
   expect(within(row).getByRole('meter', { name: 'Paid' })).toHaveAttribute('aria-valuenow', String(1500.5 / 3001));
-  const full = within(screen.getByText('BK-B2').closest('tr') as HTMLElement).getByRole('meter').firstElementChild as HTMLElement;
+  const full = within(screen.getByText('BK-B2').closest('tr') as HTMLElement).getByRole('meter')
+    .firstElementChild as HTMLElement;
   expect(full.style.width).toBe('100%');
   expect(full.style.background).toBe('rgb(47, 107, 79)');
   expect(screen.getByText('25 booking(s) total')).toBeInTheDocument();
@@ -72,7 +90,9 @@ it('shows each booking with its initials, nights, payment and status, and pages 
 
 it('goes back to page 1 on every search or status change, and a re-chosen status means every status', async () => {
   const desk = fakeFrontDesk({
-    bookings: { [LARKSPUR]: Array.from({ length: 45 }, (_, i) => booking({ id: `b${i + 1}`, status: i % 2 ? 'confirmed' : 'pending_payment' })) },
+    bookings: Array.from({ length: 45 }, (_, i) =>
+      booking({ id: `b${i + 1}`, status: i % 2 ? 'confirmed' : 'pending_payment' }),
+    ),
   });
   renderApp('/bookings');
   await screen.findByText('BK-B1');
@@ -110,7 +130,11 @@ it('shows the empty state and no pager once the list shrank below the page shown
 
 it('offers one page when the total says 0 although rows came', async () => {
   fakeFrontDesk();
-  server.use(http.get(`${API}/admin/bookings`, () => HttpResponse.json({ success: true, data: [booking({ id: 'b1' })], meta: { total: 0, pageSize: 20 } })));
+  server.use(
+    http.get(`${API}/admin/bookings`, () =>
+      HttpResponse.json({ success: true, data: [booking({ id: 'b1' })], meta: { total: 0, pageSize: 20 } }),
+    ),
+  );
   renderApp('/bookings');
   await screen.findByText('BK-B1');
   expect(screen.getByText('0 booking(s) total')).toBeInTheDocument();
@@ -126,4 +150,30 @@ it.each([
   [12, 12, [1, 'dots', 8, 9, 10, 11, 12]],
 ])('shows page %i of %i as %j', (current, total, items) => {
   expect(pagerItems(current, total)).toEqual(items);
+});
+
+it("lists the other property's bookings after a superadmin switches, and offers its room types to a walk-in", async () => {
+  signInAs('superadmin', LARKSPUR);
+  const log = newLog();
+  fakeInventory(
+    {
+      roomTypes: [roomType({ id: 'type-deluxe', name: 'Deluxe Room' })],
+      elsewhere: { [WILLOWMERE]: { roomTypes: [roomType({ id: 'type-lake', name: 'Lake Lodge' })] } },
+    },
+    log,
+  );
+  const desk = fakeFrontDesk(
+    { bookings: [booking({ id: 'b1' })], elsewhere: { [WILLOWMERE]: { bookings: [booking({ id: 'w1' })] } } },
+    log,
+  );
+  renderApp('/bookings');
+  await screen.findByText('BK-B1');
+  await switchProperty(user, 'Willowmere Resort');
+  expect(await screen.findByText('BK-W1')).toBeInTheDocument();
+  expect(screen.queryByText('BK-B1')).not.toBeInTheDocument();
+  expect(listCalls(desk).at(-1)).toBe(`?page=1&pageSize=20&propertyId=${WILLOWMERE}`);
+  await user.click(screen.getByRole('button', { name: 'Walk-in booking' }));
+  const modal = within(await screen.findByRole('dialog', { name: 'New Walk-in / Manual Booking' }));
+  await user.click(modal.getByRole('textbox', { name: 'Room Type' }));
+  expect((await screen.findAllByRole('option')).map((option) => option.textContent)).toEqual(['Lake Lodge (100)']);
 });

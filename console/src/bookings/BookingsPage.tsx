@@ -17,7 +17,8 @@ const PAGE_SIZE = 20;
 const STATUS_DATA = BOOKING_STATUS_OPTIONS.map((option) => ({ ...option }));
 
 /** Both initials upper-cased; a missing name adds nothing. */
-export const guestInitials = (first?: string | null, last?: string | null) => `${(first ?? '').charAt(0)}${(last ?? '').charAt(0)}`.toUpperCase();
+export const guestInitials = (first?: string | null, last?: string | null) =>
+  `${(first ?? '').charAt(0)}${(last ?? '').charAt(0)}`.toUpperCase();
 
 /** Paid over price, capped at 1; nothing is paid of a price of 0. */
 export function paidRatio(amountPaid: Amount, subtotal: Amount): number {
@@ -127,7 +128,10 @@ function BookingRow({ booking, onView }: { booking: Booking; onView: () => void 
     <Table.Tr>
       <Table.Td>
         <Group gap="sm" wrap="nowrap">
-          <span className="inline-flex size-7 shrink-0 items-center justify-center rounded-full bg-primary-100 text-xs font-semibold text-primary-700" aria-hidden>
+          <span
+            className="inline-flex size-7 shrink-0 items-center justify-center rounded-full bg-primary-100 text-xs font-semibold text-primary-700"
+            aria-hidden
+          >
             {initials || <User size={14} />}
           </span>
           <div>
@@ -153,8 +157,18 @@ function BookingRow({ booking, onView }: { booking: Booking; onView: () => void 
       </Table.Td>
       <Table.Td>
         <Text size="sm" fw={500}>{`${booking.amountPaid} / ${booking.subtotal} ${booking.currency}`}</Text>
-        <div className="h-1 w-24 rounded-full bg-surface-200 overflow-hidden" role="meter" aria-label="Paid" aria-valuenow={ratio} aria-valuemin={0} aria-valuemax={1}>
-          <div className="h-full" style={{ width: `${ratio * 100}%`, background: ratio >= 1 ? '#2F6B4F' : '#B8860B' }} />
+        <div
+          className="h-1 w-24 rounded-full bg-surface-200 overflow-hidden"
+          role="meter"
+          aria-label="Paid"
+          aria-valuenow={ratio}
+          aria-valuemin={0}
+          aria-valuemax={1}
+        >
+          <div
+            className="h-full"
+            style={{ width: `${ratio * 100}%`, background: ratio >= 1 ? '#2F6B4F' : '#B8860B' }}
+          />
         </div>
       </Table.Td>
       <Table.Td>

@@ -13,7 +13,9 @@ const user = userEvent.setup({ delay: null });
 const DELUXE = roomType({ id: 'type-deluxe', name: 'Deluxe Room', basePrice: '12000.00' });
 type Scope = ReturnType<typeof within>;
 
-function fakeAll(statuses: Record<string, Array<{ status: 'pending' | 'completed' | 'failed'; mpesaReceiptNumber?: string }>> = {}) {
+function fakeAll(
+  statuses: Record<string, Array<{ status: 'pending' | 'completed' | 'failed'; mpesaReceiptNumber?: string }>> = {},
+) {
   const log = newLog();
   fakeInventory({ roomTypes: [DELUXE] }, log);
   return fakeFrontDesk({ statuses }, log);
@@ -94,7 +96,9 @@ it('creates with "none" when a prompt is wanted and moves on to the payment step
   const shown = recordNotifications();
   const dialog = await toPaymentStep();
   // In the order of the walk-in input.
-  expect(JSON.stringify(desk.calls.find((c) => c.method === 'POST')?.body)).toBe(JSON.stringify({ ...GUEST, paymentCollected: 'none' }));
+  expect(JSON.stringify(desk.calls.find((c) => c.method === 'POST')?.body)).toBe(
+    JSON.stringify({ ...GUEST, paymentCollected: 'none' }),
+  );
   expect(field(dialog, 'Amount to request')).toHaveValue('Deposit');
   expect(field(dialog, 'Phone number')).toHaveValue('0712345678');
   expect(shown).toEqual([]);
@@ -154,7 +158,11 @@ it('sends nothing while a required field is empty, and keeps every value after a
 
   await enter(dialog, 'Email', 'a@b');
   await user.click(dialog.getByRole('button', { name: 'Create Booking' }));
-  await waitFor(() => expect(shown).toEqual([{ message: 'Check-out must be after check-in', color: 'red', autoClose: undefined, position: undefined }]));
+  await waitFor(() =>
+    expect(shown).toEqual([
+      { message: 'Check-out must be after check-in', color: 'red', autoClose: undefined, position: undefined },
+    ]),
+  );
   expect(field(dialog, 'Check-out')).toHaveValue('2025-03-07');
   expect(field(dialog, 'Payment')).toHaveValue('Cash collected now');
 });
@@ -162,7 +170,9 @@ it('sends nothing while a required field is empty, and keeps every value after a
 it('shows a refused prompt in the step, and after a failed payment tries again with the amount and phone as they were', async () => {
   const desk = fakeAll({ 'WI-WALKIN-X': [{ status: 'failed' }] });
   server.use(
-    http.post(`${API}/admin/bookings/manual`, () => Response.json({ success: true, data: { id: 'x', bookingCode: 'WI-WALKIN-X' } })),
+    http.post(`${API}/admin/bookings/manual`, () =>
+      Response.json({ success: true, data: { id: 'x', bookingCode: 'WI-WALKIN-X' } }),
+    ),
     http.post(`${API}/payments/mpesa/stkpush`, () => refusal('Phone number is not valid'), { once: true }),
   );
   const shown = recordNotifications();

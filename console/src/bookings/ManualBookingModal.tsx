@@ -6,8 +6,9 @@ import { CircleCheck, CircleX } from 'lucide-react';
 import { parseCalendarDay } from '../pricing/dates';
 import type { AmountType } from '../payments/api';
 import { usePaymentStatus, useStkPush } from '../payments/hooks';
-import { useRoomTypes } from '../roomTypes/hooks';
-import { errorMessage, notifyFailure, notifySuccess } from '../shared/notify';
+import { RoomTypeSelect } from '../roomTypes/RoomTypeSelect';
+import { createAndClose } from '../shared/createAndClose';
+import { errorMessage, notifyFailure } from '../shared/notify';
 import type { ManualBookingInput, PaymentCollected } from './api';
 import { useCreateManualBooking } from './hooks';
 
@@ -50,7 +51,6 @@ export interface ManualBookingModalProps {
 }
 
 export function ManualBookingModal({ opened, onClose }: ManualBookingModalProps) {
-  const roomTypes = useRoomTypes();
   const createBooking = useCreateManualBooking();
   const stkPush = useStkPush();
   const form = useForm<WalkInValues>({
@@ -86,21 +86,19 @@ export function ManualBookingModal({ opened, onClose }: ManualBookingModalProps)
   };
 
   const submit = form.onSubmit((values) => {
-    const promptNow = values.paymentCollected === 'mpesa_now';
-    const paymentCollected = promptNow ? 'none' : (values.paymentCollected as PaymentCollected | null);
+    const input = { ...values, paymentCollected: values.paymentCollected as PaymentCollected | null };
+    if (values.paymentCollected !== 'mpesa_now') {
+      createAndClose(createBooking, input, { success: 'Booking created.', onClose: resetAndClose });
+      return;
+    }
+    // Also when the dialog was closed meanwhile: the booking exists either way.
     createBooking.mutate(
-      { ...values, paymentCollected },
+      { ...input, paymentCollected: 'none' },
       {
-        // Also when the dialog was closed meanwhile: the booking exists either way.
         onSuccess: (created) => {
-          if (promptNow) {
-            setBookingCode(created.bookingCode);
-            setPhone(values.guestPhone);
-            setStep('payment');
-          } else {
-            notifySuccess('Booking created.');
-            resetAndClose();
-          }
+          setBookingCode(created.bookingCode);
+          setPhone(values.guestPhone);
+          setStep('payment');
         },
         onError: (error) => notifyFailure(error),
       },
@@ -122,23 +120,41 @@ export function ManualBookingModal({ opened, onClose }: ManualBookingModalProps)
   };
 
   const state = status.data?.status;
-  const roomTypeData = (roomTypes.data ?? []).map((type) => ({ value: type.id, label: `${type.name} (${type.basePrice})` }));
 
   return (
-    <Modal opened={opened} onClose={resetAndClose} size="md" title="New Walk-in / Manual Booking" closeOnClickOutside={false}>
+    <Modal
+      opened={opened}
+      onClose={resetAndClose}
+      size="md"
+      title="New Walk-in / Manual Booking"
+      closeOnClickOutside={false}
+    >
       {step === 'form' ? (
         <form onSubmit={submit} noValidate>
           <Stack>
-            <Select
+            <RoomTypeSelect
               label="Room Type"
               withAsterisk
-              data={roomTypeData}
-              {...form.getInputProps('roomTypeId')}
+              optionLabel={(type) => `${type.name} (${type.basePrice})`}
+              value={form.values.roomTypeId}
+              error={form.errors.roomTypeId}
               onChange={(value) => form.setFieldValue('roomTypeId', value ?? '')}
             />
             <Group grow align="flex-start">
-              <DateInput label="Check-in" withAsterisk valueFormat="YYYY-MM-DD" dateParser={parseCalendarDay} {...form.getInputProps('checkInDate')} />
-              <DateInput label="Check-out" withAsterisk valueFormat="YYYY-MM-DD" dateParser={parseCalendarDay} {...form.getInputProps('checkOutDate')} />
+              <DateInput
+                label="Check-in"
+                withAsterisk
+                valueFormat="YYYY-MM-DD"
+                dateParser={parseCalendarDay}
+                {...form.getInputProps('checkInDate')}
+              />
+              <DateInput
+                label="Check-out"
+                withAsterisk
+                valueFormat="YYYY-MM-DD"
+                dateParser={parseCalendarDay}
+                {...form.getInputProps('checkOutDate')}
+              />
             </Group>
             <Group grow align="flex-start">
               <TextInput label="First name" withAsterisk {...form.getInputProps('guestFirstName')} />

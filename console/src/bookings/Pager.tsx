@@ -27,7 +27,13 @@ export function Pager({ value, total, onChange }: { value: number; total: number
             …
           </span>
         ) : (
-          <Button key={item} {...step} variant={item === value ? 'filled' : 'default'} aria-current={item === value ? 'page' : undefined} onClick={() => onChange(item)}>
+          <Button
+            key={item}
+            {...step}
+            variant={item === value ? 'filled' : 'default'}
+            aria-current={item === value ? 'page' : undefined}
+            onClick={() => onChange(item)}
+          >
             {item}
           </Button>
         ),

@@ -3,7 +3,8 @@ import type { Paged } from '../api/types';
 import type { AmountType, PaymentStatus } from '../payments/api';
 
 /** Always listed in this order; "expired" comes from the service alone. */
-export type BookingStatus = 'pending_payment' | 'confirmed' | 'checked_in' | 'checked_out' | 'cancelled' | 'no_show' | 'expired';
+export type BookingStatus =
+  'pending_payment' | 'confirmed' | 'checked_in' | 'checked_out' | 'cancelled' | 'no_show' | 'expired';
 
 /** A number or a decimal written as text: shown as sent, read as a number only to compare or divide. */
 export type Amount = number | string;
@@ -99,14 +100,36 @@ export async function updateBookingStatus(id: string, status: BookingStatus, pro
 }
 
 export async function assignRoom(bookingId: string, roomId: string, propertyId: Scope): Promise<void> {
-  await apiRequest(`/admin/bookings/${bookingId}/assign-room`, { method: 'POST', body: { roomId }, query: { propertyId } });
+  await apiRequest(`/admin/bookings/${bookingId}/assign-room`, {
+    method: 'POST',
+    body: { roomId },
+    query: { propertyId },
+  });
 }
 
 export function createManualBooking(input: ManualBookingInput, propertyId: Scope): Promise<Booking> {
-  const { roomTypeId, checkInDate, checkOutDate, guestFirstName, guestLastName, guestEmail, guestPhone, paymentCollected } = input;
+  const {
+    roomTypeId,
+    checkInDate,
+    checkOutDate,
+    guestFirstName,
+    guestLastName,
+    guestEmail,
+    guestPhone,
+    paymentCollected,
+  } = input;
   return apiRequest<Booking>('/admin/bookings/manual', {
     method: 'POST',
-    body: { roomTypeId, checkInDate, checkOutDate, guestFirstName, guestLastName, guestEmail, guestPhone, paymentCollected },
+    body: {
+      roomTypeId,
+      checkInDate,
+      checkOutDate,
+      guestFirstName,
+      guestLastName,
+      guestEmail,
+      guestPhone,
+      paymentCollected,
+    },
     query: { propertyId },
   });
 }
@@ -116,7 +139,11 @@ export function listBookingPayments(bookingId: string, propertyId: Scope): Promi
 }
 
 export function createRefund(paymentId: string, amount: number, reason: string, propertyId: Scope): Promise<Refund> {
-  return apiRequest<Refund>(`/admin/payments/${paymentId}/refund`, { method: 'POST', body: { amount, reason }, query: { propertyId } });
+  return apiRequest<Refund>(`/admin/payments/${paymentId}/refund`, {
+    method: 'POST',
+    body: { amount, reason },
+    query: { propertyId },
+  });
 }
 
 export async function updateRefundStatus(refundId: string, status: RefundStatus, propertyId: Scope): Promise<void> {

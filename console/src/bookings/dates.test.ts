@@ -1,4 +1,12 @@
-import { daysOverdue, daysUntil, formatStayDate, nightsBetween, stayNights, todayIsoDate, yesterdayIsoDate } from './dates';
+import {
+  daysOverdue,
+  daysUntil,
+  formatStayDate,
+  nightsBetween,
+  stayNights,
+  todayIsoDate,
+  yesterdayIsoDate,
+} from './dates';
 
 // This suite also runs under a zone far west (UTC-8/-7) and far east (UTC+14)
 // of Greenwich; TZ_SIDE names the one in force, unset in the main run (UTC).

@@ -1,6 +1,6 @@
 import { useQuery } from '@tanstack/react-query';
 import { usePropertyScope } from '../auth/usePropertyScope';
-import { useInvalidate } from '../shared/useInvalidate';
+import { useInvalidate } from '../shared/queryKeys';
 import { useScopedMutation } from '../shared/useScopedMutation';
 import {
   assignRoom,
@@ -18,22 +18,29 @@ import {
   type RefundStatus,
 } from './api';
 import { yesterdayIsoDate } from './dates';
-import { bookingKeys } from './keys';
+import { bookingKeys, bookingListKeys, bookingPaymentKeys, overdueArrivalKeys, pendingApplicantKeys } from './keys';
 
 export function useBookings(params: BookingListParams) {
   const { propertyId } = usePropertyScope();
-  return useQuery({ queryKey: bookingKeys.list(propertyId, params), queryFn: () => listBookings(params, propertyId) });
+  return useQuery({
+    queryKey: bookingListKeys.of(propertyId, params),
+    queryFn: () => listBookings(params, propertyId),
+  });
 }
 
 export function useBooking(id: string | null | undefined) {
   const { propertyId } = usePropertyScope();
-  return useQuery({ queryKey: bookingKeys.one(propertyId, id ?? ''), queryFn: () => getBooking(id ?? '', propertyId), enabled: Boolean(id) });
+  return useQuery({
+    queryKey: bookingKeys.of(propertyId, id ?? ''),
+    queryFn: () => getBooking(id ?? '', propertyId),
+    enabled: Boolean(id),
+  });
 }
 
 export function useBookingPayments(bookingId: string | null | undefined) {
   const { propertyId } = usePropertyScope();
   return useQuery({
-    queryKey: bookingKeys.payments(propertyId, bookingId ?? ''),
+    queryKey: bookingPaymentKeys.of(propertyId, bookingId ?? ''),
     queryFn: () => listBookingPayments(bookingId ?? '', propertyId),
     enabled: Boolean(bookingId),
   });
@@ -44,47 +51,49 @@ export function useOverdueArrivals() {
   const { propertyId } = usePropertyScope();
   const yesterday = yesterdayIsoDate();
   return useQuery({
-    queryKey: bookingKeys.overdue(propertyId, yesterday),
+    queryKey: overdueArrivalKeys.of(propertyId, yesterday),
     queryFn: () => listBookings({ status: 'confirmed', to: yesterday, pageSize: 50 }, propertyId),
   });
 }
 
 export function usePendingApplicants() {
-  return useQuery({ queryKey: bookingKeys.applicants, queryFn: listPendingApplicants });
+  return useQuery({ queryKey: pendingApplicantKeys.of(), queryFn: listPendingApplicants });
 }
 
 export function useUpdateBookingStatus() {
   return useScopedMutation(
     ({ id, status }: { id: string; status: BookingStatus }, propertyId) => updateBookingStatus(id, status, propertyId),
-    useInvalidate([bookingKeys.lists, bookingKeys.ones], false),
+    { invalidate: useInvalidate(bookingListKeys, bookingKeys), waitForRefetch: false },
   );
 }
 
 export function useAssignRoom() {
   return useScopedMutation(
-    ({ bookingId, roomId }: { bookingId: string; roomId: string }, propertyId) => assignRoom(bookingId, roomId, propertyId),
-    useInvalidate([bookingKeys.ones], true),
+    ({ bookingId, roomId }: { bookingId: string; roomId: string }, propertyId) =>
+      assignRoom(bookingId, roomId, propertyId),
+    { invalidate: useInvalidate(bookingKeys), waitForRefetch: true },
   );
 }
 
 export function useCreateManualBooking() {
-  return useScopedMutation(
-    (input: ManualBookingInput, propertyId) => createManualBooking(input, propertyId),
-    useInvalidate([bookingKeys.lists], true),
-  );
+  return useScopedMutation((input: ManualBookingInput, propertyId) => createManualBooking(input, propertyId), {
+    invalidate: useInvalidate(bookingListKeys),
+    waitForRefetch: true,
+  });
 }
 
 export function useCreateRefund() {
   return useScopedMutation(
     ({ paymentId, amount, reason }: { paymentId: string; amount: number; reason: string }, propertyId) =>
       createRefund(paymentId, amount, reason, propertyId),
-    () => {},
+    { waitForRefetch: false },
   );
 }
 
 export function useUpdateRefundStatus() {
   return useScopedMutation(
-    ({ refundId, status }: { refundId: string; status: RefundStatus }, propertyId) => updateRefundStatus(refundId, status, propertyId),
-    useInvalidate([bookingKeys.paymentLists], true),
+    ({ refundId, status }: { refundId: string; status: RefundStatus }, propertyId) =>
+      updateRefundStatus(refundId, status, propertyId),
+    { invalidate: useInvalidate(bookingPaymentKeys), waitForRefetch: true },
   );
 }

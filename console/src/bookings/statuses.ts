@@ -55,7 +55,8 @@ export const BOOKING_STATUS_OPTIONS: ReadonlyArray<{ value: BookingStatus | ''; 
   { value: 'expired', label: 'Expired' },
 ];
 
-export const isBookingStatus = (value: unknown): value is BookingStatus => BOOKING_STATUSES.includes(value as BookingStatus);
+export const isBookingStatus = (value: unknown): value is BookingStatus =>
+  BOOKING_STATUSES.includes(value as BookingStatus);
 
 /** A balance is owed when its numeric value is above 0, whether it came as a number or as "0.00". */
 export const owes = (balanceDue: number | string) => Number(balanceDue) > 0;

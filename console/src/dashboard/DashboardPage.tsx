@@ -8,15 +8,20 @@ import { useAuthStore } from '../auth/useAuthStore';
 import { usePropertyScope } from '../auth/usePropertyScope';
 import { DataTable, SectionCard } from '../shared/cards';
 import { formatDate } from '../shared/formatDate';
+import type { Scope } from '../shared/queryKeys';
 import { PageHeader } from '../shared/PageHeader';
+import {
+  dashboardCheckedInKeys,
+  dashboardCheckingInKeys,
+  dashboardConfirmedKeys,
+  dashboardPendingKeys,
+  dashboardRecentKeys,
+} from './keys';
 import { OverdueArrivalsPanel } from './OverdueArrivalsPanel';
 import { StatCard } from './StatCard';
 
-// The dashboard's own keys: no change anywhere invalidates them, so the page
-// shows what it read when it was last shown.
-function useDashboardList(name: string, params: BookingListParams, ...extra: string[]) {
-  const { propertyId } = usePropertyScope();
-  return useQuery({ queryKey: [name, propertyId, ...extra], queryFn: () => listBookings(params, propertyId) });
+function useDashboardList(key: readonly unknown[], params: BookingListParams, propertyId: Scope) {
+  return useQuery({ queryKey: key, queryFn: () => listBookings(params, propertyId) });
 }
 
 export function DashboardPage() {
@@ -25,11 +30,34 @@ export function DashboardPage() {
   // Today is the UTC date, taken again at every render.
   const today = todayIsoDate();
 
-  const recent = useDashboardList('dashboardRecent', { page: 1, pageSize: 5 });
-  const pending = useDashboardList('dashboardPending', { status: 'pending_payment', page: 1, pageSize: 1 });
-  const confirmed = useDashboardList('dashboardConfirmed', { status: 'confirmed', page: 1, pageSize: 1 });
-  const checkingIn = useDashboardList('dashboardCheckingIn', { status: 'confirmed', from: today, to: today, page: 1, pageSize: 1 }, today);
-  const checkedIn = useDashboardList('dashboardCheckedInList', { status: 'checked_in', page: 1, pageSize: 100 });
+  const { propertyId } = usePropertyScope();
+  const recent = useDashboardList(dashboardRecentKeys.of(propertyId), { page: 1, pageSize: 5 }, propertyId);
+  const pending = useDashboardList(
+    dashboardPendingKeys.of(propertyId),
+    { status: 'pending_payment', page: 1, pageSize: 1 },
+    propertyId,
+  );
+  const confirmed = useDashboardList(
+    dashboardConfirmedKeys.of(propertyId),
+    { status: 'confirmed', page: 1, pageSize: 1 },
+    propertyId,
+  );
+  const checkingIn = useDashboardList(
+    dashboardCheckingInKeys.of(propertyId, today),
+    {
+      status: 'confirmed',
+      from: today,
+      to: today,
+      page: 1,
+      pageSize: 1,
+    },
+    propertyId,
+  );
+  const checkedIn = useDashboardList(
+    dashboardCheckedInKeys.of(propertyId),
+    { status: 'checked_in', page: 1, pageSize: 100 },
+    propertyId,
+  );
   const applicants = usePendingApplicants();
 
   const cards = [

@@ -19,10 +19,18 @@ export function OverdueArrivalsPanel() {
   if (rows.length === 0) return null;
 
   const settle = (id: string, status: BookingStatus) =>
-    updateStatus.mutate({ id, status }, { onSuccess: () => notifySuccess(DONE[status] ?? ''), onError: (error) => notifyFailure(error) });
+    updateStatus.mutate(
+      { id, status },
+      { onSuccess: () => notifySuccess(DONE[status] ?? ''), onError: (error) => notifyFailure(error) },
+    );
 
   return (
-    <Paper withBorder radius="md" p="md" className="border-orange-300 bg-orange-50 dark:border-orange-800 dark:bg-orange-950/20">
+    <Paper
+      withBorder
+      radius="md"
+      p="md"
+      className="border-orange-300 bg-orange-50 dark:border-orange-800 dark:bg-orange-950/20"
+    >
       <Group gap="xs" mb="sm">
         <TriangleAlert size={18} className="text-orange-600" aria-hidden />
         <Text fw={700}>{`Needs Attention - ${rows.length} overdue arrival(s)`}</Text>
@@ -39,14 +47,29 @@ export function OverdueArrivalsPanel() {
               <Text fw={500}>{`${booking.guestFirstName} ${booking.guestLastName}`}</Text>
               <Text size="sm" c="dimmed">
                 {`Was due ${formatDate(booking.checkInDate)} · `}
-                <Badge size="sm" variant="light" color="orange">{`${daysOverdue(booking.checkInDate)} day(s) overdue`}</Badge>
+                <Badge
+                  size="sm"
+                  variant="light"
+                  color="orange"
+                >{`${daysOverdue(booking.checkInDate)} day(s) overdue`}</Badge>
               </Text>
             </div>
             <Group gap="xs">
-              <Button size="xs" color="green" loading={updateStatus.isPending} onClick={() => settle(booking.id, 'checked_in')}>
+              <Button
+                size="xs"
+                color="green"
+                loading={updateStatus.isPending}
+                onClick={() => settle(booking.id, 'checked_in')}
+              >
                 They arrived : Check In
               </Button>
-              <Button size="xs" color="red" variant="outline" loading={updateStatus.isPending} onClick={() => settle(booking.id, 'no_show')}>
+              <Button
+                size="xs"
+                color="red"
+                variant="outline"
+                loading={updateStatus.isPending}
+                onClick={() => settle(booking.id, 'no_show')}
+              >
                 Mark No-Show
               </Button>
             </Group>

@@ -1,7 +1,7 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { booking, fakeFrontDesk } from '../test/frontDesk';
-import { fakeInventory, LARKSPUR, roomType, signInAs } from '../test/inventory';
+import { fakeInventory, LARKSPUR, roomType, signInAs, switchProperty, WILLOWMERE } from '../test/inventory';
 import { renderApp } from '../test/renderApp';
 import { newLog } from '../test/serviceLog';
 
@@ -11,9 +11,27 @@ const user = userEvent.setup({ delay: null });
 const NOW = new Date('2025-03-06T12:00:00Z');
 
 const GUESTS = [
-  booking({ id: 'g1', status: 'checked_in', guestFirstName: 'Three', checkOutDate: '2025-03-09', roomNumbers: ['12', '15'] }),
-  booking({ id: 'g2', status: 'checked_in', guestFirstName: 'Today', checkOutDate: '2025-03-06', roomTypeId: 'type-gone' }),
-  booking({ id: 'g3', status: 'checked_in', guestFirstName: 'Tomorrow', checkOutDate: '2025-03-07', roomNumbers: ['7'] }),
+  booking({
+    id: 'g1',
+    status: 'checked_in',
+    guestFirstName: 'Three',
+    checkOutDate: '2025-03-09',
+    roomNumbers: ['12', '15'],
+  }),
+  booking({
+    id: 'g2',
+    status: 'checked_in',
+    guestFirstName: 'Today',
+    checkOutDate: '2025-03-06',
+    roomTypeId: 'type-gone',
+  }),
+  booking({
+    id: 'g3',
+    status: 'checked_in',
+    guestFirstName: 'Tomorrow',
+    checkOutDate: '2025-03-07',
+    roomNumbers: ['7'],
+  }),
   booking({ id: 'g4', status: 'checked_in', guestFirstName: 'Overstayed', checkOutDate: '2025-03-04' }),
   booking({ id: 'g5', status: 'checked_in', guestFirstName: 'AlsoToday', checkOutDate: '2025-03-06' }),
   booking({ id: 'g6', status: 'confirmed', guestFirstName: 'NotHere' }),
@@ -22,10 +40,11 @@ const GUESTS = [
 function fakeAll() {
   const log = newLog();
   fakeInventory({ roomTypes: [roomType({ id: 'type-deluxe', name: 'Deluxe Room' })] }, log);
-  return fakeFrontDesk({ bookings: { [LARKSPUR]: GUESTS } }, log);
+  return fakeFrontDesk({ bookings: GUESTS }, log);
 }
 
-const listCalls = (desk: ReturnType<typeof fakeAll>) => desk.calls.filter((c) => c.path === '/admin/bookings').map((c) => c.search);
+const listCalls = (desk: ReturnType<typeof fakeAll>) =>
+  desk.calls.filter((c) => c.path === '/admin/bookings').map((c) => c.search);
 
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ['Date'], now: NOW });
@@ -38,7 +57,14 @@ it('lists the guests in house by soonest check-out, keeping the service order on
   renderApp('/in-house');
   await screen.findByText('Three Otieno');
   await waitFor(() => expect(screen.getAllByText('Deluxe Room').length).toBeGreaterThan(0));
-  const rows = screen.getAllByRole('row').slice(1).map((row) => within(row).getAllByRole('cell').map((c) => c.textContent));
+  const rows = screen
+    .getAllByRole('row')
+    .slice(1)
+    .map((row) =>
+      within(row)
+        .getAllByRole('cell')
+        .map((c) => c.textContent),
+    );
   expect(rows).toEqual([
     ['Overstayed Otieno0712345678', 'Unassigned', 'Deluxe Room', '2025-03-05', '2025-03-04', 'Due out today'],
     ['Today Otieno0712345678', 'Unassigned', '-', '2025-03-05', '2025-03-06', 'Due out today'],
@@ -58,7 +84,12 @@ it('asks again at each keystroke, sends the room number as typed without a searc
   renderApp('/in-house');
   await screen.findByText('Three Otieno');
   await user.type(screen.getByRole('textbox', { name: 'Room number' }), '12');
-  await waitFor(() => expect(listCalls(desk).slice(1)).toEqual(['?status=checked_in&roomNumber=1&pageSize=100', '?status=checked_in&roomNumber=12&pageSize=100']));
+  await waitFor(() =>
+    expect(listCalls(desk).slice(1)).toEqual([
+      '?status=checked_in&roomNumber=1&pageSize=100',
+      '?status=checked_in&roomNumber=12&pageSize=100',
+    ]),
+  );
   await waitFor(() => expect(screen.getAllByRole('row')).toHaveLength(2));
   await user.clear(screen.getByRole('textbox', { name: 'Room number' }));
   await waitFor(() => expect(screen.getAllByRole('row')).toHaveLength(6));
@@ -73,4 +104,21 @@ it('shows the empty text when no one matches', async () => {
   await screen.findByText('Three Otieno');
   await user.type(screen.getByRole('textbox', { name: 'Search guests' }), 'zzz');
   expect(await screen.findByText('No one currently checked in matches these filters.')).toBeInTheDocument();
+});
+
+it("lists the other property's guests after a superadmin switches to it", async () => {
+  signInAs('superadmin', LARKSPUR);
+  const log = newLog();
+  fakeInventory({ roomTypes: [roomType({ id: 'type-deluxe', name: 'Deluxe Room' })] }, log);
+  const lake = booking({ id: 'l1', status: 'checked_in', guestFirstName: 'Lake', checkOutDate: '2025-03-08' });
+  const desk = fakeFrontDesk({ bookings: GUESTS, elsewhere: { [WILLOWMERE]: { bookings: [lake] } } }, log);
+  renderApp('/in-house');
+  await screen.findByText('Three Otieno');
+  await switchProperty(user, 'Willowmere Resort');
+  expect(await screen.findByText('Lake Otieno')).toBeInTheDocument();
+  expect(screen.queryByText('Three Otieno')).not.toBeInTheDocument();
+  expect(listCalls(desk)).toEqual([
+    `?status=checked_in&pageSize=100&propertyId=${LARKSPUR}`,
+    `?status=checked_in&pageSize=100&propertyId=${WILLOWMERE}`,
+  ]);
 });

@@ -35,7 +35,11 @@ export function InHouseGuestsPage() {
 
   return (
     <Stack>
-      <PageHeader title="In-House Guests" subtitle="Everyone currently checked in - sorted by soonest checkout first." lightTitleWhenDark />
+      <PageHeader
+        title="In-House Guests"
+        subtitle="Everyone currently checked in - sorted by soonest checkout first."
+        lightTitleWhenDark
+      />
       <Paper withBorder radius="md" p="md">
         <Group wrap="nowrap">
           <TextInput

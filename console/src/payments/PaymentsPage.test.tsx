@@ -2,7 +2,7 @@ import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { delay, http } from 'msw';
 import { fakeFrontDesk, payment } from '../test/frontDesk';
-import { LARKSPUR, refusal, signInAs, WILLOWMERE } from '../test/inventory';
+import { LARKSPUR, refusal, signInAs, switchProperty, WILLOWMERE } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
 import { renderApp } from '../test/renderApp';
 import { API, server } from '../test/server';
@@ -10,7 +10,14 @@ import { API, server } from '../test/server';
 const user = userEvent.setup({ delay: null });
 
 const MANUAL = [
-  payment({ id: 'm1', type: 'deposit', amount: 5000, status: 'pending', mpesaReceiptNumber: 'QGH12', phoneNumber: '254700111222' }),
+  payment({
+    id: 'm1',
+    type: 'deposit',
+    amount: 5000,
+    status: 'pending',
+    mpesaReceiptNumber: 'QGH12',
+    phoneNumber: '254700111222',
+  }),
   payment({ id: 'm2', type: 'full', amount: '12000.00', status: 'pending', mpesaReceiptNumber: 'QGH34' }),
 ];
 const UNMATCHED = [
@@ -22,11 +29,13 @@ const cardOf = (text: string) => screen.getByText(text).closest('.mantine-Paper-
 
 it('verifies manual payments, reporting a rejection in red, and refreshes the list', async () => {
   signInAs('superadmin', WILLOWMERE);
-  const desk = fakeFrontDesk({ manual: { [WILLOWMERE]: MANUAL } });
+  const desk = fakeFrontDesk({ manual: MANUAL });
   const shown = recordNotifications();
   renderApp('/payments');
   expect(await screen.findByText('Deposit Payment - 5000 KES')).toBeInTheDocument();
-  expect(within(cardOf('Deposit Payment - 5000 KES')).getByText(/Guest-entered code/)).toHaveTextContent('Guest-entered code: QGH12');
+  expect(within(cardOf('Deposit Payment - 5000 KES')).getByText(/Guest-entered code/)).toHaveTextContent(
+    'Guest-entered code: QGH12',
+  );
   expect(screen.getByText('Phone: 254700111222')).toBeInTheDocument();
   expect(screen.queryByText(/Unmatched Payments/)).not.toBeInTheDocument();
 
@@ -44,19 +53,28 @@ it('verifies manual payments, reporting a rejection in red, and refreshes the li
 
 it('holds every Confirm and Reject while one verification runs', async () => {
   signInAs('admin');
-  fakeFrontDesk({ manual: { [LARKSPUR]: MANUAL } });
+  fakeFrontDesk({ manual: MANUAL });
   let release = () => {};
-  server.use(http.patch(`${API}/admin/payments/:id/verify-manual`, () => new Promise<Response>((resolve) => (release = () => resolve(Response.json({ success: true, data: null }))))));
+  server.use(
+    http.patch(
+      `${API}/admin/payments/:id/verify-manual`,
+      () => new Promise<Response>((resolve) => (release = () => resolve(Response.json({ success: true, data: null })))),
+    ),
+  );
   renderApp('/payments');
   await screen.findByText('Deposit Payment - 5000 KES');
-  await user.click(within(cardOf('Deposit Payment - 5000 KES')).getByRole('button', { name: 'Confirm - Matches Statement' }));
-  await waitFor(() => expect(screen.getAllByRole('button', { name: 'Reject' }).every((b) => b.hasAttribute('disabled'))).toBe(true));
+  await user.click(
+    within(cardOf('Deposit Payment - 5000 KES')).getByRole('button', { name: 'Confirm - Matches Statement' }),
+  );
+  await waitFor(() =>
+    expect(screen.getAllByRole('button', { name: 'Reject' }).every((b) => b.hasAttribute('disabled'))).toBe(true),
+  );
   release();
 });
 
 it('links an unmatched payment with the text typed for it, and sends nothing for an empty one', async () => {
   signInAs('admin');
-  const desk = fakeFrontDesk({ unmatched: { [LARKSPUR]: UNMATCHED } });
+  const desk = fakeFrontDesk({ unmatched: UNMATCHED });
   const shown = recordNotifications();
   renderApp('/payments');
   expect(await screen.findByText('Unmatched Payments - money received, no booking match')).toBeInTheDocument();
@@ -71,12 +89,34 @@ it('links an unmatched payment with the text typed for it, and sends nothing for
   await user.type(screen.getByRole('textbox', { name: 'Booking for RX1' }), ' b-1 ');
   await user.type(screen.getByRole('textbox', { name: 'Booking for RX2' }), 'b-2');
   expect(screen.getByRole('textbox', { name: 'Booking for RX1' })).toHaveValue(' b-1 ');
-  server.use(http.post(`${API}/admin/payments/unmatched/u2/assign`, () => refusal('Booking not found', 404), { once: true }));
+  server.use(
+    http.post(`${API}/admin/payments/unmatched/u2/assign`, () => refusal('Booking not found', 404), { once: true }),
+  );
   await user.click(within(cardOf('750.00 KES - from 254711000222')).getByRole('button', { name: 'Link to Booking' }));
   await waitFor(() => expect(shown.map((n) => [n.message, n.color])).toEqual([['Booking not found', 'red']]));
   expect(screen.getByRole('textbox', { name: 'Booking for RX2' })).toHaveValue('b-2');
   await user.click(within(cardOf('3000 KES - from 254711000111')).getByRole('button', { name: 'Link to Booking' }));
   await waitFor(() => expect(screen.queryByText('3000 KES - from 254711000111')).not.toBeInTheDocument());
   expect(shown.at(-1)).toMatchObject({ message: 'Payment linked to booking.', color: 'green' });
-  expect(desk.calls.filter((c) => c.path === '/admin/payments/unmatched/u1/assign').map((c) => c.body)).toEqual([{ bookingId: ' b-1 ' }]);
+  expect(desk.calls.filter((c) => c.path === '/admin/payments/unmatched/u1/assign').map((c) => c.body)).toEqual([
+    { bookingId: ' b-1 ' },
+  ]);
+});
+
+it("shows the other property's payments after a superadmin switches to it", async () => {
+  signInAs('superadmin', LARKSPUR);
+  const desk = fakeFrontDesk({
+    manual: MANUAL,
+    elsewhere: { [WILLOWMERE]: { unmatched: UNMATCHED } },
+  });
+  renderApp('/payments');
+  await screen.findByText('Deposit Payment - 5000 KES');
+  await switchProperty(user, 'Willowmere Resort');
+  expect(await screen.findByText('3000 KES - from 254711000111')).toBeInTheDocument();
+  expect(screen.getByText('Nothing waiting on verification right now.')).toBeInTheDocument();
+  expect(screen.queryByText('Deposit Payment - 5000 KES')).not.toBeInTheDocument();
+  expect(desk.calls.filter((c) => c.search.includes(WILLOWMERE)).map((c) => c.path)).toEqual([
+    '/admin/payments',
+    '/admin/payments/unmatched',
+  ]);
 });

@@ -5,9 +5,13 @@ import { CircleAlert } from 'lucide-react';
 import { capitalizeWords } from '../shared/capitalizeWords';
 import { notifyFailure, notifySuccess } from '../shared/notify';
 import { PageHeader } from '../shared/PageHeader';
-import { useAssignUnmatchedPayment, usePendingManualPayments, useUnmatchedPayments, useVerifyManualPayment } from './hooks';
+import {
+  useAssignUnmatchedPayment,
+  usePendingManualPayments,
+  useUnmatchedPayments,
+  useVerifyManualPayment,
+} from './hooks';
 import type { VerifyAction } from './api';
-
 
 export function PaymentsPage() {
   return (
@@ -35,7 +39,9 @@ export function ManualPaymentsSection() {
       { paymentId, action },
       {
         onSuccess: () =>
-          action === 'confirm' ? notifySuccess('Payment confirmed.') : notifications.show({ color: 'red', message: 'Payment rejected.' }),
+          action === 'confirm'
+            ? notifySuccess('Payment confirmed.')
+            : notifications.show({ color: 'red', message: 'Payment rejected.' }),
         onError: (error) => notifyFailure(error),
       },
     );
@@ -56,7 +62,9 @@ export function ManualPaymentsSection() {
               <Group gap="sm" align="flex-start" wrap="nowrap">
                 <CircleAlert size={18} className="text-accent-600" aria-hidden />
                 <div>
-                  <Text fw={600}>{capitalizeWords(`${payment.type} payment - ${payment.amount} ${payment.currency}`)}</Text>
+                  <Text fw={600}>
+                    {capitalizeWords(`${payment.type} payment - ${payment.amount} ${payment.currency}`)}
+                  </Text>
                   <Text size="sm" c="dimmed">{`Phone: ${payment.phoneNumber}`}</Text>
                   <Text size="sm" c="dimmed">
                     {'Guest-entered code: '}
@@ -70,10 +78,21 @@ export function ManualPaymentsSection() {
                 <Badge variant="light" color="yellow">
                   pending verification
                 </Badge>
-                <Button size="xs" color="green" loading={verify.isPending} onClick={() => decide(payment.id, 'confirm')}>
+                <Button
+                  size="xs"
+                  color="green"
+                  loading={verify.isPending}
+                  onClick={() => decide(payment.id, 'confirm')}
+                >
                   Confirm - Matches Statement
                 </Button>
-                <Button size="xs" color="red" variant="outline" loading={verify.isPending} onClick={() => decide(payment.id, 'reject')}>
+                <Button
+                  size="xs"
+                  color="red"
+                  variant="outline"
+                  loading={verify.isPending}
+                  onClick={() => decide(payment.id, 'reject')}
+                >
                   Reject
                 </Button>
               </Group>

@@ -32,7 +32,11 @@ type Scope = string | undefined;
 // code alone names the booking, so they carry neither token nor scope, and a
 // 401 to them is an ordinary failure.
 export async function initiateStkPush(bookingCode: string, phoneNumber: string, amountType: AmountType): Promise<void> {
-  await apiRequest('/payments/mpesa/stkpush', { method: 'POST', body: { bookingCode, phoneNumber, amountType }, auth: false });
+  await apiRequest('/payments/mpesa/stkpush', {
+    method: 'POST',
+    body: { bookingCode, phoneNumber, amountType },
+    auth: false,
+  });
 }
 
 export function getPaymentStatus(bookingCode: string): Promise<PaymentStatusRecord> {
@@ -44,11 +48,24 @@ export function listPayments(propertyId: Scope, isManual: boolean, status: strin
 }
 
 export async function verifyManualPayment(paymentId: string, action: VerifyAction, propertyId: Scope): Promise<void> {
-  await apiRequest(`/admin/payments/${paymentId}/verify-manual`, { method: 'PATCH', body: { action }, query: { propertyId } });
+  await apiRequest(`/admin/payments/${paymentId}/verify-manual`, {
+    method: 'PATCH',
+    body: { action },
+    query: { propertyId },
+  });
 }
 
-export async function recordPayment(bookingId: string, amount: number, type: AmountType, propertyId: Scope): Promise<void> {
-  await apiRequest(`/admin/bookings/${bookingId}/record-payment`, { method: 'POST', body: { amount, type }, query: { propertyId } });
+export async function recordPayment(
+  bookingId: string,
+  amount: number,
+  type: AmountType,
+  propertyId: Scope,
+): Promise<void> {
+  await apiRequest(`/admin/bookings/${bookingId}/record-payment`, {
+    method: 'POST',
+    body: { amount, type },
+    query: { propertyId },
+  });
 }
 
 export function listUnmatchedPayments(propertyId: Scope): Promise<UnmatchedPayment[]> {
@@ -56,7 +73,11 @@ export function listUnmatchedPayments(propertyId: Scope): Promise<UnmatchedPayme
 }
 
 export async function assignUnmatchedPayment(paymentId: string, bookingId: string, propertyId: Scope): Promise<void> {
-  await apiRequest(`/admin/payments/unmatched/${paymentId}/assign`, { method: 'POST', body: { bookingId }, query: { propertyId } });
+  await apiRequest(`/admin/payments/unmatched/${paymentId}/assign`, {
+    method: 'POST',
+    body: { bookingId },
+    query: { propertyId },
+  });
 }
 
 /** Not scoped: the callback addresses serve every property. */

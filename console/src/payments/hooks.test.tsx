@@ -4,7 +4,7 @@ import { act, renderHook } from '@testing-library/react';
 import { http } from 'msw';
 import { useBooking, useBookings } from '../bookings/hooks';
 import { booking, fakeFrontDesk } from '../test/frontDesk';
-import { LARKSPUR, signInAs, WILLOWMERE } from '../test/inventory';
+import { signInAs, WILLOWMERE } from '../test/inventory';
 import { API, server } from '../test/server';
 import { refusal } from '../test/serviceLog';
 import type { PaymentStatusRecord } from './api';
@@ -15,7 +15,9 @@ const CODE = 'BK-7Q2M';
 // The console's own cache settings: one retry, at the library's default delay (1 s).
 function withAppCache() {
   const client = new QueryClient({ defaultOptions: { queries: { retry: 1, refetchOnWindowFocus: false } } });
-  const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
+  const wrapper = ({ children }: { children: ReactNode }) => (
+    <QueryClientProvider client={client}>{children}</QueryClientProvider>
+  );
   return { client, wrapper };
 }
 
@@ -41,12 +43,16 @@ const advance = async (ms: number) => {
 function follow(statuses: PaymentStatusRecord[]) {
   vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'setInterval', 'clearInterval', 'Date'], now: T0 });
   signInAs('admin');
-  const desk = fakeFrontDesk({ bookings: { [LARKSPUR]: [booking({ id: 'b1', bookingCode: CODE })] }, statuses: { [CODE]: statuses } });
+  const desk = fakeFrontDesk({
+    bookings: [booking({ id: 'b1', bookingCode: CODE })],
+    statuses: { [CODE]: statuses },
+  });
   const times: number[] = [];
   server.events.on('request:start', ({ request }) => {
     if (request.url.endsWith('/status')) times.push(Date.now() - T0);
   });
-  const refetched = () => desk.calls.filter((call) => call.method === 'GET' && call.path.startsWith('/admin/bookings')).length;
+  const refetched = () =>
+    desk.calls.filter((call) => call.method === 'GET' && call.path.startsWith('/admin/bookings')).length;
   return { desk, times, refetched };
 }
 
@@ -58,9 +64,20 @@ afterEach(() => {
 });
 
 it('reads at once, then 3000 ms after each answer, and stops at "completed", refreshing the lists and the open booking', async () => {
-  const { desk, times, refetched } = follow([{ status: 'initiated' }, { status: 'pending' }, { status: 'completed', mpesaReceiptNumber: 'QX12' }]);
+  const { desk, times, refetched } = follow([
+    { status: 'initiated' },
+    { status: 'pending' },
+    { status: 'completed', mpesaReceiptNumber: 'QX12' },
+  ]);
   const { wrapper } = withAppCache();
-  const { result } = renderHook(() => ({ status: seen(usePaymentStatus(CODE, true)), one: useBooking('b1').data, list: useBookings({ page: 1 }).data }), { wrapper });
+  const { result } = renderHook(
+    () => ({
+      status: seen(usePaymentStatus(CODE, true)),
+      one: useBooking('b1').data,
+      list: useBookings({ page: 1 }).data,
+    }),
+    { wrapper },
+  );
   await settle();
   expect(times).toEqual([0]);
   expect(refetched()).toBe(2);
@@ -103,10 +120,13 @@ it('keeps reading while the reads fail: the one retry after 1 s, then 3000 ms af
 it('reads nothing while the prompt is not sent or there is no code', async () => {
   const { times } = follow([{ status: 'pending' }]);
   const { wrapper } = withAppCache();
-  const { rerender } = renderHook(({ code, sent }: { code: string | null; sent: boolean }) => usePaymentStatus(code, sent), {
-    wrapper,
-    initialProps: { code: CODE as string | null, sent: false },
-  });
+  const { rerender } = renderHook(
+    ({ code, sent }: { code: string | null; sent: boolean }) => usePaymentStatus(code, sent),
+    {
+      wrapper,
+      initialProps: { code: CODE as string | null, sent: false },
+    },
+  );
   await advance(10000);
   rerender({ code: null, sent: true });
   await advance(10000);
@@ -116,7 +136,10 @@ it('reads nothing while the prompt is not sent or there is no code', async () =>
 it('switched on again, shows the last "failed" answer until the new read returns, then polls again', async () => {
   const { times } = follow([{ status: 'failed' }, { status: 'pending' }]);
   const { wrapper } = withAppCache();
-  const { result, rerender } = renderHook(({ sent }: { sent: boolean }) => seen(usePaymentStatus(CODE, sent)), { wrapper, initialProps: { sent: true } });
+  const { result, rerender } = renderHook(({ sent }: { sent: boolean }) => seen(usePaymentStatus(CODE, sent)), {
+    wrapper,
+    initialProps: { sent: true },
+  });
   await settle();
   expect(result.current.data?.status).toBe('failed');
   rerender({ sent: false });
@@ -133,13 +156,30 @@ it('switched on again, shows the last "failed" answer until the new read returns
 it('sends the prompt without a token and the callback registration without a property', async () => {
   signInAs('superadmin', WILLOWMERE);
   const desk = fakeFrontDesk();
-  server.use(http.post(`${API}/admin/mpesa/register-c2b-urls`, () => new Response(JSON.stringify({ success: true, data: null }))));
+  server.use(
+    http.post(
+      `${API}/admin/mpesa/register-c2b-urls`,
+      () => new Response(JSON.stringify({ success: true, data: null })),
+    ),
+  );
   const log: string[] = [];
-  server.events.on('request:start', ({ request }) => log.push(`${request.method} ${request.url} ${request.headers.get('Authorization')}`));
+  server.events.on('request:start', ({ request }) =>
+    log.push(`${request.method} ${request.url} ${request.headers.get('Authorization')}`),
+  );
   const { wrapper } = withAppCache();
   const { result } = renderHook(() => ({ push: useStkPush(), register: useRegisterC2bUrls() }), { wrapper });
-  await act(() => result.current.push.mutateAsync({ bookingCode: CODE, phoneNumber: ' 0712 345 678', amountType: 'balance' }));
+  await act(() =>
+    result.current.push.mutateAsync({ bookingCode: CODE, phoneNumber: ' 0712 345 678', amountType: 'balance' }),
+  );
   await act(() => result.current.register.mutateAsync('https://hooks.example.com'));
-  expect(desk.calls[0]).toEqual({ method: 'POST', path: '/payments/mpesa/stkpush', search: '', body: { bookingCode: CODE, phoneNumber: ' 0712 345 678', amountType: 'balance' } });
-  expect(log).toEqual([`POST ${API}/payments/mpesa/stkpush null`, `POST ${API}/admin/mpesa/register-c2b-urls Bearer token`]);
+  expect(desk.calls[0]).toEqual({
+    method: 'POST',
+    path: '/payments/mpesa/stkpush',
+    search: '',
+    body: { bookingCode: CODE, phoneNumber: ' 0712 345 678', amountType: 'balance' },
+  });
+  expect(log).toEqual([
+    `POST ${API}/payments/mpesa/stkpush null`,
+    `POST ${API}/admin/mpesa/register-c2b-urls Bearer token`,
+  ]);
 });

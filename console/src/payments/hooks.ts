@@ -1,7 +1,7 @@
-import { useMutation, useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { usePropertyScope } from '../auth/usePropertyScope';
-import { bookingKeys } from '../bookings/keys';
-import { useInvalidate } from '../shared/useInvalidate';
+import { bookingKeys, bookingListKeys, bookingPaymentKeys } from '../bookings/keys';
+import { useInvalidate } from '../shared/queryKeys';
 import { useScopedMutation } from '../shared/useScopedMutation';
 import {
   assignUnmatchedPayment,
@@ -16,15 +16,17 @@ import {
   type AmountType,
   type VerifyAction,
 } from './api';
-import { paymentKeys } from './keys';
+import { paymentStatusKeys, pendingManualPaymentKeys, unmatchedPaymentKeys } from './keys';
 
 const POLL_MS = 3000;
 
 export function useStkPush() {
-  return useMutation({
-    mutationFn: ({ bookingCode, phoneNumber, amountType }: { bookingCode: string; phoneNumber: string; amountType: AmountType }) =>
+  // A public call: the booking code names the booking, so the scope is not sent.
+  return useScopedMutation(
+    ({ bookingCode, phoneNumber, amountType }: { bookingCode: string; phoneNumber: string; amountType: AmountType }) =>
       initiateStkPush(bookingCode, phoneNumber, amountType),
-  });
+    { waitForRefetch: false },
+  );
 }
 
 /**
@@ -38,12 +40,12 @@ export function usePaymentStatus(bookingCode: string | null | undefined, promptS
   const queryClient = useQueryClient();
   const code = bookingCode ?? '';
   return useQuery({
-    queryKey: paymentKeys.status(code),
+    queryKey: paymentStatusKeys.of(code),
     queryFn: async () => {
       const record = await getPaymentStatus(code);
       if (record?.status === 'completed') {
-        void queryClient.invalidateQueries({ queryKey: bookingKeys.lists });
-        void queryClient.invalidateQueries({ queryKey: bookingKeys.ones });
+        void queryClient.invalidateQueries({ queryKey: bookingListKeys.all });
+        void queryClient.invalidateQueries({ queryKey: bookingKeys.all });
       }
       return record;
     },
@@ -54,13 +56,17 @@ export function usePaymentStatus(bookingCode: string | null | undefined, promptS
 
 export function usePendingManualPayments() {
   const { propertyId } = usePropertyScope();
-  return useQuery({ queryKey: paymentKeys.pendingManualOf(propertyId), queryFn: () => listPayments(propertyId, true, 'pending') });
+  return useQuery({
+    queryKey: pendingManualPaymentKeys.of(propertyId),
+    queryFn: () => listPayments(propertyId, true, 'pending'),
+  });
 }
 
 export function useVerifyManualPayment() {
   return useScopedMutation(
-    ({ paymentId, action }: { paymentId: string; action: VerifyAction }, propertyId) => verifyManualPayment(paymentId, action, propertyId),
-    useInvalidate([paymentKeys.pendingManual, bookingKeys.lists], false),
+    ({ paymentId, action }: { paymentId: string; action: VerifyAction }, propertyId) =>
+      verifyManualPayment(paymentId, action, propertyId),
+    { invalidate: useInvalidate(pendingManualPaymentKeys, bookingListKeys), waitForRefetch: false },
   );
 }
 
@@ -68,22 +74,24 @@ export function useRecordPayment() {
   return useScopedMutation(
     ({ bookingId, amount, type }: { bookingId: string; amount: number; type: AmountType }, propertyId) =>
       recordPayment(bookingId, amount, type, propertyId),
-    useInvalidate([bookingKeys.ones, bookingKeys.paymentLists, bookingKeys.lists], false),
+    { invalidate: useInvalidate(bookingKeys, bookingPaymentKeys, bookingListKeys), waitForRefetch: false },
   );
 }
 
 export function useUnmatchedPayments() {
   const { propertyId } = usePropertyScope();
-  return useQuery({ queryKey: paymentKeys.unmatchedOf(propertyId), queryFn: () => listUnmatchedPayments(propertyId) });
+  return useQuery({ queryKey: unmatchedPaymentKeys.of(propertyId), queryFn: () => listUnmatchedPayments(propertyId) });
 }
 
 export function useAssignUnmatchedPayment() {
   return useScopedMutation(
-    ({ paymentId, bookingId }: { paymentId: string; bookingId: string }, propertyId) => assignUnmatchedPayment(paymentId, bookingId, propertyId),
-    useInvalidate([paymentKeys.unmatched, bookingKeys.lists], false),
+    ({ paymentId, bookingId }: { paymentId: string; bookingId: string }, propertyId) =>
+      assignUnmatchedPayment(paymentId, bookingId, propertyId),
+    { invalidate: useInvalidate(unmatchedPaymentKeys, bookingListKeys), waitForRefetch: false },
   );
 }
 
 export function useRegisterC2bUrls() {
-  return useMutation({ mutationFn: (baseUrl: string) => registerC2bUrls(baseUrl) });
+  // Not scoped to a property: the registration is the service's own.
+  return useScopedMutation((baseUrl: string) => registerC2bUrls(baseUrl), { waitForRefetch: false });
 }

@@ -1,9 +1,7 @@
-// Only the verification and link of the payments page invalidate these; the
-// status of a prompt is never invalidated, only polled.
-export const paymentKeys = {
-  status: (bookingCode: string) => ['paymentStatus', bookingCode] as const,
-  pendingManual: ['pendingManualPayments'] as const,
-  pendingManualOf: (propertyId: string | undefined) => ['pendingManualPayments', propertyId] as const,
-  unmatched: ['unmatchedPayments'] as const,
-  unmatchedOf: (propertyId: string | undefined) => ['unmatchedPayments', propertyId] as const,
-};
+import { queryKeys, type Scope } from '../shared/queryKeys';
+
+// The status of a prompt is never invalidated, only polled.
+export const paymentStatusKeys = queryKeys<[bookingCode: string]>('paymentStatus');
+// Only the verification and link of the payments page invalidate these.
+export const pendingManualPaymentKeys = queryKeys<[propertyId: Scope]>('pendingManualPayments');
+export const unmatchedPaymentKeys = queryKeys<[propertyId: Scope]>('unmatchedPayments');

@@ -1,9 +1,9 @@
 import { http } from 'msw';
 import type { Booking, Payment, PendingApplicant } from '../bookings/api';
 import type { PaymentStatusRecord, UnmatchedPayment } from '../payments/api';
-import { LARKSPUR, nextId } from './inventory';
+import { nextId } from './inventory';
 import { API, server } from './server';
-import { newLog, recorder, type ServiceLog } from './serviceLog';
+import { newLog, perProperty, recorder, type ServiceLog } from './serviceLog';
 
 export function booking(fields: Partial<Booking> & Pick<Booking, 'id'>): Booking {
   return {
@@ -42,15 +42,18 @@ export function payment(fields: Partial<Payment> & Pick<Payment, 'id'>): Payment
   };
 }
 
-type ByProperty<T> = Record<string, T[]>;
-
-export interface FrontDeskStart {
-  /** Bookings per property id; an admin's calls (no propertyId) see Larkspur's. */
-  bookings?: ByProperty<Booking>;
+/** What one property's front desk holds. */
+export interface PropertyFrontDesk {
+  bookings: Booking[];
   /** A booking's payments, by booking id. */
-  payments?: Record<string, Payment[]>;
-  manual?: ByProperty<Payment>;
-  unmatched?: ByProperty<UnmatchedPayment>;
+  payments: Record<string, Payment[]>;
+  manual: Payment[];
+  unmatched: UnmatchedPayment[];
+}
+
+export interface FrontDeskStart extends Partial<PropertyFrontDesk> {
+  /** What other properties start with; any other property starts empty. */
+  elsewhere?: Record<string, Partial<PropertyFrontDesk>>;
   applicants?: PendingApplicant[];
   /** The status answers of a booking code in turn; the last one repeats. */
   statuses?: Record<string, PaymentStatusRecord[]>;
@@ -58,11 +61,9 @@ export interface FrontDeskStart {
   roomNumberOf?: (roomId: string) => string;
 }
 
-export interface FrontDesk extends ServiceLog {
-  bookings: ByProperty<Booking>;
-  payments: Record<string, Payment[]>;
-  manual: ByProperty<Payment>;
-  unmatched: ByProperty<UnmatchedPayment>;
+/** What the fake service holds; the records are those of the property the test signed in to. */
+export interface FrontDesk extends ServiceLog, PropertyFrontDesk {
+  frontDeskOf: (propertyId: string) => PropertyFrontDesk;
   applicants: PendingApplicant[];
   statuses: Record<string, PaymentStatusRecord[]>;
   /** The Authorization header of every public payment call, null when absent. */
@@ -70,46 +71,62 @@ export interface FrontDesk extends ServiceLog {
 }
 
 const matches = (b: Booking, text: string) =>
-  [b.guestFirstName, b.guestLastName, `${b.guestFirstName} ${b.guestLastName}`, b.guestEmail, b.guestPhone, b.bookingCode].some((field) =>
-    field.toLowerCase().includes(text.toLowerCase()),
-  );
+  [
+    b.guestFirstName,
+    b.guestLastName,
+    `${b.guestFirstName} ${b.guestLastName}`,
+    b.guestEmail,
+    b.guestPhone,
+    b.bookingCode,
+  ].some((field) => field.toLowerCase().includes(text.toLowerCase()));
 
 /**
  * The service's bookings and payments, kept per property in memory and
  * answered at the network layer; every request is recorded.
  */
 export function fakeFrontDesk(start: FrontDeskStart = {}, log: ServiceLog = newLog()): FrontDesk {
-  const desk = Object.assign(log, {
-    bookings: structuredClone(start.bookings ?? {}),
-    payments: structuredClone(start.payments ?? {}),
-    manual: structuredClone(start.manual ?? {}),
-    unmatched: structuredClone(start.unmatched ?? {}),
-    applicants: structuredClone(start.applicants ?? []),
-    statuses: structuredClone(start.statuses ?? {}),
-    publicAuth: [] as Array<string | null>,
+  const held = (data: Partial<PropertyFrontDesk> = {}): PropertyFrontDesk => ({
+    bookings: structuredClone(data.bookings ?? []),
+    payments: structuredClone(data.payments ?? {}),
+    manual: structuredClone(data.manual ?? []),
+    unmatched: structuredClone(data.unmatched ?? []),
+  });
+  const elsewhere = Object.fromEntries(Object.entries(start.elsewhere ?? {}).map(([id, data]) => [id, held(data)]));
+  const stores = perProperty(held(start), elsewhere, held);
+  const desk = Object.defineProperties(log, {
+    frontDeskOf: { value: stores.of },
+    bookings: { get: () => stores.home().bookings },
+    payments: { get: () => stores.home().payments },
+    manual: { get: () => stores.home().manual },
+    unmatched: { get: () => stores.home().unmatched },
+    applicants: { value: structuredClone(start.applicants ?? []) },
+    statuses: { value: structuredClone(start.statuses ?? {}) },
+    publicAuth: { value: [] },
   }) as FrontDesk;
   const { record, answer, ok, missing } = recorder(desk);
   const roomNumberOf = start.roomNumberOf ?? ((roomId: string) => roomId.replace(/^room-/, ''));
 
-  const propertyOf = (url: URL) => url.searchParams.get('propertyId') ?? LARKSPUR;
-  const bookingsOf = (url: URL) => (desk.bookings[propertyOf(url)] ??= []);
-  const find = (url: URL, id: unknown) => bookingsOf(url).find((b) => b.id === id);
+  const find = (url: URL, id: unknown) => stores.forRequest(url).bookings.find((b) => b.id === id);
 
   server.use(
     http.get(`${API}/admin/bookings`, async ({ request }) => {
       const { url, path } = await record(request);
       const q = url.searchParams;
-      const hits = bookingsOf(url).filter(
-        (b) =>
-          (!q.get('status') || b.status === q.get('status')) &&
-          (!q.get('from') || b.checkInDate >= q.get('from')!) &&
-          (!q.get('to') || b.checkInDate <= q.get('to')!) &&
-          (!q.get('search') || matches(b, q.get('search')!)) &&
-          (!q.get('roomNumber') || b.roomNumbers.includes(q.get('roomNumber')!)),
-      );
+      const hits = stores
+        .forRequest(url)
+        .bookings.filter(
+          (b) =>
+            (!q.get('status') || b.status === q.get('status')) &&
+            (!q.get('from') || b.checkInDate >= q.get('from')!) &&
+            (!q.get('to') || b.checkInDate <= q.get('to')!) &&
+            (!q.get('search') || matches(b, q.get('search')!)) &&
+            (!q.get('roomNumber') || b.roomNumbers.includes(q.get('roomNumber')!)),
+        );
       const page = Number(q.get('page') ?? 1);
       const pageSize = Number(q.get('pageSize') ?? 20);
-      return answer(path, hits.slice((page - 1) * pageSize, page * pageSize), { meta: { total: hits.length, pageSize } });
+      return answer(path, hits.slice((page - 1) * pageSize, page * pageSize), {
+        meta: { total: hits.length, pageSize },
+      });
     }),
     http.get(`${API}/admin/bookings/:id`, async ({ request, params }) => {
       const { url, path } = await record(request);
@@ -133,8 +150,13 @@ export function fakeFrontDesk(start: FrontDeskStart = {}, log: ServiceLog = newL
     http.post(`${API}/admin/bookings/manual`, async ({ request }) => {
       const { url, body } = await record(request);
       const id = nextId('walkin');
-      const created = booking({ ...(body as Partial<Booking>), id, bookingCode: `WI-${id.toUpperCase()}`, status: 'pending_payment' });
-      bookingsOf(url).unshift(created);
+      const created = booking({
+        ...(body as Partial<Booking>),
+        id,
+        bookingCode: `WI-${id.toUpperCase()}`,
+        status: 'pending_payment',
+      });
+      stores.forRequest(url).bookings.unshift(created);
       return ok(created, 201);
     }),
     http.post(`${API}/admin/bookings/:id/record-payment`, async ({ request, params }) => {
@@ -143,13 +165,16 @@ export function fakeFrontDesk(start: FrontDeskStart = {}, log: ServiceLog = newL
       if (!found) return missing();
       found.amountPaid = Number(found.amountPaid) + Number(body.amount);
       found.balanceDue = Number(found.balanceDue) - Number(body.amount);
-      (desk.payments[found.id] ??= []).push(payment({ id: nextId('pay'), type: 'balance', amount: Number(body.amount), provider: 'cash' }));
+      (stores.forRequest(url).payments[found.id] ??= []).push(
+        payment({ id: nextId('pay'), type: 'balance', amount: Number(body.amount), provider: 'cash' }),
+      );
       return ok();
     }),
     http.get(`${API}/admin/payments`, async ({ request }) => {
       const { url, path } = await record(request);
-      if (url.searchParams.get('isManual') === 'true') return answer(path, desk.manual[propertyOf(url)] ?? []);
-      return answer(path, desk.payments[url.searchParams.get('bookingId') ?? ''] ?? []);
+      const here = stores.forRequest(url);
+      if (url.searchParams.get('isManual') === 'true') return answer(path, here.manual);
+      return answer(path, here.payments[url.searchParams.get('bookingId') ?? ''] ?? []);
     }),
     http.post(`${API}/admin/payments/:id/refund`, async ({ request }) => {
       await record(request);
@@ -161,16 +186,18 @@ export function fakeFrontDesk(start: FrontDeskStart = {}, log: ServiceLog = newL
     }),
     http.patch(`${API}/admin/payments/:id/verify-manual`, async ({ request, params }) => {
       const { url } = await record(request);
-      desk.manual[propertyOf(url)] = (desk.manual[propertyOf(url)] ?? []).filter((p) => p.id !== params.id);
+      const here = stores.forRequest(url);
+      here.manual = here.manual.filter((p) => p.id !== params.id);
       return ok();
     }),
     http.get(`${API}/admin/payments/unmatched`, async ({ request }) => {
       const { url, path } = await record(request);
-      return answer(path, desk.unmatched[propertyOf(url)] ?? []);
+      return answer(path, stores.forRequest(url).unmatched);
     }),
     http.post(`${API}/admin/payments/unmatched/:id/assign`, async ({ request, params }) => {
       const { url } = await record(request);
-      desk.unmatched[propertyOf(url)] = (desk.unmatched[propertyOf(url)] ?? []).filter((p) => p.id !== params.id);
+      const here = stores.forRequest(url);
+      here.unmatched = here.unmatched.filter((p) => p.id !== params.id);
       return ok();
     }),
     http.get(`${API}/admin/staff/pending`, async ({ request }) => {

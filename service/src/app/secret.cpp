@@ -7,12 +7,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "auth/crypto.hpp"
+#include "common/crypto.hpp"
 
 namespace brimhale::app {
 
 std::optional<std::string> load_or_create_secret(const std::filesystem::path& file, std::string& error) {
-  const auto secret = auth::random_token(48);
+  const auto secret = common::random_token(48);
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd >= 0) {
     const bool ok = ::write(fd, secret.data(), secret.size()) == static_cast<ssize_t>(secret.size());

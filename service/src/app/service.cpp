@@ -1,14 +1,15 @@
 #include "app/service.hpp"
 
-#include <chrono>
 #include <set>
 #include <stdexcept>
 
 #include "app/secret.hpp"
-#include "app/services.hpp"
 #include "auth/accounts.hpp"
-#include "auth/crypto.hpp"
+#include "auth/password.hpp"
 #include "auth/routes.hpp"
+#include "auth/throttle.hpp"
+#include "auth/tokens.hpp"
+#include "common/crypto.hpp"
 #include "http/server.hpp"
 #include "invites/routes.hpp"
 #include "invites/smtp_outbox.hpp"
@@ -16,24 +17,21 @@
 #include "pricing/routes.hpp"
 #include "room_types/routes.hpp"
 #include "rooms/routes.hpp"
-#include "storage/sqlite_storage.hpp"
+#include "storage/factory.hpp"
 
 namespace brimhale::app {
 namespace {
 
-std::int64_t unix_now() {
-  return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
-std::string signing_secret(const config::Settings& s) {
-  if (!s.jwt_secret.empty()) {
-    if (s.jwt_secret.size() < 32) throw std::runtime_error("BRIMHALE_JWT_SECRET must be at least 32 characters");
-    return s.jwt_secret;
+// A configured secret, else the one kept in the data folder (made on first use).
+std::string secret(const std::string& configured, const char* setting, const std::filesystem::path& file) {
+  if (!configured.empty()) {
+    if (configured.size() < 32) throw std::runtime_error(std::string(setting) + " must be at least 32 characters");
+    return configured;
   }
   std::string error;
-  auto secret = load_or_create_secret(s.data_dir / "jwt-secret", error);
-  if (!secret) throw std::runtime_error(error);
-  return *secret;
+  auto kept = load_or_create_secret(file, error);
+  if (!kept) throw std::runtime_error(error);
+  return *kept;
 }
 
 std::unique_ptr<invites::Outbox> make_outbox(const config::Settings& s, const std::filesystem::path& data_dir) {
@@ -51,57 +49,61 @@ std::filesystem::path prepare_data_dir(const std::filesystem::path& dir) {
 }  // namespace
 
 struct Service::Parts {
-  explicit Parts(config::Settings s)
+  Parts(config::Settings s, const common::Clock& c)
       : settings(std::move(s)),
+        clock(c),
         data_dir(prepare_data_dir(settings.data_dir)),
-        storage(data_dir / "brimhale.db"),
-        signer(signing_secret(settings)),
+        storage(storage::open_storage(settings)),
+        signer(secret(settings.jwt_secret, "BRIMHALE_JWT_SECRET", data_dir / "jwt-secret")),
         passwords(settings.password_hash_cost == "minimal" ? auth::PasswordHasher::Cost::Minimal
                                                            : auth::PasswordHasher::Cost::Interactive),
         tokens(signer, settings.access_token_ttl, settings.refresh_token_ttl),
+        verifier(signer, clock),
         throttle({settings.login_slow_after, settings.login_delay_ms, settings.login_lock_after,
                   settings.login_address_lock_after, settings.login_lock_seconds}),
         outbox(make_outbox(settings, data_dir)),
-        services{settings, storage, passwords, tokens, throttle, *outbox, unix_now},
-        router(signer, property_ids(), unix_now),
+        router(verifier, property_ids(),
+               secret(settings.callback_secret, "BRIMHALE_CALLBACK_SECRET", data_dir / "callback-secret")),
         // Room for the multipart framing around the largest allowed file.
         server(router, http::Cors(settings.allowed_origins), static_cast<size_t>(settings.upload_limit) + 64 * 1024) {
-    auth::add_auth_routes(router, services);
-    invites::add_invite_routes(router, services);
-    media::add_media_routes(router, services);
-    room_types::add_room_type_routes(router, services);
-    rooms::add_room_routes(router, services);
-    pricing::add_rate_plan_routes(router, services);
-    pricing::add_cancellation_policy_routes(router, services);
+    auto& db = *storage;
+    auth::add_auth_routes(router, {db, passwords, tokens, throttle, clock});
+    invites::add_invite_routes(router, {db, passwords, tokens, clock});
+    media::add_media_routes(router, {db, data_dir / "media", settings.upload_limit, settings.public_url});
+    room_types::add_room_type_routes(router, {db, settings.public_url});
+    rooms::add_room_routes(router, db);
+    pricing::add_rate_plan_routes(router, db);
+    pricing::add_cancellation_policy_routes(router, db);
   }
 
   std::set<std::string> property_ids() {
     std::set<std::string> ids;
-    for (const auto& p : storage.query([](storage::Session& s) { return s.properties().list(); })) ids.insert(p.id);
+    for (const auto& p : storage->query([](storage::Session& s) { return s.properties().list(); })) ids.insert(p.id);
     return ids;
   }
 
   config::Settings settings;
+  const common::Clock& clock;
   std::filesystem::path data_dir;
-  storage::SqliteStorage storage;
+  std::unique_ptr<storage::Storage> storage;
   auth::JwtSigner signer;
   auth::PasswordHasher passwords;
   auth::TokenIssuer tokens;
+  auth::AccessTokenVerifier verifier;
   auth::LoginThrottle throttle;
   std::unique_ptr<invites::Outbox> outbox;
-  Services services;
   http::Router router;
   http::Server server;
 };
 
-Service::Service(config::Settings settings) {
-  auth::init_crypto();
-  parts_ = std::make_unique<Parts>(std::move(settings));
+Service::Service(config::Settings settings, const common::Clock& clock) {
+  common::init_crypto();
+  parts_ = std::make_unique<Parts>(std::move(settings), clock);
   const auto& s = parts_->settings;
-  if (auto generated = auth::ensure_superadmin(parts_->storage, parts_->passwords, s.admin_email, s.admin_password)) {
+  if (auto generated = auth::ensure_superadmin(*parts_->storage, parts_->passwords, s.admin_email, s.admin_password)) {
     generated_password_ = *generated;
   }
-  parts_->storage.change([](storage::Session& session) { session.refresh_tokens().delete_expired(unix_now()); });
+  parts_->storage->change([&](storage::Session& session) { session.refresh_tokens().delete_expired(clock.now()); });
 }
 
 Service::~Service() = default;
@@ -125,7 +127,7 @@ void Service::wait_until_ready() const {
   parts_->server.wait_until_ready();
 }
 storage::Storage& Service::storage() {
-  return parts_->storage;
+  return *parts_->storage;
 }
 const config::Settings& Service::settings() const {
   return parts_->settings;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "common/clock.hpp"
 #include "config/settings.hpp"
 
 namespace brimhale::storage {
@@ -16,7 +17,9 @@ namespace brimhale::app {
 class Service {
  public:
   // Throws std::runtime_error with a readable reason when it cannot start.
-  explicit Service(config::Settings settings);
+  // Everything reads the time from `clock`, which must outlive the service;
+  // only tests hand in another than the machine's.
+  explicit Service(config::Settings settings, const common::Clock& clock = common::system_clock());
   ~Service();
 
   // Binds the listen address (port 0 picks a free one); returns the port.

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "auth/crypto.hpp"
+#include "common/crypto.hpp"
 
 namespace brimhale::auth {
 
@@ -21,8 +21,8 @@ storage::User create_active_user(storage::Storage& storage, const PasswordHasher
                                  const std::string& password) {
   auto hash = hasher.hash(password);
   if (!hash) throw std::runtime_error("password hashing failed");
-  storage::User user{random_uuid(), normalise_email(n.email), n.first_name, n.last_name, n.role, n.property_id, *hash,
-                     true};
+  storage::User user{
+      common::random_uuid(), normalise_email(n.email), n.first_name, n.last_name, n.role, n.property_id, *hash, true};
   storage.change([&](storage::Session& s) { s.users().create(user); });
   return user;
 }

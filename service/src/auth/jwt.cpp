@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "auth/crypto.hpp"
+#include "common/crypto.hpp"
 
 namespace brimhale::auth {
 
@@ -23,8 +23,9 @@ std::string JwtSigner::mac(const std::string& signing_input) const {
 std::string JwtSigner::sign(const Claims& c) const {
   nlohmann::json payload{{"sub", c.user_id}, {"role", c.role}, {"iat", c.issued_at}, {"exp", c.expires_at}};
   if (c.property_id) payload["propertyId"] = *c.property_id;
-  const std::string input = base64url_encode(R"({"alg":"HS256","typ":"JWT"})") + "." + base64url_encode(payload.dump());
-  return input + "." + base64url_encode(mac(input));
+  const std::string input =
+      common::base64url_encode(R"({"alg":"HS256","typ":"JWT"})") + "." + common::base64url_encode(payload.dump());
+  return input + "." + common::base64url_encode(mac(input));
 }
 
 std::optional<Claims> JwtSigner::verify(const std::string& token, std::int64_t now) const {
@@ -33,15 +34,15 @@ std::optional<Claims> JwtSigner::verify(const std::string& token, std::int64_t n
   if (second == std::string::npos || token.find('.', second + 1) != std::string::npos) return std::nullopt;
 
   const std::string input = token.substr(0, second);
-  const auto signature = base64url_decode(std::string_view(token).substr(second + 1));
+  const auto signature = common::base64url_decode(std::string_view(token).substr(second + 1));
   const std::string expected = mac(input);
   if (!signature || signature->size() != expected.size() ||
       sodium_memcmp(signature->data(), expected.data(), expected.size()) != 0) {
     return std::nullopt;
   }
 
-  const auto header_text = base64url_decode(std::string_view(token).substr(0, first));
-  const auto payload_text = base64url_decode(std::string_view(token).substr(first + 1, second - first - 1));
+  const auto header_text = common::base64url_decode(std::string_view(token).substr(0, first));
+  const auto payload_text = common::base64url_decode(std::string_view(token).substr(first + 1, second - first - 1));
   if (!header_text || !payload_text) return std::nullopt;
   const auto header = nlohmann::json::parse(*header_text, nullptr, false);
   const auto payload = nlohmann::json::parse(*payload_text, nullptr, false);

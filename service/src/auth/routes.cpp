@@ -1,11 +1,10 @@
 #include "auth/routes.hpp"
 
-#include <httplib.h>
-
 #include <algorithm>
-#include <thread>
+#include <functional>
 
 #include "auth/accounts.hpp"
+#include "auth/domain.hpp"
 #include "http/json_body.hpp"
 
 namespace brimhale::auth {
@@ -26,51 +25,52 @@ Reply too_many_attempts(std::int64_t retry_after) {
   return reply;
 }
 
-Reply login(app::Services& svc, http::Context& ctx) {
-  auto body = http::JsonBody::parse(ctx.raw.body);
+Reply login(const RouteDeps& deps, http::Context& ctx) {
+  auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto email = body->string("email");
   if (!email) return email.refusal();
   auto password = body->string("password");
   if (!password) return password.refusal();
 
-  const auto address = ctx.raw.remote_addr;
+  const auto& address = ctx.request.client_address;
   const auto key = normalise_email(*email);
-  const auto decision = svc.throttle.check(key, address, svc.now());
+  const auto decision = deps.throttle.check(key, address, deps.clock.now());
   if (decision.refused) return too_many_attempts(decision.retry_after);
-  if (decision.delay.count() > 0) std::this_thread::sleep_for(decision.delay);
+  if (decision.delay.count() > 0) deps.clock.sleep_for(decision.delay);
 
-  const auto user = svc.storage.query([&](storage::Session& s) { return s.users().find_by_email(key); });
-  const bool verified = user && user->password_hash && svc.passwords.verify(*user->password_hash, *password);
-  if (!user || !user->password_hash) svc.passwords.verify_nothing(*password);
-  if (!verified) {
-    svc.throttle.record_failure(key, address, svc.now());
-    return Reply::unauthorized("Incorrect e-mail or password.");
+  const auto found = deps.storage.query([&](storage::Session& s) { return s.users().find_by_email(key); });
+  const auto user = check_sign_in(found, deps.passwords, *password);
+  if (!user) {
+    if (user.refusal().kind == domain::Refusal::Kind::Unauthorized) {
+      deps.throttle.record_failure(key, address, deps.clock.now());
+    }
+    return user.refusal();
   }
-  if (!user->active) return Reply::forbidden("This account has been deactivated.");
 
-  svc.throttle.record_success(key);
-  const auto pair = svc.storage.change([&](storage::Session& s) { return svc.tokens.issue(s, *user, svc.now()); });
+  deps.throttle.record_success(key);
+  const auto pair =
+      deps.storage.change([&](storage::Session& s) { return deps.tokens.issue(s, *user, deps.clock.now()); });
   auto reply = Reply::ok(pair_json(pair));
   reply.signed_in_user = user->id;
   return reply;
 }
 
-Reply refresh(app::Services& svc, http::Context& ctx) {
-  auto body = http::JsonBody::parse(ctx.raw.body);
+Reply refresh(const RouteDeps& deps, http::Context& ctx) {
+  auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto token = body->string("refreshToken");
   if (!token) return token.refusal();
-  const auto renewal = svc.tokens.renew(svc.storage, *token, svc.now());
-  if (!renewal.pair) return Reply::unauthorized(renewal.refusal);
-  return Reply::ok(pair_json(*renewal.pair));
+  const auto pair = deps.tokens.renew(deps.storage, *token, deps.clock.now());
+  if (!pair) return pair.refusal();
+  return Reply::ok(pair_json(*pair));
 }
 
 }  // namespace
 
-void add_auth_routes(http::Router& router, app::Services& svc) {
-  router.api("POST", "/auth/login", http::kPublic, [&svc](http::Context& ctx) { return login(svc, ctx); });
-  router.api("POST", "/auth/refresh", http::kPublic, [&svc](http::Context& ctx) { return refresh(svc, ctx); });
+void add_auth_routes(http::Router& router, const RouteDeps& deps) {
+  router.api("POST", "/auth/login", http::kPublic, std::bind_front(login, deps));
+  router.api("POST", "/auth/refresh", http::kPublic, std::bind_front(refresh, deps));
 }
 
 }  // namespace brimhale::auth

@@ -5,6 +5,9 @@
 #include <string>
 
 #include "auth/jwt.hpp"
+#include "common/clock.hpp"
+#include "domain/refusal.hpp"
+#include "http/access.hpp"
 #include "storage/storage.hpp"
 
 namespace brimhale::auth {
@@ -26,16 +29,25 @@ class TokenIssuer {
   TokenPair issue(storage::Session& session, const storage::User& user, std::int64_t now,
                   const std::optional<std::string>& family = std::nullopt) const;
 
-  struct Renewal {
-    std::optional<TokenPair> pair;
-    std::string refusal;  // set when `pair` is empty
-  };
-  Renewal renew(storage::Storage& storage, const std::string& refresh_token, std::int64_t now) const;
+  // Refused as Unauthorized. The revocations a refusal makes are kept.
+  domain::Outcome<TokenPair> renew(storage::Storage& storage, const std::string& refresh_token, std::int64_t now) const;
 
  private:
   const JwtSigner& signer_;
   std::int64_t access_ttl_;
   std::int64_t refresh_ttl_;
+};
+
+// The router's view of our access tokens: valid, signed by us and unexpired
+// by the service's clock.
+class AccessTokenVerifier final : public http::TokenVerifier {
+ public:
+  AccessTokenVerifier(const JwtSigner& signer, const common::Clock& clock) : signer_(signer), clock_(clock) {}
+  std::optional<http::Caller> verify(const std::string& token) const override;
+
+ private:
+  const JwtSigner& signer_;
+  const common::Clock& clock_;
 };
 
 }  // namespace brimhale::auth

@@ -88,6 +88,12 @@ std::string apply_cost(Settings& s, const std::string& v) {
   return "";
 }
 
+std::string apply_storage(Settings& s, const std::string& v) {
+  if (v != "sqlite") return "must be sqlite";
+  s.storage = v;
+  return "";
+}
+
 const std::vector<Option>& options() {
   static const std::vector<Option> table{
       {"BRIMHALE_LISTEN", "listen", apply_listen},
@@ -96,7 +102,9 @@ const std::vector<Option>& options() {
          s.data_dir = v;
          return std::string(v.empty() ? "must not be empty" : "");
        }},
+      {"BRIMHALE_STORAGE", "storage", apply_storage},
       {"BRIMHALE_JWT_SECRET", "jwtSecret", text(&Settings::jwt_secret)},
+      {"BRIMHALE_CALLBACK_SECRET", "callbackSecret", text(&Settings::callback_secret)},
       {"BRIMHALE_ACCESS_TOKEN_TTL", "accessTokenTtl", integer(&Settings::access_token_ttl, 1)},
       {"BRIMHALE_REFRESH_TOKEN_TTL", "refreshTokenTtl", integer(&Settings::refresh_token_ttl, 1)},
       {"BRIMHALE_ALLOWED_ORIGINS", "allowedOrigins", apply_origins},

@@ -20,7 +20,10 @@ struct Settings {
   std::string listen_host = "127.0.0.1";
   int listen_port = 4000;
   std::filesystem::path data_dir = "data";
-  std::string jwt_secret;  // empty = generated into <data>/jwt-secret
+  std::string storage = "sqlite";  // the storage backend; the only one so far
+  std::string jwt_secret;          // empty = generated into <data>/jwt-secret
+  // What callers of secret-address routes show; empty = generated into <data>/callback-secret.
+  std::string callback_secret;
   std::int64_t access_token_ttl = 15 * 60;
   std::int64_t refresh_token_ttl = 30 * 24 * 3600;
   std::vector<std::string> allowed_origins{"brimhale://localhost", "http://localhost:5173"};

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace brimhale::http {
@@ -17,16 +19,43 @@ enum class Capability {
 // `propertyId` for a superadmin) or on none in particular.
 enum class Scope { Property, Global };
 
+// How a route's caller proves who it is.
+enum class Proof {
+  None,    // public
+  Bearer,  // an access token, then the role and property checks below
+  // The path parameter `{secret}` equals the service's callback secret: for
+  // outside systems that call back and can carry no token.
+  PathSecret,
+};
+
 struct Access {
-  bool authenticated = false;
+  Proof proof = Proof::None;
   Capability need = Capability::Operate;
   Scope scope = Scope::Global;
 };
 
 inline constexpr Access kPublic{};
 constexpr Access requires_role(Capability need, Scope scope) {
-  return Access{true, need, scope};
+  return Access{Proof::Bearer, need, scope};
 }
+inline constexpr Access kPathSecret{Proof::PathSecret};
+// The path parameter a kPathSecret route carries its secret in.
+inline constexpr const char* kSecretParameter = "secret";
+
+// Who a valid access token says its bearer is.
+struct Caller {
+  std::string user_id;
+  std::string role;
+  std::optional<std::string> property_id;
+};
+
+// Reads a bearer token; the router knows nothing of the token's format.
+class TokenVerifier {
+ public:
+  virtual ~TokenVerifier() = default;
+  // nullopt for a malformed, forged or expired token.
+  virtual std::optional<Caller> verify(const std::string& token) const = 0;
+};
 
 // The rights table: any role text other than "superadmin" and "admin",
 // or none, gets what "staff" gets.

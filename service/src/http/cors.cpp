@@ -1,13 +1,9 @@
 #include "http/cors.hpp"
 
-#include <httplib.h>
-
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <sstream>
-
-#include "http/reply.hpp"
 
 namespace brimhale::http {
 namespace {
@@ -36,39 +32,39 @@ bool headers_allowed(const std::string& requested) {
 
 }  // namespace
 
-bool Cors::is_preflight(const httplib::Request& req) {
-  return req.method == "OPTIONS" && req.has_header("Origin") && req.has_header("Access-Control-Request-Method");
+bool Cors::is_preflight(const Request& req) {
+  return req.method == "OPTIONS" && req.header("Origin") && req.header("Access-Control-Request-Method");
 }
 
 bool Cors::allowed(const std::string& origin) const {
   return std::find(origins_.begin(), origins_.end(), origin) != origins_.end();
 }
 
-void Cors::answer_preflight(const httplib::Request& req, httplib::Response& res) const {
-  const auto origin = req.get_header_value("Origin");
-  const auto method = req.get_header_value("Access-Control-Request-Method");
+Reply Cors::answer_preflight(const Request& req) const {
+  const auto origin = req.header("Origin").value_or("");
+  const auto method = req.header("Access-Control-Request-Method").value_or("");
   const bool ok = allowed(origin) && std::find(kMethods.begin(), kMethods.end(), method) != kMethods.end() &&
-                  headers_allowed(req.get_header_value("Access-Control-Request-Headers"));
-  res.set_header("Vary", "Origin");
+                  headers_allowed(req.header("Access-Control-Request-Headers").value_or(""));
   if (!ok) {
-    const auto refusal = Reply::forbidden("This cross-origin request is not allowed.");
-    res.status = refusal.status;
-    res.set_content(refusal.body, refusal.content_type);
-    return;
+    auto refusal = Reply::forbidden("This cross-origin request is not allowed.");
+    refusal.headers.emplace_back("Vary", "Origin");
+    return refusal;
   }
-  res.status = 204;
-  res.set_header("Access-Control-Allow-Origin", origin);
-  res.set_header("Access-Control-Allow-Methods", "GET, POST, PATCH, DELETE");
-  res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
-  res.set_header("Access-Control-Max-Age", "600");
+  Reply granted;
+  granted.status = 204;
+  granted.content_type.clear();
+  granted.headers = {{"Vary", "Origin"},
+                     {"Access-Control-Allow-Origin", origin},
+                     {"Access-Control-Allow-Methods", "GET, POST, PATCH, DELETE"},
+                     {"Access-Control-Allow-Headers", "Authorization, Content-Type"},
+                     {"Access-Control-Max-Age", "600"}};
+  return granted;
 }
 
-void Cors::decorate(const httplib::Request& req, httplib::Response& res) const {
-  if (res.has_header("Access-Control-Allow-Origin") || !req.has_header("Origin")) return;
-  const auto origin = req.get_header_value("Origin");
-  if (!allowed(origin)) return;
-  res.set_header("Access-Control-Allow-Origin", origin);
-  res.set_header("Vary", "Origin");
+std::vector<std::pair<std::string, std::string>> Cors::grant(const Request& req) const {
+  const auto origin = req.header("Origin");
+  if (!origin || !allowed(*origin)) return {};
+  return {{"Access-Control-Allow-Origin", *origin}, {"Vary", "Origin"}};
 }
 
 }  // namespace brimhale::http

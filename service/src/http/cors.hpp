@@ -1,12 +1,11 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
-namespace httplib {
-struct Request;
-struct Response;
-}  // namespace httplib
+#include "http/reply.hpp"
+#include "http/request.hpp"
 
 namespace brimhale::http {
 
@@ -16,11 +15,12 @@ class Cors {
  public:
   explicit Cors(std::vector<std::string> allowed_origins) : origins_(std::move(allowed_origins)) {}
 
-  static bool is_preflight(const httplib::Request& req);
+  static bool is_preflight(const Request& req);
   // Answers a preflight: 204 with the grants, or 403 without any.
-  void answer_preflight(const httplib::Request& req, httplib::Response& res) const;
-  // Grants an ordinary answer to an allowed origin.
-  void decorate(const httplib::Request& req, httplib::Response& res) const;
+  Reply answer_preflight(const Request& req) const;
+  // The headers that grant an ordinary answer to an allowed origin; none for
+  // another origin or a request without one.
+  std::vector<std::pair<std::string, std::string>> grant(const Request& req) const;
 
  private:
   bool allowed(const std::string& origin) const;

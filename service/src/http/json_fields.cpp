@@ -10,8 +10,8 @@ std::string subject_of(const std::string& key, const std::string& subject) {
   return subject.empty() ? "The field '" + key + "'" : subject;
 }
 
-Reply refuse(const std::string& key, const std::string& subject, const std::string& rest) {
-  return Reply::bad_request(subject_of(key, subject) + " " + rest);
+domain::Refusal refuse(const std::string& key, const std::string& subject, const std::string& rest) {
+  return domain::invalid(subject_of(key, subject) + " " + rest);
 }
 
 std::string trim(const std::string& s) {

@@ -24,14 +24,14 @@ Checked<Paging> read_paging(const Context& ctx) {
   if (const auto page = ctx.query("page"); page && !page->empty()) {
     const auto v = positive(*page);
     // Far beyond any list; keeps the offset from overflowing.
-    if (!v || *v > 1'000'000) return Reply::bad_request("The query parameter 'page' must be a whole number from 1.");
+    if (!v || *v > 1'000'000) return domain::invalid("The query parameter 'page' must be a whole number from 1.");
     p.page = *v;
   }
   if (const auto size = ctx.query("pageSize"); size && !size->empty()) {
     const auto v = positive(*size);
     if (!v || *v > kMaxPageSize) {
-      return Reply::bad_request("The query parameter 'pageSize' must be a whole number from 1 to " +
-                                std::to_string(kMaxPageSize) + ".");
+      return domain::invalid("The query parameter 'pageSize' must be a whole number from 1 to " +
+                             std::to_string(kMaxPageSize) + ".");
     }
     p.page_size = *v;
   }

@@ -11,6 +11,28 @@ Reply json_reply(int status, const Json& body) {
 }
 }  // namespace
 
+Reply::Reply(const domain::Refusal& refusal) {
+  using Kind = domain::Refusal::Kind;
+  const auto [status, code] = [&]() -> std::pair<int, const char*> {
+    switch (refusal.kind) {
+      case Kind::Invalid:
+        return {400, "VALIDATION_ERROR"};
+      case Kind::Unauthorized:
+        return {401, "UNAUTHORIZED"};
+      case Kind::Forbidden:
+        return {403, "FORBIDDEN"};
+      case Kind::NotFound:
+        return {404, "NOT_FOUND"};
+      case Kind::Conflict:
+        return {409, "CONFLICT"};
+      case Kind::Gone:
+        return {410, "GONE"};
+    }
+    return {500, "INTERNAL_ERROR"};
+  }();
+  *this = error(status, refusal.code.empty() ? code : refusal.code, refusal.message);
+}
+
 Reply Reply::ok(Json data, int status) {
   return json_reply(status, {{"success", true}, {"data", std::move(data)}});
 }

@@ -6,12 +6,18 @@
 #include <utility>
 #include <vector>
 
+#include "domain/refusal.hpp"
+
 namespace brimhale::http {
 
 using Json = nlohmann::json;
 
 // What a handler answers: an envelope, or (for media) raw bytes.
 struct Reply {
+  Reply() = default;
+  // The one place a refusal becomes a status and a code.
+  Reply(const domain::Refusal& refusal);
+
   int status = 200;
   std::string body;
   std::string content_type = "application/json";
@@ -25,30 +31,16 @@ struct Reply {
   static Reply bytes(std::string content, std::string content_type);
 
   // The common refusals, with their codes.
-  static Reply bad_request(std::string message) { return error(400, "VALIDATION_ERROR", std::move(message)); }
-  static Reply unauthorized(std::string message) { return error(401, "UNAUTHORIZED", std::move(message)); }
-  static Reply forbidden(std::string message) { return error(403, "FORBIDDEN", std::move(message)); }
-  static Reply not_found(std::string message) { return error(404, "NOT_FOUND", std::move(message)); }
-  static Reply conflict(std::string message) { return error(409, "CONFLICT", std::move(message)); }
+  static Reply bad_request(std::string message) { return domain::invalid(std::move(message)); }
+  static Reply unauthorized(std::string message) { return domain::unauthorized(std::move(message)); }
+  static Reply forbidden(std::string message) { return domain::forbidden(std::move(message)); }
+  static Reply not_found(std::string message) { return domain::not_found(std::move(message)); }
+  static Reply conflict(std::string message) { return domain::conflict(std::move(message)); }
   static Reply internal() { return error(500, "INTERNAL_ERROR", "Something went wrong on our side."); }
 };
 
-// A value or the refusal that stands in its place; handlers return the
-// refusal as soon as one check fails.
+// What the request readers answer: the value read, or the refusal.
 template <class T>
-class Checked {
- public:
-  Checked(T value) : value_(std::move(value)) {}
-  Checked(Reply refusal) : refusal_(std::move(refusal)) {}
-
-  explicit operator bool() const { return value_.has_value(); }
-  T& operator*() { return *value_; }
-  T* operator->() { return &*value_; }
-  const Reply& refusal() const { return refusal_; }
-
- private:
-  std::optional<T> value_;
-  Reply refusal_;
-};
+using Checked = domain::Outcome<T>;
 
 }  // namespace brimhale::http

@@ -1,9 +1,8 @@
 #include "http/router.hpp"
 
-#include <httplib.h>
-
 #include <iostream>
 
+#include "common/crypto.hpp"
 #include "storage/errors.hpp"
 
 namespace brimhale::http {
@@ -47,8 +46,8 @@ std::vector<std::string> split_path(std::string_view path) {
   return out;
 }
 
-std::string bearer_token(const httplib::Request& req) {
-  const auto header = req.get_header_value("Authorization");
+std::string bearer_token(const Request& req) {
+  const auto header = req.header("Authorization").value_or("");
   constexpr std::string_view kScheme = "Bearer ";
   if (header.size() <= kScheme.size() || header.compare(0, kScheme.size(), kScheme) != 0) return "";
   return header.substr(kScheme.size());
@@ -70,16 +69,15 @@ Reply from_storage_error(const storage::Error& e) {
 }  // namespace
 
 bool is_secret_parameter(const std::string& name) {
-  return name == "token";
+  return name == "token" || name == kSecretParameter;
 }
 
 std::optional<std::string> Context::query(const std::string& name) const {
-  if (!raw.has_param(name)) return std::nullopt;
-  return raw.get_param_value(name);
+  return request.query_value(name);
 }
 
-Router::Router(const auth::JwtSigner& signer, std::set<std::string> property_ids, Clock clock)
-    : signer_(signer), property_ids_(std::move(property_ids)), clock_(std::move(clock)) {}
+Router::Router(const TokenVerifier& tokens, std::set<std::string> property_ids, std::string path_secret)
+    : tokens_(tokens), property_ids_(std::move(property_ids)), path_secret_(std::move(path_secret)) {}
 
 void Router::api(const std::string& method, const std::string& pattern, Access access, Handler handler) {
   raw(method, kApiPrefix + pattern, access, std::move(handler));
@@ -90,10 +88,23 @@ void Router::raw(const std::string& method, const std::string& pattern, Access a
 }
 
 std::optional<Reply> Router::admit(const Route& route, Context& ctx) const {
-  if (!route.access.authenticated) return std::nullopt;
-  const auto token = bearer_token(ctx.raw);
+  switch (route.access.proof) {
+    case Proof::None:
+      return std::nullopt;
+    case Proof::PathSecret: {
+      // Answered like an unknown address, so a wrong guess learns nothing.
+      const auto given = ctx.params.find(kSecretParameter);
+      if (path_secret_.empty() || given == ctx.params.end() || !common::equal_secrets(given->second, path_secret_)) {
+        return Reply::not_found("No such endpoint.");
+      }
+      return std::nullopt;
+    }
+    case Proof::Bearer:
+      break;
+  }
+  const auto token = bearer_token(ctx.request);
   if (token.empty()) return Reply::unauthorized("Sign in to continue.");
-  ctx.caller = signer_.verify(token, clock_());
+  ctx.caller = tokens_.verify(token);
   if (!ctx.caller) return Reply::unauthorized("Your session has expired or is not valid. Sign in again.");
   const auto& role = ctx.caller->role;
   if (!role_may(role, route.access.need)) return Reply::forbidden("Your role may not do this.");
@@ -116,8 +127,8 @@ std::optional<Reply> Router::admit(const Route& route, Context& ctx) const {
   return std::nullopt;
 }
 
-Dispatched Router::dispatch(const httplib::Request& req) const {
-  const auto path = std::string_view(req.target).substr(0, req.target.find('?'));
+Dispatched Router::dispatch(const Request& req) const {
+  const std::string_view path = req.path;
   Dispatched out{Reply::not_found("No such endpoint."), std::string(path), ""};
   const auto segments = split_path(path);
 

@@ -7,13 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "auth/jwt.hpp"
 #include "http/access.hpp"
 #include "http/reply.hpp"
-
-namespace httplib {
-struct Request;
-}
+#include "http/request.hpp"
 
 namespace brimhale::http {
 
@@ -21,9 +17,9 @@ inline constexpr const char* kApiPrefix = "/api/v1";
 
 // What a handler sees of its request.
 struct Context {
-  const httplib::Request& raw;
+  const Request& request;
   std::unordered_map<std::string, std::string> params;  // path parameters, decoded
-  std::optional<auth::Claims> caller;                   // set on authenticated routes
+  std::optional<Caller> caller;                         // set on bearer routes
   std::string property_id;                              // set on property-bound routes
 
   const std::string& param(const std::string& name) const { return params.at(name); }
@@ -41,16 +37,15 @@ struct Dispatched {
 
 class Router {
  public:
-  using Clock = std::function<std::int64_t()>;
-
-  Router(const auth::JwtSigner& signer, std::set<std::string> property_ids, Clock clock);
+  // `path_secret` is what kPathSecret routes compare their `{secret}` with.
+  Router(const TokenVerifier& tokens, std::set<std::string> property_ids, std::string path_secret);
 
   // `pattern` is relative to the API prefix; "{name}" segments are parameters.
   void api(const std::string& method, const std::string& pattern, Access access, Handler handler);
   // A route outside the API prefix (media files).
   void raw(const std::string& method, const std::string& pattern, Access access, Handler handler);
 
-  Dispatched dispatch(const httplib::Request& req) const;
+  Dispatched dispatch(const Request& req) const;
 
  private:
   struct Route {
@@ -61,9 +56,9 @@ class Router {
   };
   std::optional<Reply> admit(const Route& route, Context& ctx) const;
 
-  const auth::JwtSigner& signer_;
+  const TokenVerifier& tokens_;
   std::set<std::string> property_ids_;
-  Clock clock_;
+  std::string path_secret_;
   std::vector<Route> routes_;
 };
 

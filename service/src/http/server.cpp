@@ -23,7 +23,12 @@ thread_local Trace trace;
 void write(httplib::Response& res, const Reply& reply) {
   res.status = reply.status;
   for (const auto& [k, v] : reply.headers) res.set_header(k, v);
-  res.set_content(reply.body, reply.content_type);
+  if (!reply.content_type.empty()) res.set_content(reply.body, reply.content_type);
+}
+
+void grant(httplib::Response& res, const std::vector<std::pair<std::string, std::string>>& headers) {
+  if (res.has_header("Access-Control-Allow-Origin")) return;
+  for (const auto& [k, v] : headers) res.set_header(k, v);
 }
 
 Reply library_refusal(int status) {
@@ -44,10 +49,30 @@ std::string path_only(const httplib::Request& req) {
   return t.substr(0, t.find('?'));
 }
 
+// Our request, from the library's; the body only when the router needs it.
+Request to_request(const httplib::Request& req, bool with_body) {
+  Request out;
+  out.method = req.method;
+  out.path = path_only(req);
+  out.query.assign(req.params.begin(), req.params.end());
+  out.headers.assign(req.headers.begin(), req.headers.end());
+  out.client_address = req.remote_addr;
+  if (with_body) {
+    out.body = req.body;
+    for (const auto& [name, file] : req.files)
+      out.files.push_back({name, file.filename, file.content_type, file.content});
+  }
+  return out;
+}
+
 }  // namespace
 
-Server::Server(const Router& router, Cors cors, size_t max_body_bytes) : server_(std::make_unique<httplib::Server>()) {
-  auto& s = *server_;
+struct Server::Impl {
+  httplib::Server server;
+};
+
+Server::Server(const Router& router, Cors cors, size_t max_body_bytes) : impl_(std::make_unique<Impl>()) {
+  auto& s = impl_->server;
   s.set_payload_max_length(max_body_bytes);
   s.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
   // A kept-alive connection holds its worker; closing it after 100 requests
@@ -61,26 +86,29 @@ Server::Server(const Router& router, Cors cors, size_t max_body_bytes) : server_
   const unsigned workers = std::max(16u, 4 * std::thread::hardware_concurrency());
   s.new_task_queue = [workers] { return new httplib::ThreadPool(workers); };
 
-  const auto dispatch = [&router, cors](const httplib::Request& req, httplib::Response& res) {
+  const auto dispatch = [&router, cors](const httplib::Request& raw, httplib::Response& res) {
+    const auto req = to_request(raw, true);
     auto outcome = router.dispatch(req);
     trace.log_path = std::move(outcome.log_path);
     trace.user_id = std::move(outcome.user_id);
     write(res, outcome.reply);
-    cors.decorate(req, res);
+    grant(res, cors.grant(req));
   };
 
-  s.set_pre_routing_handler([cors, dispatch](const httplib::Request& req, httplib::Response& res) {
-    trace = Trace{SteadyClock::now(), path_only(req), ""};
-    if (Cors::is_preflight(req)) {
-      cors.answer_preflight(req, res);
-      return httplib::Server::HandlerResponse::Handled;
+  s.set_pre_routing_handler([cors, dispatch](const httplib::Request& raw, httplib::Response& res) {
+    trace = Trace{SteadyClock::now(), path_only(raw), ""};
+    if (raw.method == "OPTIONS") {
+      if (const auto req = to_request(raw, false); Cors::is_preflight(req)) {
+        write(res, cors.answer_preflight(req));
+        return httplib::Server::HandlerResponse::Handled;
+      }
     }
     // Without Content-Length or Transfer-Encoding a request has no body, the
     // way browsers send a PATCH without one; the library would wait for a
     // body until its read timeout, so such a request is answered here.
-    if (!req.has_header("Content-Length") && !req.has_header("Transfer-Encoding") &&
-        (req.method == "PATCH" || req.method == "POST" || req.method == "PUT")) {
-      dispatch(req, res);
+    if (!raw.has_header("Content-Length") && !raw.has_header("Transfer-Encoding") &&
+        (raw.method == "PATCH" || raw.method == "POST" || raw.method == "PUT")) {
+      dispatch(raw, res);
       return httplib::Server::HandlerResponse::Handled;
     }
     return httplib::Server::HandlerResponse::Unhandled;
@@ -95,10 +123,10 @@ Server::Server(const Router& router, Cors cors, size_t max_body_bytes) : server_
 
   // Called for every answer of 400 and above; fills in what the library
   // refused on its own (oversized bodies, unreadable requests).
-  s.set_error_handler(httplib::Server::HandlerWithResponse([cors](const httplib::Request& req, httplib::Response& res) {
+  s.set_error_handler(httplib::Server::HandlerWithResponse([cors](const httplib::Request& raw, httplib::Response& res) {
     if (res.body.empty()) write(res, library_refusal(res.status));
     // A refused preflight must carry no grant at all.
-    if (!Cors::is_preflight(req)) cors.decorate(req, res);
+    if (const auto req = to_request(raw, false); !Cors::is_preflight(req)) grant(res, cors.grant(req));
     return httplib::Server::HandlerResponse::Handled;
   }));
 
@@ -119,20 +147,20 @@ Server::Server(const Router& router, Cors cors, size_t max_body_bytes) : server_
 Server::~Server() = default;
 
 int Server::bind(const std::string& host, int port) {
-  if (port == 0) return server_->bind_to_any_port(host);
-  return server_->bind_to_port(host, port) ? port : -1;
+  if (port == 0) return impl_->server.bind_to_any_port(host);
+  return impl_->server.bind_to_port(host, port) ? port : -1;
 }
 
 bool Server::run() {
-  return server_->listen_after_bind();
+  return impl_->server.listen_after_bind();
 }
 
 void Server::stop() {
-  server_->stop();
+  impl_->server.stop();
 }
 
 void Server::wait_until_ready() const {
-  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  while (!impl_->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 }  // namespace brimhale::http

@@ -7,15 +7,11 @@
 #include "http/cors.hpp"
 #include "http/router.hpp"
 
-namespace httplib {
-class Server;
-}
-
 namespace brimhale::http {
 
-// cpp-httplib underneath our router: every request goes through CORS, the
-// router and the access log; refusals made by the library itself get the
-// envelope too.
+// The HTTP server underneath our router: every request goes through CORS,
+// the router and the access log; refusals made by the server library itself
+// get the envelope too. Only server.cpp knows which library that is.
 class Server {
  public:
   Server(const Router& router, Cors cors, size_t max_body_bytes);
@@ -29,7 +25,8 @@ class Server {
   void wait_until_ready() const;
 
  private:
-  std::unique_ptr<httplib::Server> server_;
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace brimhale::http

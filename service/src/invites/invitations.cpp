@@ -1,18 +1,18 @@
 #include "invites/invitations.hpp"
 
-#include "auth/crypto.hpp"
+#include "common/crypto.hpp"
 
 namespace brimhale::invites {
 
 CreatedInvitation create_invitation(storage::Storage& storage, const auth::NewUser& n, std::int64_t ttl,
                                     std::int64_t now) {
-  CreatedInvitation out{auth::random_uuid(), auth::random_token()};
+  CreatedInvitation out{common::random_uuid(), common::random_token()};
   storage::User user{
       out.user_id, auth::normalise_email(n.email), n.first_name, n.last_name, n.role, n.property_id, std::nullopt,
       false};
   storage.change([&](storage::Session& s) {
     s.users().create(user);
-    s.invites().create({auth::sha256_hex(out.token), out.user_id, now + ttl, std::nullopt});
+    s.invites().create({common::sha256_hex(out.token), out.user_id, now + ttl, std::nullopt});
   });
   return out;
 }

@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "auth/crypto.hpp"
+#include "common/crypto.hpp"
 
 namespace brimhale::invites {
 
@@ -16,7 +16,7 @@ std::string FolderOutbox::send(const Message& m) {
   const auto stamp =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
           .count();
-  const auto file = folder_ / (std::to_string(stamp) + "-" + auth::random_token(6) + ".eml");
+  const auto file = folder_ / (std::to_string(stamp) + "-" + common::random_token(6) + ".eml");
   // The message carries a sign-up link: readable by the service's user only.
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
   if (fd < 0) return "cannot write " + file.string();

@@ -1,40 +1,27 @@
 #include "invites/routes.hpp"
 
-#include <httplib.h>
+#include <functional>
 
-#include "auth/crypto.hpp"
+#include "common/crypto.hpp"
 #include "http/json_body.hpp"
+#include "invites/domain.hpp"
 
 namespace brimhale::invites {
 namespace {
 
 using http::Reply;
 
-// Why an invitation cannot be used, or nullopt when it can.
-std::optional<Reply> unusable(const std::optional<storage::Invite>& invite, std::int64_t now) {
-  if (!invite) return Reply::not_found("This invitation does not exist.");
-  if (invite->used_at) return Reply::error(410, "INVITE_USED", "This invitation has already been used.");
-  if (invite->expires_at <= now) return Reply::error(410, "INVITE_EXPIRED", "This invitation has expired.");
-  return std::nullopt;
+Reply info(const RouteDeps& deps, http::Context& ctx) {
+  const auto hash = common::sha256_hex(ctx.param("token"));
+  const auto invitee = deps.storage.query([&](storage::Session& s) { return invitee_of(s, hash, deps.clock.now()); });
+  if (!invitee) return invitee.refusal();
+  http::Json data{{"firstName", invitee->first_name}, {"role", invitee->role}};
+  if (invitee->property_name) data["propertyName"] = *invitee->property_name;
+  return Reply::ok(data);
 }
 
-Reply info(app::Services& svc, http::Context& ctx) {
-  const auto hash = auth::sha256_hex(ctx.param("token"));
-  return svc.storage.query([&](storage::Session& s) -> Reply {
-    const auto invite = s.invites().find(hash);
-    if (auto refusal = unusable(invite, svc.now())) return *refusal;
-    const auto user = s.users().find_by_id(invite->user_id);
-    if (!user) return Reply::not_found("This invitation does not exist.");
-    http::Json data{{"firstName", user->first_name}, {"role", user->role}};
-    if (user->property_id) {
-      if (auto property = s.properties().find(*user->property_id)) data["propertyName"] = property->name;
-    }
-    return Reply::ok(data);
-  });
-}
-
-Reply accept(app::Services& svc, http::Context& ctx) {
-  auto body = http::JsonBody::parse(ctx.raw.body);
+Reply accept(const RouteDeps& deps, http::Context& ctx) {
+  auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto token = body->string("token");
   if (!token) return token.refusal();
@@ -45,38 +32,27 @@ Reply accept(app::Services& svc, http::Context& ctx) {
   if (*password != *confirm) return Reply::bad_request("Passwords do not match ('confirmPassword').");
   if (auto weak = auth::password_policy_error(*password)) return Reply::bad_request(*weak);
 
-  const auto hash = auth::sha256_hex(*token);
+  const auto hash = common::sha256_hex(*token);
   // Refuse before spending the hashing time on a dead invitation.
-  if (auto refusal =
-          unusable(svc.storage.query([&](storage::Session& s) { return s.invites().find(hash); }), svc.now())) {
-    return *refusal;
-  }
-  const auto password_hash = svc.passwords.hash(*password);
+  const auto invite = deps.storage.query([&](storage::Session& s) { return s.invites().find(hash); });
+  if (auto refusal = unusable(invite, deps.clock.now())) return *refusal;
+  const auto password_hash = deps.passwords.hash(*password);
   if (!password_hash) return Reply::internal();
 
-  return svc.storage.change([&](storage::Session& s) -> Reply {
-    const auto invite = s.invites().find(hash);
-    if (auto refusal = unusable(invite, svc.now())) return *refusal;
-    // Conditional, so two accepts of one invitation cannot both succeed.
-    if (!s.invites().consume(hash, svc.now())) {
-      return Reply::error(410, "INVITE_USED", "This invitation has already been used.");
-    }
-    auto user = s.users().find_by_id(invite->user_id);
-    if (!user) return Reply::not_found("This invitation does not exist.");
-    s.users().set_password(user->id, *password_hash, true);
-    user->active = true;
-    const auto pair = svc.tokens.issue(s, *user, svc.now());
-    auto reply = Reply::ok({{"accessToken", pair.access_token}, {"refreshToken", pair.refresh_token}});
-    reply.signed_in_user = user->id;
-    return reply;
-  });
+  const auto accepted = deps.storage.change(
+      [&](storage::Session& s) { return accept_invitation(s, deps.tokens, hash, *password_hash, deps.clock.now()); });
+  if (!accepted) return accepted.refusal();
+  auto reply =
+      Reply::ok({{"accessToken", accepted->tokens.access_token}, {"refreshToken", accepted->tokens.refresh_token}});
+  reply.signed_in_user = accepted->user_id;
+  return reply;
 }
 
 }  // namespace
 
-void add_invite_routes(http::Router& router, app::Services& svc) {
-  router.api("GET", "/invites/{token}", http::kPublic, [&svc](http::Context& ctx) { return info(svc, ctx); });
-  router.api("POST", "/invites/accept", http::kPublic, [&svc](http::Context& ctx) { return accept(svc, ctx); });
+void add_invite_routes(http::Router& router, const RouteDeps& deps) {
+  router.api("GET", "/invites/{token}", http::kPublic, std::bind_front(info, deps));
+  router.api("POST", "/invites/accept", http::kPublic, std::bind_front(accept, deps));
 }
 
 }  // namespace brimhale::invites

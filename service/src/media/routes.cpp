@@ -1,7 +1,6 @@
 #include "media/routes.hpp"
 
-#include <httplib.h>
-
+#include "media/domain.hpp"
 #include "media/image_type.hpp"
 #include "media/media_folder.hpp"
 
@@ -10,13 +9,12 @@ namespace {
 
 using http::Reply;
 
-Reply upload(app::Services& svc, const MediaFolder& folder, http::Context& ctx) {
-  if (!ctx.raw.is_multipart_form_data() || !ctx.raw.has_file("file")) {
-    return Reply::bad_request("The multipart field 'file' is required.");
-  }
-  const auto file = ctx.raw.get_file_value("file");
+Reply upload(const RouteDeps& deps, const MediaFolder& folder, http::Context& ctx) {
+  const auto* uploaded = ctx.request.file("file");
+  if (!uploaded) return Reply::bad_request("The multipart field 'file' is required.");
+  const auto& file = *uploaded;
   if (file.content.empty()) return Reply::bad_request("The uploaded 'file' is empty.");
-  const auto limit = svc.settings.upload_limit;
+  const auto limit = deps.upload_limit;
   if (static_cast<std::int64_t>(file.content.size()) > limit) {
     return Reply::error(413, "PAYLOAD_TOO_LARGE",
                         "The file is too large: at most " + std::to_string(limit) + " bytes are allowed.");
@@ -28,7 +26,7 @@ Reply upload(app::Services& svc, const MediaFolder& folder, http::Context& ctx) 
   const auto name = folder.store(file.content, type->extension);
   if (!name) return Reply::internal();
   try {
-    svc.storage.change([&](storage::Session& s) {
+    deps.storage.change([&](storage::Session& s) {
       s.media().create({*name, std::string(type->content_type), static_cast<std::int64_t>(file.content.size()),
                         ctx.property_id, ctx.caller->user_id});
     });
@@ -36,9 +34,7 @@ Reply upload(app::Services& svc, const MediaFolder& folder, http::Context& ctx) 
     folder.remove(*name);  // no file without its record
     throw;
   }
-  auto base = svc.settings.public_url;
-  if (!base.empty() && base.back() == '/') base.pop_back();
-  return Reply::ok({{"url", base + "/media/" + *name}}, 201);
+  return Reply::ok({{"url", media_url(deps.media_base, *name)}}, 201);
 }
 
 Reply serve(const MediaFolder& folder, http::Context& ctx) {
@@ -51,10 +47,10 @@ Reply serve(const MediaFolder& folder, http::Context& ctx) {
 
 }  // namespace
 
-void add_media_routes(http::Router& router, app::Services& svc) {
-  auto folder = std::make_shared<MediaFolder>(svc.settings.data_dir / "media");
+void add_media_routes(http::Router& router, const RouteDeps& deps) {
+  auto folder = std::make_shared<MediaFolder>(deps.folder);
   router.api("POST", "/admin/media/upload", http::requires_role(http::Capability::Operate, http::Scope::Property),
-             [&svc, folder](http::Context& ctx) { return upload(svc, *folder, ctx); });
+             [deps, folder](http::Context& ctx) { return upload(deps, *folder, ctx); });
   router.raw("GET", "/media/{name}", http::kPublic, [folder](http::Context& ctx) { return serve(*folder, ctx); });
 }
 

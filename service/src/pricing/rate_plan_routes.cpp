@@ -1,8 +1,8 @@
-#include <httplib.h>
+#include <functional>
 
-#include "auth/crypto.hpp"
 #include "http/json_body.hpp"
 #include "http/json_fields.hpp"
+#include "pricing/domain.hpp"
 #include "pricing/json.hpp"
 #include "pricing/routes.hpp"
 #include "pricing/validation.hpp"
@@ -16,64 +16,51 @@ using storage::Session;
 
 const auto kOperate = http::requires_role(http::Capability::Operate, http::Scope::Property);
 
-Reply no_such_plan() {
-  return Reply::not_found("This rate plan does not exist.");
-}
-
-Reply list(app::Services& svc, http::Context& ctx) {
+Reply list(storage::Storage& storage, http::Context& ctx) {
   std::optional<std::string> type;
   if (auto t = ctx.query("roomTypeId"); t && !t->empty()) type = *t;
-  const auto plans = svc.storage.query([&](Session& s) { return s.rate_plans().list(ctx.property_id, type); });
+  const auto plans = storage.query([&](Session& s) { return list_plans(s, ctx.property_id, type); });
   auto data = Json::array();
   for (const auto& p : plans) data.push_back(to_json(p));
   return Reply::ok(std::move(data));
 }
 
-Reply create(app::Services& svc, http::Context& ctx) {
-  auto body = http::JsonBody::parse(ctx.raw.body);
+Reply create(storage::Storage& storage, http::Context& ctx) {
+  auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto plan = read_new_plan(body->json());
   if (!plan) return plan.refusal();
-  plan->id = auth::random_uuid();
   plan->property_id = ctx.property_id;
-  return svc.storage.change([&](Session& s) -> Reply {
-    if (!s.room_types().find(ctx.property_id, plan->room_type_id)) {
-      return Reply::bad_request("The field 'roomTypeId' must name a room type of this property.");
-    }
-    if (plan->cancellation_policy_id &&
-        !s.cancellation_policies().find(ctx.property_id, *plan->cancellation_policy_id)) {
-      return Reply::bad_request("The field 'cancellationPolicyId' must name a cancellation policy of this property.");
-    }
-    s.rate_plans().create(*plan);
-    return Reply::ok(to_json(*plan), 201);
-  });
+  const auto created = storage.change([&](Session& s) { return create_plan(s, std::move(*plan)); });
+  if (!created) return created.refusal();
+  return Reply::ok(to_json(*created), 201);
 }
 
-// Only switching a plan on or off; its other fields are set at creation.
-Reply update(app::Services& svc, http::Context& ctx) {
-  auto body = http::JsonBody::parse(ctx.raw.body);
+Reply update(storage::Storage& storage, http::Context& ctx) {
+  auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto active = http::boolean(body->json(), "isActive");
   if (!active) return active.refusal();
-  return svc.storage.change([&](Session& s) -> Reply {
-    if (!s.rate_plans().set_active(ctx.property_id, ctx.param("id"), *active)) return no_such_plan();
-    return Reply::ok(to_json(*s.rate_plans().find(ctx.property_id, ctx.param("id"))));
-  });
+  const auto plan =
+      storage.change([&](Session& s) { return set_plan_active(s, ctx.property_id, ctx.param("id"), *active); });
+  if (!plan) return plan.refusal();
+  return Reply::ok(to_json(*plan));
 }
 
-Reply remove(app::Services& svc, http::Context& ctx) {
-  const bool removed =
-      svc.storage.change([&](Session& s) { return s.rate_plans().remove(ctx.property_id, ctx.param("id")); });
-  return removed ? Reply::ok({{"id", ctx.param("id")}}) : no_such_plan();
+Reply remove(storage::Storage& storage, http::Context& ctx) {
+  const auto removed = storage.change([&](Session& s) { return remove_plan(s, ctx.property_id, ctx.param("id")); });
+  if (!removed) return removed.refusal();
+  return Reply::ok({{"id", *removed}});
 }
 
 }  // namespace
 
-void add_rate_plan_routes(http::Router& router, app::Services& svc) {
-  router.api("GET", "/admin/rate-plans", kOperate, [&svc](http::Context& ctx) { return list(svc, ctx); });
-  router.api("POST", "/admin/rate-plans", kOperate, [&svc](http::Context& ctx) { return create(svc, ctx); });
-  router.api("PATCH", "/admin/rate-plans/{id}", kOperate, [&svc](http::Context& ctx) { return update(svc, ctx); });
-  router.api("DELETE", "/admin/rate-plans/{id}", kOperate, [&svc](http::Context& ctx) { return remove(svc, ctx); });
+void add_rate_plan_routes(http::Router& router, storage::Storage& storage) {
+  using std::bind_front;
+  router.api("GET", "/admin/rate-plans", kOperate, bind_front(list, std::ref(storage)));
+  router.api("POST", "/admin/rate-plans", kOperate, bind_front(create, std::ref(storage)));
+  router.api("PATCH", "/admin/rate-plans/{id}", kOperate, bind_front(update, std::ref(storage)));
+  router.api("DELETE", "/admin/rate-plans/{id}", kOperate, bind_front(remove, std::ref(storage)));
 }
 
 }  // namespace brimhale::pricing

@@ -7,7 +7,6 @@ namespace {
 
 using http::Checked;
 using http::Json;
-using http::Reply;
 
 constexpr std::int64_t kMaxPrice = 1'000'000'000'00;  // hundredths
 constexpr std::int64_t kHundredPercent = 100'00;      // hundredths
@@ -17,10 +16,10 @@ constexpr std::int64_t kMaxHoursBefore = kMaxDaysBefore * 24;
 
 Checked<storage::RefundTier> read_tier(const Json& tier, size_t position) {
   const auto name = "Tier " + std::to_string(position);
-  if (!tier.is_object()) return Reply::bad_request(name + " must be an object.");
+  if (!tier.is_object()) return domain::invalid(name + " must be an object.");
   const bool days = http::present(tier, "days_before");
   const bool hours = http::present(tier, "hours_before");
-  if (days == hours) return Reply::bad_request(name + " must give exactly one of 'days_before' or 'hours_before'.");
+  if (days == hours) return domain::invalid(name + " must give exactly one of 'days_before' or 'hours_before'.");
   storage::RefundTier out;
   out.unit = days ? storage::RefundTier::Unit::Days : storage::RefundTier::Unit::Hours;
   const auto key = days ? "days_before" : "hours_before";
@@ -58,7 +57,7 @@ Checked<storage::RatePlan> read_new_plan(const Json& body) {
   plan.valid_to = *to;
   // Both are YYYY-MM-DD, so text order is date order.
   if (plan.valid_to < plan.valid_from) {
-    return Reply::bad_request("The field 'validTo' must not be before 'validFrom'.");
+    return domain::invalid("The field 'validTo' must not be before 'validFrom'.");
   }
   return plan;
 }
@@ -78,9 +77,9 @@ Checked<storage::CancellationPolicy> read_new_policy(const Json& body) {
   }
   if (http::present(body, "tiers")) {
     const auto& tiers = body.at("tiers");
-    if (!tiers.is_array()) return Reply::bad_request("The field 'tiers' must be a list.");
+    if (!tiers.is_array()) return domain::invalid("The field 'tiers' must be a list.");
     if (tiers.size() > kMaxTiers) {
-      return Reply::bad_request("The field 'tiers' may hold at most " + std::to_string(kMaxTiers) + " tiers.");
+      return domain::invalid("The field 'tiers' may hold at most " + std::to_string(kMaxTiers) + " tiers.");
     }
     for (size_t i = 0; i < tiers.size(); ++i) {
       auto tier = read_tier(tiers[i], i + 1);

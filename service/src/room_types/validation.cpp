@@ -10,7 +10,6 @@ namespace {
 
 using http::Checked;
 using http::Json;
-using http::Reply;
 
 constexpr std::array<std::string_view, 6> kBedTypes{"single", "twin", "double", "queen", "king", "bunk"};
 constexpr size_t kMaxAmenities = 50;
@@ -25,7 +24,7 @@ Checked<std::optional<std::string>> bed_type(const Json& body) {
   for (const auto b : kBedTypes) {
     if (**value == b) return value;
   }
-  return Reply::bad_request("The field 'bedType' must be one of single, twin, double, queen, king or bunk.");
+  return domain::invalid("The field 'bedType' must be one of single, twin, double, queen, king or bunk.");
 }
 
 Checked<std::optional<storage::RoomTypeAttributes>> attributes(const Json& body) {
@@ -33,17 +32,17 @@ Checked<std::optional<storage::RoomTypeAttributes>> attributes(const Json& body)
   if (!http::present(body, "attributes")) return Out();
   const auto& a = body.at("attributes");
   if (!a.is_object())
-    return Reply::bad_request("The field 'attributes' must be an object with 'tagline' and 'amenities'.");
+    return domain::invalid("The field 'attributes' must be an object with 'tagline' and 'amenities'.");
   storage::RoomTypeAttributes out;
   auto tagline = http::optional_text(a, "tagline", 200, "The field 'attributes.tagline'");
   if (!tagline) return tagline.refusal();
   out.tagline = tagline->value_or("");
   if (http::present(a, "amenities")) {
     const auto& list = a.at("amenities");
-    if (!list.is_array()) return Reply::bad_request("The field 'attributes.amenities' must be a list of texts.");
+    if (!list.is_array()) return domain::invalid("The field 'attributes.amenities' must be a list of texts.");
     if (list.size() > kMaxAmenities) {
-      return Reply::bad_request("The field 'attributes.amenities' may hold at most " + std::to_string(kMaxAmenities) +
-                                " amenities.");
+      return domain::invalid("The field 'attributes.amenities' may hold at most " + std::to_string(kMaxAmenities) +
+                             " amenities.");
     }
     for (size_t i = 0; i < list.size(); ++i) {
       const Json item{{"amenity", list[i]}};
@@ -77,7 +76,7 @@ Checked<storage::RoomType> apply_body(const Json& body, storage::RoomType type, 
     auto slug = http::required_text(body, "slug", 100);
     if (!slug) return slug.refusal();
     if (!is_slug(*slug)) {
-      return Reply::bad_request(
+      return domain::invalid(
           "The field 'slug' must be lower-case letters and digits joined by single hyphens, like \"deluxe-room\".");
     }
     type.slug = *slug;

@@ -1,9 +1,9 @@
 #include "rooms/routes.hpp"
 
-#include <httplib.h>
+#include <functional>
 
-#include "auth/crypto.hpp"
 #include "http/json_body.hpp"
+#include "rooms/domain.hpp"
 #include "rooms/validation.hpp"
 
 namespace brimhale::rooms {
@@ -15,10 +15,6 @@ using storage::Session;
 
 const auto kOperate = http::requires_role(http::Capability::Operate, http::Scope::Property);
 
-Reply no_such_room() {
-  return Reply::not_found("This room does not exist.");
-}
-
 Json to_json(const storage::Room& r) {
   return {{"id", r.id},
           {"roomTypeId", r.room_type_id},
@@ -27,7 +23,7 @@ Json to_json(const storage::Room& r) {
           {"status", r.status}};
 }
 
-Reply list(app::Services& svc, http::Context& ctx) {
+Reply list(storage::Storage& storage, http::Context& ctx) {
   storage::RoomFilter filter;
   if (auto type = ctx.query("roomTypeId"); type && !type->empty()) filter.room_type_id = *type;
   if (auto status = ctx.query("status"); status && !status->empty()) {
@@ -36,56 +32,48 @@ Reply list(app::Services& svc, http::Context& ctx) {
     }
     filter.status = *status;
   }
-  const auto rooms = svc.storage.query([&](Session& s) { return s.rooms().list(ctx.property_id, filter); });
+  const auto rooms = storage.query([&](Session& s) { return list_rooms(s, ctx.property_id, filter); });
   auto data = Json::array();
   for (const auto& r : rooms) data.push_back(to_json(r));
   return Reply::ok(std::move(data));
 }
 
-Reply create(app::Services& svc, http::Context& ctx) {
-  auto body = http::JsonBody::parse(ctx.raw.body);
+Reply create(storage::Storage& storage, http::Context& ctx) {
+  auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto room = read_new_room(body->json());
   if (!room) return room.refusal();
-  room->id = auth::random_uuid();
   room->property_id = ctx.property_id;
-  return svc.storage.change([&](Session& s) -> Reply {
-    if (!s.room_types().find(ctx.property_id, room->room_type_id)) {
-      return Reply::bad_request("The field 'roomTypeId' must name a room type of this property.");
-    }
-    if (s.rooms().number_taken(ctx.property_id, room->room_number)) {
-      return Reply::conflict("Room number \"" + room->room_number + "\" already exists in this property.");
-    }
-    s.rooms().create(*room);
-    return Reply::ok(to_json(*room), 201);
-  });
+  const auto created = storage.change([&](Session& s) { return create_room(s, std::move(*room)); });
+  if (!created) return created.refusal();
+  return Reply::ok(to_json(*created), 201);
 }
 
-Reply update_status(app::Services& svc, http::Context& ctx) {
-  auto body = http::JsonBody::parse(ctx.raw.body);
+Reply update_status(storage::Storage& storage, http::Context& ctx) {
+  auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
   auto status = read_status(body->json());
   if (!status) return status.refusal();
-  return svc.storage.change([&](Session& s) -> Reply {
-    if (!s.rooms().set_status(ctx.property_id, ctx.param("id"), *status)) return no_such_room();
-    return Reply::ok(to_json(*s.rooms().find(ctx.property_id, ctx.param("id"))));
-  });
+  const auto room =
+      storage.change([&](Session& s) { return set_room_status(s, ctx.property_id, ctx.param("id"), *status); });
+  if (!room) return room.refusal();
+  return Reply::ok(to_json(*room));
 }
 
-Reply remove(app::Services& svc, http::Context& ctx) {
-  const bool removed =
-      svc.storage.change([&](Session& s) { return s.rooms().remove(ctx.property_id, ctx.param("id")); });
-  return removed ? Reply::ok({{"id", ctx.param("id")}}) : no_such_room();
+Reply remove(storage::Storage& storage, http::Context& ctx) {
+  const auto removed = storage.change([&](Session& s) { return remove_room(s, ctx.property_id, ctx.param("id")); });
+  if (!removed) return removed.refusal();
+  return Reply::ok({{"id", *removed}});
 }
 
 }  // namespace
 
-void add_room_routes(http::Router& router, app::Services& svc) {
-  router.api("GET", "/admin/rooms", kOperate, [&svc](http::Context& ctx) { return list(svc, ctx); });
-  router.api("POST", "/admin/rooms", kOperate, [&svc](http::Context& ctx) { return create(svc, ctx); });
-  router.api("PATCH", "/admin/rooms/{id}/status", kOperate,
-             [&svc](http::Context& ctx) { return update_status(svc, ctx); });
-  router.api("DELETE", "/admin/rooms/{id}", kOperate, [&svc](http::Context& ctx) { return remove(svc, ctx); });
+void add_room_routes(http::Router& router, storage::Storage& storage) {
+  using std::bind_front;
+  router.api("GET", "/admin/rooms", kOperate, bind_front(list, std::ref(storage)));
+  router.api("POST", "/admin/rooms", kOperate, bind_front(create, std::ref(storage)));
+  router.api("PATCH", "/admin/rooms/{id}/status", kOperate, bind_front(update_status, std::ref(storage)));
+  router.api("DELETE", "/admin/rooms/{id}", kOperate, bind_front(remove, std::ref(storage)));
 }
 
 }  // namespace brimhale::rooms

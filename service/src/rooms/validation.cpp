@@ -21,7 +21,7 @@ http::Checked<std::string> read_status(const http::Json& body) {
   auto status = http::required_text(body, "status", 20);
   if (!status) return status;
   if (!is_room_status(*status)) {
-    return http::Reply::bad_request("The field 'status' must be one of active, maintenance or out_of_service.");
+    return domain::invalid("The field 'status' must be one of active, maintenance or out_of_service.");
   }
   return status;
 }

@@ -61,9 +61,9 @@ class RoomTypeRepository {
   virtual std::vector<RoomType> list(const std::string& property_id, std::int64_t offset, std::int64_t limit) = 0;
   virtual std::int64_t count(const std::string& property_id) = 0;
   virtual std::optional<RoomType> find(const std::string& property_id, const std::string& id) = 0;
-  // The id of the type that holds `slug`, if any.
+  // The id of the type that holds `slug` (compared exactly), if any.
   virtual std::optional<std::string> find_slug(const std::string& property_id, const std::string& slug) = 0;
-  // Throws Error{Conflict} when the slug is taken.
+  // Throws Error{Conflict} when the slug is taken in the property.
   virtual void create(const RoomType& type) = 0;
   // Writes every field but the id, the property, the currency and the images.
   virtual void update(const RoomType& type) = 0;
@@ -81,9 +81,11 @@ class RoomRepository {
   // In the order they were created.
   virtual std::vector<Room> list(const std::string& property_id, const RoomFilter& filter) = 0;
   virtual std::optional<Room> find(const std::string& property_id, const std::string& id) = 0;
-  // Room numbers compare without regard to letter case.
+  // Room numbers compare without regard to (ASCII) letter case: "12a" is
+  // taken once "12A" exists.
   virtual bool number_taken(const std::string& property_id, const std::string& room_number) = 0;
-  // Throws Error{Conflict} when the number is taken.
+  // Throws Error{Conflict} when the number is taken, letter case aside, or
+  // the room type does not exist.
   virtual void create(const Room& room) = 0;
   // False when the property holds no such room.
   virtual bool set_status(const std::string& property_id, const std::string& id, const std::string& status) = 0;

@@ -44,6 +44,7 @@ class RatePlanRepository {
   virtual std::vector<RatePlan> list(const std::string& property_id,
                                      const std::optional<std::string>& room_type_id) = 0;
   virtual std::optional<RatePlan> find(const std::string& property_id, const std::string& id) = 0;
+  // Throws Error{Conflict} when the room type or the policy does not exist.
   virtual void create(const RatePlan& plan) = 0;
   // False when the property holds no such plan.
   virtual bool set_active(const std::string& property_id, const std::string& id, bool active) = 0;
@@ -62,7 +63,8 @@ class CancellationPolicyRepository {
   // Throws Error{Conflict} when it would make a second default.
   virtual void create(const CancellationPolicy& policy) = 0;
   virtual void clear_default(const std::string& property_id) = 0;
-  // False when the property holds no such policy.
+  // False when the property holds no such policy; throws Error{Conflict}
+  // when another policy of the property is still its default.
   virtual bool mark_default(const std::string& property_id, const std::string& id) = 0;
   virtual bool remove(const std::string& property_id, const std::string& id) = 0;
 };

@@ -13,12 +13,22 @@
 
 namespace brimhale::storage {
 
-// The repositories one unit of work sees. A server database backend fills
-// these same interfaces; callers never see SQL.
+// The repositories one unit of work sees. Every backend fills these same
+// interfaces (callers never see SQL) and keeps the same contract, which
+// tests/storage_contract_test.cpp holds any backend to:
+// - Lists come in the order the records were created, unless a call says
+//   otherwise; a page (offset, limit) is a slice of that order.
+// - Texts compare exactly, letter case included, except where a call says
+//   otherwise (room numbers).
+// - A write that breaks a uniqueness or reference rule throws
+//   Error{Conflict}; any other backend failure throws Error{Failure}. Such a
+//   throw inside `write` rolls the whole unit of work back.
+// - Calls that name a property never see another property's records.
 class PropertyRepository {
  public:
   virtual ~PropertyRepository() = default;
   virtual std::optional<Property> find(const std::string& id) = 0;
+  // In the order they were created.
   virtual std::vector<Property> list() = 0;
 };
 
@@ -26,6 +36,7 @@ class UserRepository {
  public:
   virtual ~UserRepository() = default;
   virtual std::optional<User> find_by_id(const std::string& id) = 0;
+  // Exact match: callers pass the e-mail lower-cased, as it is stored.
   virtual std::optional<User> find_by_email(const std::string& email) = 0;
   virtual bool any_with_role(const std::string& role) = 0;
   // Throws Error{Conflict} when the e-mail is taken.
@@ -42,7 +53,8 @@ class RefreshTokenRepository {
   // two concurrent renewals cannot both win.
   virtual bool mark_used(const std::string& token_hash, UnixTime now) = 0;
   virtual void revoke_family(const std::string& family_id, UnixTime now) = 0;
-  // Expired tokens are refused anyway; dropping them keeps the table small.
+  // Drops tokens whose expiry is at or before `now`: they are refused
+  // anyway, and dropping them keeps the table small.
   virtual void delete_expired(UnixTime now) = 0;
 };
 
@@ -51,7 +63,8 @@ class InviteRepository {
   virtual ~InviteRepository() = default;
   virtual void create(const Invite& invite) = 0;
   virtual std::optional<Invite> find(const std::string& token_hash) = 0;
-  // Consumes an unused, unexpired invitation; false otherwise.
+  // Consumes an unused invitation whose expiry is after `now`; false
+  // otherwise, so two concurrent accepts cannot both win.
   virtual bool consume(const std::string& token_hash, UnixTime now) = 0;
 };
 

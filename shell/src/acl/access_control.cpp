@@ -5,19 +5,19 @@
 namespace brimhale {
 namespace {
 
-bool grant_matches(const CapabilityGrant& grant, std::string_view windowLabel, std::string_view webviewLabel) {
+bool grant_matches(const CapabilityGrant& grant, std::string_view window_label, std::string_view webview_label) {
   const auto any = [](const std::vector<std::string>& patterns, std::string_view label) {
     return std::any_of(patterns.begin(), patterns.end(), [&](const std::string& p) { return label_matches(p, label); });
   };
-  return any(grant.windowPatterns, windowLabel) || any(grant.webviewPatterns, webviewLabel);
+  return any(grant.window_patterns, window_label) || any(grant.webview_patterns, webview_label);
 }
 
-std::vector<CapabilityGrant> matching(const GrantTable& table, const CommandKey& key, std::string_view windowLabel,
-                                      std::string_view webviewLabel) {
+std::vector<CapabilityGrant> matching(const GrantTable& table, const CommandKey& key, std::string_view window_label,
+                                      std::string_view webview_label) {
   std::vector<CapabilityGrant> found;
   if (const auto it = table.find(key); it != table.end()) {
     for (const auto& grant : it->second) {
-      if (grant_matches(grant, windowLabel, webviewLabel)) found.push_back(grant);
+      if (grant_matches(grant, window_label, webview_label)) found.push_back(grant);
     }
   }
   return found;
@@ -27,17 +27,17 @@ std::vector<CapabilityGrant> matching(const GrantTable& table, const CommandKey&
 
 bool label_matches(std::string_view pattern, std::string_view label) {
   // Iterative glob with one backtrack point for the last "*".
-  std::size_t p = 0, l = 0, starP = std::string_view::npos, starL = 0;
+  std::size_t p = 0, l = 0, star_p = std::string_view::npos, star_l = 0;
   while (l < label.size()) {
     if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == label[l])) {
       ++p;
       ++l;
     } else if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starL = l;
-    } else if (starP != std::string_view::npos) {
-      p = starP + 1;
-      l = ++starL;
+      star_p = p++;
+      star_l = l;
+    } else if (star_p != std::string_view::npos) {
+      p = star_p + 1;
+      l = ++star_l;
     } else {
       return false;
     }
@@ -47,10 +47,10 @@ bool label_matches(std::string_view pattern, std::string_view label) {
 }
 
 std::optional<std::vector<CapabilityGrant>> AccessControlData::resolve(const CommandKey& key,
-                                                                       std::string_view windowLabel,
-                                                                       std::string_view webviewLabel) const {
-  if (!matching(denyTable, key, windowLabel, webviewLabel).empty()) return std::nullopt;
-  auto grants = matching(grantTable, key, windowLabel, webviewLabel);
+                                                                       std::string_view window_label,
+                                                                       std::string_view webview_label) const {
+  if (!matching(deny_table, key, window_label, webview_label).empty()) return std::nullopt;
+  auto grants = matching(grant_table, key, window_label, webview_label);
   if (grants.empty()) return std::nullopt;
   return grants;
 }

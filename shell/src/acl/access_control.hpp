@@ -16,7 +16,7 @@ namespace brimhale {
 struct ExecutionContext {
   enum class Kind { Local, Remote };
   Kind kind = Kind::Local;
-  std::string urlPattern;  // only for Remote
+  std::string url_pattern;  // only for Remote
 
   static ExecutionContext local() { return {}; }
   static ExecutionContext remote(std::string url) { return {Kind::Remote, std::move(url)}; }
@@ -33,9 +33,9 @@ struct CommandKey {
 // One grant of one command to windows or webviews whose labels match.
 struct CapabilityGrant {
   ExecutionContext context;
-  std::vector<std::string> windowPatterns;
-  std::vector<std::string> webviewPatterns;
-  std::optional<std::uint64_t> scopeId;
+  std::vector<std::string> window_patterns;
+  std::vector<std::string> webview_patterns;
+  std::optional<std::uint64_t> scope_id;
   bool operator==(const CapabilityGrant&) const = default;
 };
 
@@ -66,26 +66,26 @@ struct PermissionSet {
 // The permissions of one command group.
 struct PermissionManifest {
   std::string name;
-  std::optional<PermissionSet> defaultSet;
+  std::optional<PermissionSet> default_set;
   std::map<std::string, Permission> permissions;
-  std::map<std::string, PermissionSet> permissionSets;
-  std::optional<nlohmann::json> globalScopeSchema;
+  std::map<std::string, PermissionSet> permission_sets;
+  std::optional<nlohmann::json> global_scope_schema;
 };
 
 using GrantTable = std::map<CommandKey, std::vector<CapabilityGrant>>;
 
 struct AccessControlData {
   std::map<std::string, PermissionManifest> manifests;
-  GrantTable grantTable;
-  GrantTable denyTable;
-  std::map<std::uint64_t, nlohmann::json> commandScopes;
-  std::map<std::string, nlohmann::json> globalScopes;
-  bool hasAppCommands = false;
+  GrantTable grant_table;
+  GrantTable deny_table;
+  std::map<std::uint64_t, nlohmann::json> command_scopes;
+  std::map<std::string, nlohmann::json> global_scopes;
+  bool has_app_commands = false;
 
   // The grants of `key` that match the caller's window or webview label, or
   // nothing when the command is refused (denied, or no grant matches).
-  std::optional<std::vector<CapabilityGrant>> resolve(const CommandKey& key, std::string_view windowLabel,
-                                                      std::string_view webviewLabel) const;
+  std::optional<std::vector<CapabilityGrant>> resolve(const CommandKey& key, std::string_view window_label,
+                                                      std::string_view webview_label) const;
 };
 
 // Wildcard match of a window or webview label: "*" any run, "?" one character.

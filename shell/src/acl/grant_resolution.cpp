@@ -1,6 +1,6 @@
 #include "acl/grant_resolution.hpp"
 
-#include "context/json_reader.hpp"
+#include "core/json_reader.hpp"
 
 #include <algorithm>
 #include <set>
@@ -24,40 +24,40 @@ struct Expander {
   std::vector<std::string> open;           // sets being expanded, to catch cycles
   std::vector<std::string> owners;         // manifest name of each reached permission
 
-  void expand(const std::string& reference, const std::string& currentManifest) {
-    std::string manifestName = currentManifest;
+  void expand(const std::string& reference, const std::string& current_manifest) {
+    std::string manifest_name = current_manifest;
     std::string item = reference;
     if (const auto colon = reference.rfind(':'); colon != std::string::npos) {
-      manifestName = reference.substr(0, colon);
+      manifest_name = reference.substr(0, colon);
       item = reference.substr(colon + 1);
     }
-    const auto m = manifests.find(manifestName);
-    if (m == manifests.end()) fail("permission " + reference, "no manifest named " + manifestName);
+    const auto m = manifests.find(manifest_name);
+    if (m == manifests.end()) fail("permission " + reference, "no manifest named " + manifest_name);
     const PermissionManifest& manifest = m->second;
 
     const PermissionSet* set = nullptr;
-    if (item == "default" && manifest.defaultSet) set = &*manifest.defaultSet;
-    if (const auto s = manifest.permissionSets.find(item); s != manifest.permissionSets.end()) set = &s->second;
+    if (item == "default" && manifest.default_set) set = &*manifest.default_set;
+    if (const auto s = manifest.permission_sets.find(item); s != manifest.permission_sets.end()) set = &s->second;
     if (set) {
-      const std::string qualified = manifestName + ":" + item;
+      const std::string qualified = manifest_name + ":" + item;
       if (std::find(open.begin(), open.end(), qualified) != open.end()) {
         fail("permission set " + qualified, "contains itself");
       }
       open.push_back(qualified);
-      for (const auto& entry : set->permissions) expand(entry, manifestName);
+      for (const auto& entry : set->permissions) expand(entry, manifest_name);
       open.pop_back();
       return;
     }
     const auto p = manifest.permissions.find(item);
-    if (p == manifest.permissions.end()) fail("permission " + reference, "not found in " + manifestName);
+    if (p == manifest.permissions.end()) fail("permission " + reference, "not found in " + manifest_name);
     reached.push_back(&p->second);
-    owners.push_back(manifestName);
+    owners.push_back(manifest_name);
   }
 };
 
 nlohmann::json context_to_json(const ExecutionContext& context) {
   if (context.kind == ExecutionContext::Kind::Local) return "local";
-  return nlohmann::json{{"remote", context.urlPattern}};
+  return nlohmann::json{{"remote", context.url_pattern}};
 }
 
 ExecutionContext context_from_json(const nlohmann::json& j, const std::string& where) {
@@ -71,8 +71,8 @@ ExecutionContext context_from_json(const nlohmann::json& j, const std::string& w
 
 }  // namespace
 
-std::string command_key_name(std::string_view manifestName, std::string_view command) {
-  std::string_view group = manifestName;
+std::string command_key_name(std::string_view manifest_name, std::string_view command) {
+  std::string_view group = manifest_name;
   if (group.starts_with("core:")) group.remove_prefix(5);
   return "plugin:" + std::string(group) + "|" + std::string(command);
 }
@@ -101,24 +101,24 @@ PermissionManifest manifest_from_source(const nlohmann::json& source) {
       fail("manifest " + manifest.name, "default set names unknown permission " + entry);
     }
   }
-  manifest.defaultSet = PermissionSet{"default", "", defaults};
+  manifest.default_set = PermissionSet{"default", "", defaults};
   return manifest;
 }
 
 Capability capability_from_source(const nlohmann::json& source) {
   Capability c;
   bool local = true;
-  std::vector<std::string> remoteUrls;
+  std::vector<std::string> remote_urls;
   ObjectReader r(source, "capability");
   r.required("identifier", c.identifier);
   r.optional("windows", c.windows);
   r.optional("webviews", c.webviews);
   r.optional("local", local);
-  r.optional("remoteUrls", remoteUrls);
+  r.optional("remoteUrls", remote_urls);
   r.required("permissions", c.permissions);
   r.finish();
   if (local) c.contexts.push_back(ExecutionContext::local());
-  for (auto& url : remoteUrls) c.contexts.push_back(ExecutionContext::remote(url));
+  for (auto& url : remote_urls) c.contexts.push_back(ExecutionContext::remote(url));
   if (c.contexts.empty()) fail("capability " + c.identifier, "applies to no context");
   if (c.windows.empty() && c.webviews.empty()) fail("capability " + c.identifier, "names no window or webview");
   return c;
@@ -157,9 +157,9 @@ nlohmann::json grant_table_to_json(const GrantTable& table) {
     auto list = nlohmann::json::array();
     for (const auto& grant : grants) {
       nlohmann::json g{{"context", context_to_json(grant.context)},
-                       {"windows", grant.windowPatterns},
-                       {"webviews", grant.webviewPatterns}};
-      if (grant.scopeId) g["scopeId"] = *grant.scopeId;
+                       {"windows", grant.window_patterns},
+                       {"webviews", grant.webview_patterns}};
+      if (grant.scope_id) g["scopeId"] = *grant.scope_id;
       list.push_back(std::move(g));
     }
     out.push_back({{"name", key.name}, {"context", context_to_json(key.context)}, {"grants", std::move(list)}});
@@ -183,9 +183,9 @@ GrantTable grant_table_from_json(const nlohmann::json& json) {
       ObjectReader gr(g, "grant of " + key.name);
       CapabilityGrant grant;
       grant.context = context_from_json(gr.raw("context") ? *gr.raw("context") : nlohmann::json(), gr.field("context"));
-      gr.required("windows", grant.windowPatterns);
-      gr.required("webviews", grant.webviewPatterns);
-      gr.optional("scopeId", grant.scopeId);
+      gr.required("windows", grant.window_patterns);
+      gr.required("webviews", grant.webview_patterns);
+      gr.optional("scopeId", grant.scope_id);
       gr.finish();
       list.push_back(std::move(grant));
     }

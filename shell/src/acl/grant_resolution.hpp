@@ -12,7 +12,7 @@
 namespace brimhale {
 
 // "plugin:<group>|<command>" for a manifest name ("core:window" -> "window").
-std::string command_key_name(std::string_view manifestName, std::string_view command);
+std::string command_key_name(std::string_view manifest_name, std::string_view command);
 
 // {"name", "commands": [...], "default": [...]} -> a manifest with one allow-
 // and one deny- permission per command. Throws ConfigError.

@@ -16,7 +16,7 @@ namespace brimhale::app {
 // A page of our assets is opened at its address: the start page
 // "index.html" at "/", as the console's router expects; the scheme serves
 // index.html for a path ending in "/".
-std::string startUrl(const WindowUrl& url) {
+std::string start_url(const WindowUrl& url) {
   if (url.kind == WindowUrl::Kind::External) return url.value;
   std::string path = url.value;
   if (!path.starts_with('/')) path.insert(path.begin(), '/');
@@ -31,7 +31,7 @@ std::uint32_t pixels(double logical) {
   return static_cast<std::uint32_t>(std::max(1.0, logical));
 }
 
-platform::WindowOptions windowOptions(const MainWindowConfig& config, const DefaultWindowIcon& icon) {
+platform::WindowOptions window_options(const MainWindowConfig& config, const DefaultWindowIcon& icon) {
   platform::WindowOptions options;
   options.label = config.label;
   options.title = config.title;
@@ -52,69 +52,70 @@ platform::WindowOptions windowOptions(const MainWindowConfig& config, const Defa
 }  // namespace
 
 Application::Application(GeneratedContext context, bridge::BridgeKey key, std::vector<std::unique_ptr<Plugin>> plugins,
-                         SetupHook setup, PlatformFactory createPlatform)
+                         SetupHook setup, PlatformFactory create_platform)
     : context_(std::move(context)),
       key_(key),
       pending_(std::move(plugins)),
       setup_(std::move(setup)),
-      createPlatform_(std::move(createPlatform)) {}
+      create_platform_(std::move(create_platform)) {}
 
 Application::~Application() = default;
 
-Status Application::startPlatform() {
-  auto created = createPlatform_();
+Status Application::start_platform() {
+  auto created = create_platform_();
   if (!created) return Failure{created.error()};
   platform_ = created.take();
 
-  for (auto& group : coreGroups()) store_.add(std::move(group));
-  store_.add(channelGroup());
+  for (auto& group : core_groups()) store_.add(std::move(group));
+  store_.add(channel_group());
   for (auto& plugin : pending_) store_.add(std::move(plugin));
   pending_.clear();
-  if (auto started = store_.initializeAll({context_, *platform_, resources_}); !started) return started;
+  if (auto started = store_.initialize_all({context_, *platform_, resources_}); !started) return started;
 
-  context_.assetTable->prepare();
-  const AssetSource& assets = *context_.assetTable;
-  platform_->registerScheme(std::string(kScheme), [&assets](std::string_view path) {
+  context_.asset_table->prepare();
+  const AssetSource& assets = *context_.asset_table;
+  platform_->register_scheme(std::string(kScheme), [&assets](std::string_view path) {
     auto answer = respond_to_asset_path(assets, path);
     if (!answer) return std::optional<platform::SchemeResponse>();
     return std::optional<platform::SchemeResponse>(
-        platform::SchemeResponse{std::move(answer->body), std::move(answer->contentType)});
+        platform::SchemeResponse{std::move(answer->body), std::move(answer->content_type)});
   });
   return success();
 }
 
-void Application::openWindows() {
-  const auto storage = storagePathsFor(context_.appConfig.appIdentifier);
-  for (const auto& config : context_.appConfig.shellSettings.windowList) {
+void Application::open_windows() {
+  const auto storage = storage_paths_for(context_.app_config.app_identifier);
+  for (const auto& config : context_.app_config.shell_settings.window_list) {
     if (!config.create) continue;
     auto& bridge = bridges_.emplace_back(std::make_unique<bridge::Bridge>(
-        key_, context_.accessControl, store_, *platform_, bridge::BridgeSettings{std::string(kOrigin), config.label}));
+        key_, context_.access_control, store_, *platform_, bridge::BridgeSettings{std::string(kOrigin), config.label}));
     platform::WebViewOptions webview{
         .scheme = std::string(kScheme),
-        .startUrl = startUrl(config.url),
-        .pageScript =
-            bridge::pageScript(key_.hex(), kChannelName, context_.appConfig.shellSettings.securitySettings.pattern),
-        .pageScriptOrigin = std::string(kOrigin),
-        .channelName = std::string(kChannelName),
-        .dataDirectory = storage.data.string(),
-        .cacheDirectory = storage.cache.string()};
-    auto opened = platform_->openWindow(windowOptions(config, context_.defaultWindowIcon), webview, bridge->handler());
-    if (!opened) platform::failAndExit(std::string(kWindowSetupError) + opened.error());
+        .start_url = start_url(config.url),
+        .page_script = bridge::page_script(key_.hex(), platform_->channel_script(kChannelName),
+                                           context_.app_config.shell_settings.security_settings.pattern),
+        .page_script_origin = std::string(kOrigin),
+        .channel_name = std::string(kChannelName),
+        .data_directory = storage.data.string(),
+        .cache_directory = storage.cache.string()};
+    auto opened =
+        platform_->open_window(window_options(config, context_.default_window_icon), webview, bridge->handler());
+    if (!opened) platform::fail_and_exit(std::string(kWindowSetupError) + opened.error());
   }
   if (setup_) {
-    if (auto done = setup_(*this); !done) platform::failAndExit(std::string(kWindowSetupError) + done.error());
+    if (auto done = setup_(*this); !done) platform::fail_and_exit(std::string(kWindowSetupError) + done.error());
   }
 }
 
 Result<int> Application::run() {
-  if (auto started = startPlatform(); !started) return Failure{started.error()};
-  return platform_->run([this] { openWindows(); });
+  if (auto started = start_platform(); !started) return Failure{started.error()};
+  return platform_->run([this] { open_windows(); });
 }
 
 AppBuilder::AppBuilder() : key_(bridge::BridgeKey::generate()) {}
 
 AppBuilder& AppBuilder::plugin(std::unique_ptr<Plugin> plugin) {
-  addReplacingSameName(plugins_, std::move(plugin));
+  add_replacing_same_name(plugins_, std::move(plugin));
   return *this;
 }
 
@@ -123,14 +124,15 @@ AppBuilder& AppBuilder::setup(SetupHook hook) {
   return *this;
 }
 
-std::vector<std::string> AppBuilder::pluginNames() const {
-  return app::pluginNames(plugins_);
+std::vector<std::string> AppBuilder::plugin_names() const {
+  return app::plugin_names(plugins_);
 }
 
-Result<std::unique_ptr<Application>> AppBuilder::build(GeneratedContext context) {
-  if (!context.assetTable) return Failure{"the context holds no asset table"};
-  if (context.appConfig.shellSettings.windowList.empty()) return Failure{"the configuration names no window"};
-  return std::make_unique<Application>(std::move(context), key_, std::move(plugins_), std::move(setup_));
+Result<std::unique_ptr<Application>> AppBuilder::build(GeneratedContext context, PlatformFactory create_platform) {
+  if (!context.asset_table) return Failure{"the context holds no asset table"};
+  if (context.app_config.shell_settings.window_list.empty()) return Failure{"the configuration names no window"};
+  return std::make_unique<Application>(std::move(context), key_, std::move(plugins_), std::move(setup_),
+                                       std::move(create_platform));
 }
 
 }  // namespace brimhale::app

@@ -10,7 +10,7 @@
 #include "app/resource_table.hpp"
 #include "bridge/bridge_key.hpp"
 #include "context/generated_context.hpp"
-#include "platform/result.hpp"
+#include "core/result.hpp"
 
 namespace brimhale::bridge {
 class Bridge;
@@ -25,7 +25,7 @@ using PlatformFactory = std::function<Result<std::unique_ptr<platform::Platform>
 class Application {
  public:
   Application(GeneratedContext context, bridge::BridgeKey key, std::vector<std::unique_ptr<Plugin>> plugins,
-              SetupHook setup, PlatformFactory createPlatform = platform::createPlatform);
+              SetupHook setup, PlatformFactory create_platform);
   ~Application();
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
@@ -41,14 +41,14 @@ class Application {
   [[nodiscard]] const PluginStore& plugins() const { return store_; }
 
  private:
-  Status startPlatform();
-  void openWindows();
+  Status start_platform();
+  void open_windows();
 
   GeneratedContext context_;
   bridge::BridgeKey key_;
   std::vector<std::unique_ptr<Plugin>> pending_;
   SetupHook setup_;
-  PlatformFactory createPlatform_;
+  PlatformFactory create_platform_;
   ResourceTable resources_;
   PluginStore store_;
   std::unique_ptr<platform::Platform> platform_;
@@ -56,7 +56,7 @@ class Application {
 };
 
 // The address a window's webview opens for its configured page.
-std::string startUrl(const WindowUrl& url);
+std::string start_url(const WindowUrl& url);
 
 // The builder the run routine starts from: a fresh bridge key, an empty
 // plug-in list and a setup hook that does nothing.
@@ -69,9 +69,10 @@ class AppBuilder {
   AppBuilder& setup(SetupHook hook);
 
   [[nodiscard]] const bridge::BridgeKey& key() const { return key_; }
-  [[nodiscard]] std::vector<std::string> pluginNames() const;
+  [[nodiscard]] std::vector<std::string> plugin_names() const;
 
-  Result<std::unique_ptr<Application>> build(GeneratedContext context);
+  // The application runs on the platform that create_platform makes.
+  Result<std::unique_ptr<Application>> build(GeneratedContext context, PlatformFactory create_platform);
 
  private:
   bridge::BridgeKey key_;

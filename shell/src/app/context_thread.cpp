@@ -17,20 +17,20 @@ struct ThreadState {
   bool failed = false;
 };
 
-void* contextThreadMain(void* data) {
+void* context_thread_main(void* data) {
   auto* state = static_cast<ThreadState*>(data);
-  platform::setThreadLabel(std::string(kContextThreadName));
+  platform::set_thread_label(std::string(kContextThreadName));
   // The kernel keeps 15 characters of a thread's name; reports carry the
   // whole name.
-  const std::string shortName(kContextThreadName.substr(0, 15));
-  pthread_setname_np(pthread_self(), shortName.c_str());
+  const std::string short_name(kContextThreadName.substr(0, 15));
+  pthread_setname_np(pthread_self(), short_name.c_str());
   try {
     (*state->work)();
   } catch (const std::exception& error) {
-    platform::reportFailure(error.what());
+    platform::report_failure(error.what());
     state->failed = true;
   } catch (...) {
-    platform::reportFailure("unknown exception");
+    platform::report_failure("unknown exception");
     state->failed = true;
   }
   return nullptr;
@@ -50,14 +50,14 @@ class ThreadAttributes {
 
 }  // namespace
 
-void runOnContextThread(const std::function<void()>& work, std::size_t stackBytes, std::source_location where) {
+void run_on_context_thread(const std::function<void()>& work, std::size_t stack_bytes, std::source_location where) {
   ThreadState state{&work};
   ThreadAttributes attributes;
-  int error = pthread_attr_setstacksize(attributes.get(), stackBytes);
+  int error = pthread_attr_setstacksize(attributes.get(), stack_bytes);
   pthread_t thread{};
-  if (error == 0) error = pthread_create(&thread, attributes.get(), contextThreadMain, &state);
+  if (error == 0) error = pthread_create(&thread, attributes.get(), context_thread_main, &state);
   if (error != 0)
-    platform::failAndExit(std::string("unable to create thread with 8MiB stack: ") + std::strerror(error), where);
+    platform::fail_and_exit(std::string("unable to create thread with 8MiB stack: ") + std::strerror(error), where);
   pthread_join(thread, nullptr);
   if (state.failed) {
     std::fprintf(stderr, "%.*s\n", static_cast<int>(kContextPanicLine.size()), kContextPanicLine.data());

@@ -12,14 +12,14 @@
 
 namespace brimhale::app {
 
-void runOnContextThread(const std::function<void()>& work, std::size_t stackBytes = kContextThreadStack,
-                        std::source_location where = std::source_location::current());
+void run_on_context_thread(const std::function<void()>& work, std::size_t stack_bytes = kContextThreadStack,
+                           std::source_location where = std::source_location::current());
 
 template <class T>
-T buildOnContextThread(const std::function<T()>& build, std::size_t stackBytes = kContextThreadStack,
-                       std::source_location where = std::source_location::current()) {
+T build_on_context_thread(const std::function<T()>& build, std::size_t stack_bytes = kContextThreadStack,
+                          std::source_location where = std::source_location::current()) {
   std::optional<T> built;
-  runOnContextThread([&] { built.emplace(build()); }, stackBytes, where);
+  run_on_context_thread([&] { built.emplace(build()); }, stack_bytes, where);
   return std::move(*built);
 }
 

@@ -10,19 +10,24 @@ namespace brimhale::app {
 using bridge::Answer;
 using bridge::Call;
 
-CommandTable appCommands() {
+CommandTable app_commands() {
   return {
-      {"name", [](const Call&, const PluginEnvironment& env) { return Answer::success(env.context.packageInfo.name); }},
-      {"version", [](const Call&,
-                     const PluginEnvironment& env) { return Answer::success(env.context.packageInfo.version.text()); }},
+      {"name",
+       [](const Call&, const PluginEnvironment& env) { return Answer::success(env.context.package_info.name); }},
+      {"version",
+       [](const Call&, const PluginEnvironment& env) {
+         return Answer::success(env.context.package_info.version.text());
+       }},
       {"identifier",
-       [](const Call&, const PluginEnvironment& env) { return Answer::success(env.context.appConfig.appIdentifier); }},
+       [](const Call&, const PluginEnvironment& env) {
+         return Answer::success(env.context.app_config.app_identifier);
+       }},
       {"toolkit_version",
        [](const Call&, const PluginEnvironment&) { return Answer::success(std::string(kToolkitVersion)); }},
   };
 }
 
-CommandTable resourceCommands() {
+CommandTable resource_commands() {
   return {
       {"close",
        [](const Call& call, const PluginEnvironment& env) {
@@ -38,20 +43,20 @@ CommandTable resourceCommands() {
   };
 }
 
-std::vector<std::unique_ptr<Plugin>> coreGroups() {
+std::vector<std::unique_ptr<Plugin>> core_groups() {
   std::vector<std::unique_ptr<Plugin>> groups;
   groups.push_back(std::make_unique<CommandGroup>("path", CommandTable{}));
   groups.push_back(std::make_unique<CommandGroup>("event", CommandTable{}));
-  groups.push_back(std::make_unique<CommandGroup>("window", windowCommands()));
+  groups.push_back(std::make_unique<CommandGroup>("window", window_commands()));
   groups.push_back(std::make_unique<CommandGroup>("webview", CommandTable{}));
-  groups.push_back(std::make_unique<CommandGroup>("app", appCommands()));
-  groups.push_back(std::make_unique<CommandGroup>("resources", resourceCommands()));
+  groups.push_back(std::make_unique<CommandGroup>("app", app_commands()));
+  groups.push_back(std::make_unique<CommandGroup>("resources", resource_commands()));
   groups.push_back(std::make_unique<CommandGroup>("image", CommandTable{}));
   groups.push_back(std::make_unique<CommandGroup>("menu", CommandTable{}));
   return groups;
 }
 
-std::unique_ptr<Plugin> channelGroup() {
+std::unique_ptr<Plugin> channel_group() {
   // No command sends channel data yet, so every queue is empty.
   return std::make_unique<CommandGroup>(std::string(bridge::kChannelGroup),
                                         CommandTable{{"fetch", [](const Call&, const PluginEnvironment&) {

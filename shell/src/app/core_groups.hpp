@@ -8,12 +8,12 @@
 namespace brimhale::app {
 
 // path, event, window, webview, app, resources, image, menu.
-std::vector<std::unique_ptr<Plugin>> coreGroups();
+std::vector<std::unique_ptr<Plugin>> core_groups();
 // The group that hands the page its queued channel data.
-std::unique_ptr<Plugin> channelGroup();
+std::unique_ptr<Plugin> channel_group();
 
-CommandTable appCommands();
-CommandTable windowCommands();
-CommandTable resourceCommands();
+CommandTable app_commands();
+CommandTable window_commands();
+CommandTable resource_commands();
 
 }  // namespace brimhale::app

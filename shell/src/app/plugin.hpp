@@ -7,8 +7,8 @@
 #include "bridge/answer.hpp"
 #include "bridge/dispatch.hpp"
 #include "context/generated_context.hpp"
+#include "core/result.hpp"
 #include "platform/platform.hpp"
-#include "platform/result.hpp"
 
 namespace brimhale::app {
 

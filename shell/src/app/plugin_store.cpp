@@ -4,13 +4,13 @@
 
 namespace brimhale::app {
 
-void addReplacingSameName(std::vector<std::unique_ptr<Plugin>>& list, std::unique_ptr<Plugin> plugin) {
+void add_replacing_same_name(std::vector<std::unique_ptr<Plugin>>& list, std::unique_ptr<Plugin> plugin) {
   std::erase_if(list, [&](const auto& present) { return present->name() == plugin->name(); });
   list.push_back(std::move(plugin));
 }
 
 void PluginStore::add(std::unique_ptr<Plugin> plugin) {
-  addReplacingSameName(plugins_, std::move(plugin));
+  add_replacing_same_name(plugins_, std::move(plugin));
 }
 
 Plugin* PluginStore::find(std::string_view name) const {
@@ -19,17 +19,17 @@ Plugin* PluginStore::find(std::string_view name) const {
   return found == plugins_.end() ? nullptr : found->get();
 }
 
-std::vector<std::string> pluginNames(const std::vector<std::unique_ptr<Plugin>>& list) {
+std::vector<std::string> plugin_names(const std::vector<std::unique_ptr<Plugin>>& list) {
   std::vector<std::string> names;
   for (const auto& plugin : list) names.push_back(plugin->name());
   return names;
 }
 
 std::vector<std::string> PluginStore::names() const {
-  return pluginNames(plugins_);
+  return plugin_names(plugins_);
 }
 
-Status PluginStore::initializeAll(const PluginEnvironment& environment) {
+Status PluginStore::initialize_all(const PluginEnvironment& environment) {
   environment_.emplace(environment);
   for (const auto& plugin : plugins_) {
     auto status = plugin->initialize(environment);

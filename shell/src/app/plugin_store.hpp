@@ -9,9 +9,9 @@
 namespace brimhale::app {
 
 // Appends plugin to list after removing any plug-in of the same name.
-void addReplacingSameName(std::vector<std::unique_ptr<Plugin>>& list, std::unique_ptr<Plugin> plugin);
+void add_replacing_same_name(std::vector<std::unique_ptr<Plugin>>& list, std::unique_ptr<Plugin> plugin);
 
-std::vector<std::string> pluginNames(const std::vector<std::unique_ptr<Plugin>>& list);
+std::vector<std::string> plugin_names(const std::vector<std::unique_ptr<Plugin>>& list);
 
 class PluginStore final : public bridge::CommandRouter {
  public:
@@ -22,7 +22,7 @@ class PluginStore final : public bridge::CommandRouter {
 
   // Initialises every plug-in in registration order; stops at the first
   // failure, naming the plug-in.
-  Status initializeAll(const PluginEnvironment& environment);
+  Status initialize_all(const PluginEnvironment& environment);
 
   std::optional<bridge::Answer> route(const bridge::Call& call) override;
 

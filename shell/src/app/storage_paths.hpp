@@ -17,7 +17,7 @@ using EnvironmentLookup = std::function<std::optional<std::string>(const char* n
 
 // XDG_DATA_HOME / XDG_CACHE_HOME when absolute, otherwise ~/.local/share and
 // ~/.cache; the home folder comes from HOME, then the password database.
-StoragePaths storagePathsFor(const std::string& identifier, const EnvironmentLookup& lookup);
-StoragePaths storagePathsFor(const std::string& identifier);
+StoragePaths storage_paths_for(const std::string& identifier, const EnvironmentLookup& lookup);
+StoragePaths storage_paths_for(const std::string& identifier);
 
 }  // namespace brimhale::app

@@ -8,11 +8,11 @@
 
 namespace brimhale::app {
 
-std::unique_ptr<Plugin> updaterPlugin();
+std::unique_ptr<Plugin> updater_plugin();
 
 // The start-up check on pluginSettings["updater"]: parses, every endpoint an
 // https URL (unless plain transport was explicitly allowed), the public key
 // a minisign public key.
-Status checkUpdaterSettings(const AppConfig& config);
+Status check_updater_settings(const AppConfig& config);
 
 }  // namespace brimhale::app

@@ -12,15 +12,15 @@ using platform::Window;
 using Reader = std::function<nlohmann::json(const Window&)>;
 
 // The window named by the "label" argument, or the calling one.
-std::string targetLabel(const Call& call) {
+std::string target_label(const Call& call) {
   auto label = call.args.find("label");
-  return label != call.args.end() && label->is_string() ? label->get<std::string>() : call.windowLabel;
+  return label != call.args.end() && label->is_string() ? label->get<std::string>() : call.window_label;
 }
 
 CommandHandler reading(Reader read) {
   return [read = std::move(read)](const Call& call, const PluginEnvironment& env) {
-    const std::string label = targetLabel(call);
-    return platform::runOnMain(env.platform, [&]() -> Answer {
+    const std::string label = target_label(call);
+    return platform::run_on_main(env.platform, [&]() -> Answer {
       const Window* window = env.platform.window(label);
       if (window == nullptr) return Answer::failure("window not found: " + label);
       return Answer::success(read(*window));
@@ -37,26 +37,26 @@ nlohmann::json position(platform::Position value) {
 
 }  // namespace
 
-CommandTable windowCommands() {
+CommandTable window_commands() {
   CommandTable table{
       {"title", reading([](const Window& w) { return w.title(); })},
-      {"is_maximized", reading([](const Window& w) { return w.isMaximized(); })},
-      {"is_minimized", reading([](const Window& w) { return w.isMinimized(); })},
-      {"is_fullscreen", reading([](const Window& w) { return w.isFullscreen(); })},
-      {"is_focused", reading([](const Window& w) { return w.isFocused(); })},
-      {"is_decorated", reading([](const Window& w) { return w.isDecorated(); })},
-      {"is_resizable", reading([](const Window& w) { return w.isResizable(); })},
-      {"is_visible", reading([](const Window& w) { return w.isVisible(); })},
-      {"is_enabled", reading([](const Window& w) { return w.isEnabled(); })},
-      {"is_maximizable", reading([](const Window& w) { return w.isMaximizable(); })},
-      {"is_minimizable", reading([](const Window& w) { return w.isMinimizable(); })},
-      {"is_closable", reading([](const Window& w) { return w.isClosable(); })},
-      {"is_always_on_top", reading([](const Window& w) { return w.isAlwaysOnTop(); })},
-      {"scale_factor", reading([](const Window& w) { return w.scaleFactor(); })},
-      {"inner_size", reading([](const Window& w) { return size(w.innerSize()); })},
-      {"outer_size", reading([](const Window& w) { return size(w.outerSize()); })},
-      {"inner_position", reading([](const Window& w) { return position(w.innerPosition()); })},
-      {"outer_position", reading([](const Window& w) { return position(w.outerPosition()); })},
+      {"is_maximized", reading([](const Window& w) { return w.is_maximized(); })},
+      {"is_minimized", reading([](const Window& w) { return w.is_minimized(); })},
+      {"is_fullscreen", reading([](const Window& w) { return w.is_fullscreen(); })},
+      {"is_focused", reading([](const Window& w) { return w.is_focused(); })},
+      {"is_decorated", reading([](const Window& w) { return w.is_decorated(); })},
+      {"is_resizable", reading([](const Window& w) { return w.is_resizable(); })},
+      {"is_visible", reading([](const Window& w) { return w.is_visible(); })},
+      {"is_enabled", reading([](const Window& w) { return w.is_enabled(); })},
+      {"is_maximizable", reading([](const Window& w) { return w.is_maximizable(); })},
+      {"is_minimizable", reading([](const Window& w) { return w.is_minimizable(); })},
+      {"is_closable", reading([](const Window& w) { return w.is_closable(); })},
+      {"is_always_on_top", reading([](const Window& w) { return w.is_always_on_top(); })},
+      {"scale_factor", reading([](const Window& w) { return w.scale_factor(); })},
+      {"inner_size", reading([](const Window& w) { return size(w.inner_size()); })},
+      {"outer_size", reading([](const Window& w) { return size(w.outer_size()); })},
+      {"inner_position", reading([](const Window& w) { return position(w.inner_position()); })},
+      {"outer_position", reading([](const Window& w) { return position(w.outer_position()); })},
       {"theme", reading([](const Window& w) -> nlohmann::json {
          auto theme = w.theme();
          if (!theme) return nullptr;
@@ -64,7 +64,7 @@ CommandTable windowCommands() {
        })},
   };
   table.emplace("get_all_windows", [](const Call&, const PluginEnvironment& env) {
-    return Answer::success(platform::runOnMain(env.platform, [&] { return env.platform.windowLabels(); }));
+    return Answer::success(platform::run_on_main(env.platform, [&] { return env.platform.window_labels(); }));
   });
   return table;
 }

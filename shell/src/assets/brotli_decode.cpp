@@ -28,27 +28,27 @@ std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::
   std::array<std::uint8_t, kWorkingBufferSize> out{};
 
   std::size_t consumed = 0;  // bytes of `stream` copied into `in` so far
-  std::size_t availableIn = 0;
-  const std::uint8_t* nextIn = in.data();
+  std::size_t available_in = 0;
+  const std::uint8_t* next_in = in.data();
 
   for (;;) {
-    if (availableIn == 0 && consumed < stream.size()) {
+    if (available_in == 0 && consumed < stream.size()) {
       const std::size_t chunk = std::min(kWorkingBufferSize, stream.size() - consumed);
       std::copy_n(stream.data() + consumed, chunk, in.data());
       consumed += chunk;
-      availableIn = chunk;
-      nextIn = in.data();
+      available_in = chunk;
+      next_in = in.data();
     }
-    std::size_t availableOut = out.size();
-    std::uint8_t* nextOut = out.data();
+    std::size_t available_out = out.size();
+    std::uint8_t* next_out = out.data();
     const auto result =
-        BrotliDecoderDecompressStream(decoder.get(), &availableIn, &nextIn, &availableOut, &nextOut, nullptr);
-    output.insert(output.end(), out.data(), nextOut);
+        BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
+    output.insert(output.end(), out.data(), next_out);
 
     switch (result) {
       case BROTLI_DECODER_RESULT_SUCCESS:
         // Bytes after the end of the stream mean the entry is not what was stored.
-        if (availableIn != 0 || consumed != stream.size()) return std::nullopt;
+        if (available_in != 0 || consumed != stream.size()) return std::nullopt;
         return output;
       case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
         break;

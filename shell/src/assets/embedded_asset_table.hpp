@@ -23,21 +23,21 @@ struct CspHash {
 // One displacement pair (d1, d2) of a perfect-hash map.
 using Displacement = std::pair<std::uint32_t, std::uint32_t>;
 
-// Slot of `key` in a map with `hashKey`, `displacements` and `entryCount` entries;
+// Slot of `key` in a map with `hash_key`, `displacements` and `entry_count` entries;
 // no slot when the map is empty.
-std::optional<std::size_t> perfect_hash_slot(std::string_view key, std::uint64_t hashKey,
-                                             std::span<const Displacement> displacements, std::size_t entryCount);
+std::optional<std::size_t> perfect_hash_slot(std::string_view key, std::uint64_t hash_key,
+                                             std::span<const Displacement> displacements, std::size_t entry_count);
 
 // Read-only perfect-hash map over static data; `entries` are laid out in slot order.
 template <typename Value>
 struct PerfectHashMap {
-  std::uint64_t hashKey = 0;
+  std::uint64_t hash_key = 0;
   std::span<const Displacement> displacements;
   std::span<const std::pair<std::string_view, Value>> entries;
 
   // The value stored under exactly `key`, or nullptr.
   const Value* find(std::string_view key) const {
-    const auto slot = perfect_hash_slot(key, hashKey, displacements, entries.size());
+    const auto slot = perfect_hash_slot(key, hash_key, displacements, entries.size());
     if (!slot) return nullptr;
     const auto& entry = entries[*slot];
     return entry.first == key ? &entry.second : nullptr;
@@ -49,14 +49,14 @@ using AssetBytes = std::span<const std::uint8_t>;
 // The generated table: stored (compressed) bytes by path, and the script hashes.
 struct EmbeddedAssetTable {
   PerfectHashMap<AssetBytes> assets;
-  std::span<const CspHash> globalScriptHashes;
-  PerfectHashMap<std::span<const CspHash>> pageScriptHashes;
+  std::span<const CspHash> global_script_hashes;
+  PerfectHashMap<std::span<const CspHash>> page_script_hashes;
 };
 
-// A key with its stored bytes, as `listAssets` yields them.
+// A key with its stored bytes, as `list_assets` yields them.
 struct StoredAsset {
   std::string_view key;
-  AssetBytes storedBytes;
+  AssetBytes stored_bytes;
 };
 
 // How the shell reads the embedded files.
@@ -66,11 +66,11 @@ class AssetSource {
   // Called while the shell sets up; the embedded table needs nothing.
   virtual void prepare() = 0;
   // Decompressed bytes of the entry whose key equals `key`; nothing on a miss or a corrupt stream.
-  virtual std::optional<std::vector<std::uint8_t>> getAsset(std::string_view key) const = 0;
+  virtual std::optional<std::vector<std::uint8_t>> get_asset(std::string_view key) const = 0;
   // Every key with its stored bytes, in slot order, without decompressing.
-  virtual std::vector<StoredAsset> listAssets() const = 0;
+  virtual std::vector<StoredAsset> list_assets() const = 0;
   // The page's own script hashes followed by the global ones.
-  virtual std::vector<CspHash> scriptHashesFor(std::string_view page) const = 0;
+  virtual std::vector<CspHash> script_hashes_for(std::string_view page) const = 0;
 };
 
 // The asset source over an `EmbeddedAssetTable`.
@@ -78,9 +78,9 @@ class EmbeddedAssets final : public AssetSource {
  public:
   explicit EmbeddedAssets(EmbeddedAssetTable table) : table_(table) {}
   void prepare() override {}
-  std::optional<std::vector<std::uint8_t>> getAsset(std::string_view key) const override;
-  std::vector<StoredAsset> listAssets() const override;
-  std::vector<CspHash> scriptHashesFor(std::string_view page) const override;
+  std::optional<std::vector<std::uint8_t>> get_asset(std::string_view key) const override;
+  std::vector<StoredAsset> list_assets() const override;
+  std::vector<CspHash> script_hashes_for(std::string_view page) const override;
 
  private:
   EmbeddedAssetTable table_;

@@ -22,31 +22,31 @@ struct KeyHash {
   std::uint32_t g, f1, f2;
 };
 
-std::optional<PerfectHashLayout> try_hash_key(std::span<const std::string> keys, std::uint64_t hashKey) {
+std::optional<PerfectHashLayout> try_hash_key(std::span<const std::string> keys, std::uint64_t hash_key) {
   const std::size_t n = keys.size();
-  const std::size_t bucketCount = (n + kKeysPerDisplacement - 1) / kKeysPerDisplacement;
+  const std::size_t bucket_count = (n + kKeysPerDisplacement - 1) / kKeysPerDisplacement;
 
   std::vector<KeyHash> hashes;
   hashes.reserve(n);
   for (const auto& key : keys) {
-    const Hash128 h = siphash13_128(key, hashKey);
+    const Hash128 h = siphash13_128(key, hash_key);
     hashes.push_back({static_cast<std::uint32_t>(h.low >> 32), static_cast<std::uint32_t>(h.low),
                       static_cast<std::uint32_t>(h.high)});
   }
 
-  std::vector<std::vector<std::size_t>> buckets(bucketCount);
-  for (std::size_t i = 0; i < n; ++i) buckets[hashes[i].g % bucketCount].push_back(i);
-  std::vector<std::size_t> bucketOrder(bucketCount);
-  std::iota(bucketOrder.begin(), bucketOrder.end(), 0);
-  std::stable_sort(bucketOrder.begin(), bucketOrder.end(),
+  std::vector<std::vector<std::size_t>> buckets(bucket_count);
+  for (std::size_t i = 0; i < n; ++i) buckets[hashes[i].g % bucket_count].push_back(i);
+  std::vector<std::size_t> bucket_order(bucket_count);
+  std::iota(bucket_order.begin(), bucket_order.end(), 0);
+  std::stable_sort(bucket_order.begin(), bucket_order.end(),
                    [&](std::size_t a, std::size_t b) { return buckets[a].size() > buckets[b].size(); });
 
-  PerfectHashLayout layout{hashKey, std::vector<Displacement>(bucketCount, {0, 0}), std::vector<std::size_t>(n, n)};
+  PerfectHashLayout layout{hash_key, std::vector<Displacement>(bucket_count, {0, 0}), std::vector<std::size_t>(n, n)};
   auto slot_of = [&](std::size_t key, std::uint32_t d1, std::uint32_t d2) {
     return static_cast<std::size_t>((d2 + hashes[key].f1 * d1 + hashes[key].f2) % n);
   };
 
-  for (std::size_t bucket : bucketOrder) {
+  for (std::size_t bucket : bucket_order) {
     bool placed = false;
     for (std::uint32_t d1 = 0; d1 < n && !placed; ++d1) {
       for (std::uint32_t d2 = 0; d2 < n && !placed; ++d2) {
@@ -54,13 +54,13 @@ std::optional<PerfectHashLayout> try_hash_key(std::span<const std::string> keys,
         bool fits = true;
         for (std::size_t key : buckets[bucket]) {
           const std::size_t slot = slot_of(key, d1, d2);
-          if (layout.slotOrder[slot] != n || !taken.insert(slot).second) {
+          if (layout.slot_order[slot] != n || !taken.insert(slot).second) {
             fits = false;
             break;
           }
         }
         if (!fits) continue;
-        for (std::size_t key : buckets[bucket]) layout.slotOrder[slot_of(key, d1, d2)] = key;
+        for (std::size_t key : buckets[bucket]) layout.slot_order[slot_of(key, d1, d2)] = key;
         layout.displacements[bucket] = {d1, d2};
         placed = true;
       }

@@ -10,9 +10,9 @@
 namespace brimhale {
 
 struct PerfectHashLayout {
-  std::uint64_t hashKey = 0;
+  std::uint64_t hash_key = 0;
   std::vector<Displacement> displacements;
-  std::vector<std::size_t> slotOrder;  // slotOrder[slot] = index of the key stored there
+  std::vector<std::size_t> slot_order;  // slot_order[slot] = index of the key stored there
 };
 
 // Picks a hash key and displacement pairs (one pair per five keys) so that

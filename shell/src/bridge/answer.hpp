@@ -17,7 +17,7 @@ struct Answer {
   static Answer failure(std::string text) { return {false, nullptr, std::move(text)}; }
 
   // The form the page script reads: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
-  [[nodiscard]] std::string toJson() const {
+  [[nodiscard]] std::string to_json() const {
     nlohmann::json wire =
         ok ? nlohmann::json{{"ok", true}, {"value", value}} : nlohmann::json{{"ok", false}, {"error", error}};
     return wire.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

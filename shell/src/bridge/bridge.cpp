@@ -16,26 +16,26 @@ Bridge::Bridge(BridgeKey key, const AccessControlData& access, CommandRouter& ro
 
 platform::MessageHandler Bridge::handler() {
   return [this](platform::ScriptMessage message, std::unique_ptr<platform::Reply> reply) {
-    onMessage(std::move(message), std::move(reply));
+    on_message(std::move(message), std::move(reply));
   };
 }
 
-void Bridge::onMessage(platform::ScriptMessage message, std::unique_ptr<platform::Reply> reply) {
-  auto envelope = parseEnvelope(message.json);
+void Bridge::on_message(platform::ScriptMessage message, std::unique_ptr<platform::Reply> reply) {
+  auto envelope = parse_envelope(message.json);
   if (!envelope) {
     std::fputs("bridge: dropped a message that is not a command call\n", stderr);
     return;
   }
-  if (auto check = checkKey(key_, *envelope); check != KeyCheck::Accepted) {
-    std::fprintf(stderr, "%s\n", droppedCallLine(*envelope, check).c_str());
+  if (auto check = check_key(key_, *envelope); check != KeyCheck::Accepted) {
+    std::fprintf(stderr, "%s\n", dropped_call_line(*envelope, check).c_str());
     return;
   }
-  Call call{parseCommandName(envelope->command),
+  Call call{parse_command_name(envelope->command),
             std::move(envelope->args),
             std::move(envelope->headers),
-            contextOf(message.pageUri, settings_.localOrigin),
-            settings_.windowLabel,
-            settings_.windowLabel};
+            context_of(message.page_uri, settings_.local_origin),
+            settings_.window_label,
+            settings_.window_label};
   std::shared_ptr<platform::Reply> slot = std::move(reply);
   pool_.submit([this, call = std::move(call), slot]() mutable {
     Answer answer;
@@ -45,7 +45,7 @@ void Bridge::onMessage(platform::ScriptMessage message, std::unique_ptr<platform
       answer = Answer::failure(error.what());
     }
     // The reply is released on the main thread, where its owner lives.
-    platform_.postToMain([slot = std::move(slot), text = answer.toJson()] { slot->send(text); });
+    platform_.post_to_main([slot = std::move(slot), text = answer.to_json()] { slot->send(text); });
   });
 }
 

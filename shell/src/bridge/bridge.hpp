@@ -14,8 +14,8 @@
 namespace brimhale::bridge {
 
 struct BridgeSettings {
-  std::string localOrigin;  // pages from here run in the local context
-  std::string windowLabel;  // the window (and webview) whose channel this is
+  std::string local_origin;  // pages from here run in the local context
+  std::string window_label;  // the window (and webview) whose channel this is
   std::size_t workers = 2;
 };
 
@@ -26,7 +26,7 @@ class Bridge {
 
   // The handler to give the window's webview.
   platform::MessageHandler handler();
-  void onMessage(platform::ScriptMessage message, std::unique_ptr<platform::Reply> reply);
+  void on_message(platform::ScriptMessage message, std::unique_ptr<platform::Reply> reply);
 
  private:
   BridgeKey key_;

@@ -32,12 +32,12 @@ std::string BridgeKey::hex() const {
   return text;
 }
 
-bool BridgeKey::matches(std::string_view candidateHex) const {
+bool BridgeKey::matches(std::string_view candidate_hex) const {
   const std::string expected = hex();
-  if (candidateHex.size() != expected.size()) return false;
+  if (candidate_hex.size() != expected.size()) return false;
   unsigned char difference = 0;
   for (std::size_t i = 0; i < expected.size(); ++i)
-    difference |= static_cast<unsigned char>(expected[i] ^ candidateHex[i]);
+    difference |= static_cast<unsigned char>(expected[i] ^ candidate_hex[i]);
   return difference == 0;
 }
 

@@ -21,7 +21,7 @@ class BridgeKey {
   // Lower-case hex, as placed into the page script.
   [[nodiscard]] std::string hex() const;
   // Compares in time independent of where the texts differ.
-  [[nodiscard]] bool matches(std::string_view candidateHex) const;
+  [[nodiscard]] bool matches(std::string_view candidate_hex) const;
 
  private:
   Bytes bytes_;

@@ -2,7 +2,7 @@
 
 namespace brimhale::bridge {
 
-CommandName parseCommandName(std::string_view name) {
+CommandName parse_command_name(std::string_view name) {
   constexpr std::string_view kPrefix = "plugin:";
   CommandName parsed{std::string(name), std::nullopt, std::string(name)};
   if (!name.starts_with(kPrefix)) return parsed;

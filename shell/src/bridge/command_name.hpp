@@ -14,6 +14,6 @@ struct CommandName {
 
 // A "plugin:" name without "|" names a group with an empty command, which
 // no grant covers.
-CommandName parseCommandName(std::string_view name);
+CommandName parse_command_name(std::string_view name);
 
 }  // namespace brimhale::bridge

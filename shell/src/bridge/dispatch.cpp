@@ -4,7 +4,7 @@
 
 namespace brimhale::bridge {
 
-std::optional<Envelope> parseEnvelope(std::string_view json) {
+std::optional<Envelope> parse_envelope(std::string_view json) {
   auto parsed = nlohmann::json::parse(json, nullptr, false);
   if (!parsed.is_object()) return std::nullopt;
   auto cmd = parsed.find("cmd");
@@ -21,12 +21,12 @@ std::optional<Envelope> parseEnvelope(std::string_view json) {
   return envelope;
 }
 
-KeyCheck checkKey(const BridgeKey& key, const Envelope& envelope) {
+KeyCheck check_key(const BridgeKey& key, const Envelope& envelope) {
   if (!envelope.key) return KeyCheck::Missing;
   return key.matches(*envelope.key) ? KeyCheck::Accepted : KeyCheck::Wrong;
 }
 
-std::string droppedCallLine(const Envelope& envelope, KeyCheck reason) {
+std::string dropped_call_line(const Envelope& envelope, KeyCheck reason) {
   constexpr std::size_t kLongestName = 80;
   std::string name;
   for (char c : std::string_view(envelope.command).substr(0, kLongestName))
@@ -36,23 +36,23 @@ std::string droppedCallLine(const Envelope& envelope, KeyCheck reason) {
   return "bridge: dropped a call of \"" + name + "\" " + why + " bridge key";
 }
 
-ExecutionContext contextOf(std::string_view pageUri, std::string_view localOrigin) {
-  const bool local =
-      pageUri.size() > localOrigin.size() && pageUri.starts_with(localOrigin) && pageUri[localOrigin.size()] == '/';
-  return local ? ExecutionContext::local() : ExecutionContext::remote(std::string(pageUri));
+ExecutionContext context_of(std::string_view page_uri, std::string_view local_origin) {
+  const bool local = page_uri.size() > local_origin.size() && page_uri.starts_with(local_origin) &&
+                     page_uri[local_origin.size()] == '/';
+  return local ? ExecutionContext::local() : ExecutionContext::remote(std::string(page_uri));
 }
 
 Answer dispatch(const AccessControlData& access, CommandRouter& router, const Call& call) {
   // The application registers no commands of its own: nothing answers a
   // name without group.
-  if (!call.name.group) return Answer::failure(notFound(call.name.full));
+  if (!call.name.group) return Answer::failure(not_found(call.name.full));
   if (call.name.full != kChannelFetch) {
     CommandKey key{call.name.full, call.context};
-    if (!access.resolve(key, call.windowLabel, call.webviewLabel))
-      return Answer::failure(notAllowedByAcl(call.name.full));
+    if (!access.resolve(key, call.window_label, call.webview_label))
+      return Answer::failure(not_allowed_by_acl(call.name.full));
   }
   if (auto answer = router.route(call)) return std::move(*answer);
-  return Answer::failure(notFound(call.name.command));
+  return Answer::failure(not_found(call.name.command));
 }
 
 }  // namespace brimhale::bridge

@@ -29,22 +29,22 @@ struct Envelope {
 
 // Nothing when the text is not an object with a string "cmd" and, if
 // present, an object "args".
-std::optional<Envelope> parseEnvelope(std::string_view json);
+std::optional<Envelope> parse_envelope(std::string_view json);
 
 enum class KeyCheck { Accepted, Missing, Wrong };
-KeyCheck checkKey(const BridgeKey& key, const Envelope& envelope);
+KeyCheck check_key(const BridgeKey& key, const Envelope& envelope);
 
 // The one stderr line for a dropped call; the name is cut and cleaned so
 // that it stays one line whatever the page sent.
-std::string droppedCallLine(const Envelope& envelope, KeyCheck reason);
+std::string dropped_call_line(const Envelope& envelope, KeyCheck reason);
 
 struct Call {
   CommandName name;
   nlohmann::json args;
   nlohmann::json headers;
   ExecutionContext context;
-  std::string windowLabel;
-  std::string webviewLabel;
+  std::string window_label;
+  std::string webview_label;
 };
 
 // Whatever answers group commands. Nothing means "no such command".
@@ -55,7 +55,7 @@ class CommandRouter {
 };
 
 // Local when the page came from our own origin (scheme://host/...).
-ExecutionContext contextOf(std::string_view pageUri, std::string_view localOrigin);
+ExecutionContext context_of(std::string_view page_uri, std::string_view local_origin);
 
 // Grant check, then the group's answer or the refusal text.
 Answer dispatch(const AccessControlData& access, CommandRouter& router, const Call& call);

@@ -8,8 +8,6 @@ namespace {
 // A call the shell drops is answered by the channel with undefined; only an
 // object from us settles the promise, so a dropped call stays pending.
 constexpr std::string_view kBody = R"JS(
-  const channel = window.webkit && window.webkit.messageHandlers
-    ? window.webkit.messageHandlers[channelName] : undefined;
   const callbacks = new Map();
 
   function plainHeaders(headers) {
@@ -22,11 +20,11 @@ constexpr std::string_view kBody = R"JS(
 
   function invoke(cmd, args = {}, options = {}) {
     return new Promise((resolve, reject) => {
-      if (!channel) { reject("the shell's command channel is not available"); return; }
+      if (!post) { reject("the shell's command channel is not available"); return; }
       let message;
       try {
         message = { cmd: String(cmd), args: args ?? {}, key, headers: plainHeaders(options && options.headers) };
-        channel.postMessage(message).then((answer) => {
+        post(message).then((answer) => {
           if (answer === null || typeof answer !== "object") return;
           if (answer.ok === true) resolve(answer.value);
           else reject(answer.error);
@@ -56,12 +54,13 @@ constexpr std::string_view kBody = R"JS(
 
 }  // namespace
 
-std::string pageScript(std::string_view keyHex, std::string_view channelName, std::string_view pattern) {
-  // Every value goes in as a JSON string literal, so no text can break out.
+std::string page_script(std::string_view key_hex, std::string_view channel, std::string_view pattern) {
+  // Every value goes in as a JSON string literal, so no text can break out;
+  // the channel is the platform's own expression.
   std::string script = "(() => {\n  \"use strict\";\n  const key = ";
-  script += nlohmann::json(std::string(keyHex)).dump();
-  script += ";\n  const channelName = ";
-  script += nlohmann::json(std::string(channelName)).dump();
+  script += nlohmann::json(std::string(key_hex)).dump();
+  script += ";\n  const post = ";
+  script += channel;
   script += ";\n  const pattern = ";
   script += nlohmann::json(std::string(pattern)).dump();
   script += ";\n";

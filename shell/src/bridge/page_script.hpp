@@ -7,8 +7,8 @@ namespace brimhale::bridge {
 
 // Installs window.desktopBridge (invoke, transformCallback,
 // unregisterCallback, and the security pattern the page runs under); every
-// call carries keyHex and goes through the script-message channel named
-// channelName.
-std::string pageScript(std::string_view keyHex, std::string_view channelName, std::string_view pattern);
+// call carries key_hex and is posted through `channel`, the platform's
+// expression for its channel to the shell (Platform::channel_script).
+std::string page_script(std::string_view key_hex, std::string_view channel, std::string_view pattern);
 
 }  // namespace brimhale::bridge

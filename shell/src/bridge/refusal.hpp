@@ -6,13 +6,13 @@
 namespace brimhale::bridge {
 
 // A group command that the calling window's grants do not cover.
-inline std::string notAllowedByAcl(std::string_view fullName) {
-  return "Command " + std::string(fullName) + " not allowed by ACL";
+inline std::string not_allowed_by_acl(std::string_view full_name) {
+  return "Command " + std::string(full_name) + " not allowed by ACL";
 }
 
 // A granted command its group does not answer (the command part alone), or
 // a name without group (the whole name).
-inline std::string notFound(std::string_view name) {
+inline std::string not_found(std::string_view name) {
   return "Command " + std::string(name) + " not found";
 }
 

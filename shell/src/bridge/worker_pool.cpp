@@ -24,7 +24,7 @@ void WorkerPool::submit(std::function<void()> task) {
 }
 
 void WorkerPool::work(const std::stop_token& stop) {
-  platform::setThreadLabel(label_);
+  platform::set_thread_label(label_);
   while (true) {
     std::function<void()> task;
     {

@@ -1,6 +1,6 @@
 #include "context/app_config.hpp"
 
-#include "context/json_reader.hpp"
+#include "core/json_reader.hpp"
 
 #include <cctype>
 #include <charconv>
@@ -47,13 +47,13 @@ std::optional<Url> parse_url(std::string_view text) {
   std::string_view authority = rest.substr(0, slash);
   url.path = slash == std::string_view::npos ? "/" : std::string(rest.substr(slash));
   if (authority.find('@') != std::string_view::npos) return std::nullopt;
-  if (const auto portColon = authority.rfind(':'); portColon != std::string_view::npos) {
-    const auto digits = authority.substr(portColon + 1);
+  if (const auto port_colon = authority.rfind(':'); port_colon != std::string_view::npos) {
+    const auto digits = authority.substr(port_colon + 1);
     std::uint16_t port = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), port);
     if (digits.empty() || ec != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
     url.port = port;
-    authority = authority.substr(0, portColon);
+    authority = authority.substr(0, port_colon);
   }
   if (authority.empty()) return std::nullopt;
   for (char c : authority) {
@@ -74,20 +74,20 @@ UpdaterPluginSettings parse_updater_settings(const nlohmann::json& object) {
       std::string text;
       read(*mode, w.field("installMode"), text);
       if (text == "passive")
-        s.windowsInstallMode = UpdaterPluginSettings::InstallMode::Passive;
+        s.windows_install_mode = UpdaterPluginSettings::InstallMode::Passive;
       else if (text == "basicUi")
-        s.windowsInstallMode = UpdaterPluginSettings::InstallMode::BasicUi;
+        s.windows_install_mode = UpdaterPluginSettings::InstallMode::BasicUi;
       else if (text == "quiet")
-        s.windowsInstallMode = UpdaterPluginSettings::InstallMode::Quiet;
+        s.windows_install_mode = UpdaterPluginSettings::InstallMode::Quiet;
       else
         fail(w.field("installMode"), "unknown value " + text);
     }
-    w.optional("installerArgs", s.windowsInstallerArgs);
+    w.optional("installerArgs", s.windows_installer_args);
     w.finish();
   }
-  r.optional("dangerousInsecureTransportProtocol", s.dangerousInsecureTransportProtocol);
-  r.optional("dangerousAcceptInvalidCerts", s.dangerousAcceptInvalidCerts);
-  r.optional("dangerousAcceptInvalidHostnames", s.dangerousAcceptInvalidHostnames);
+  r.optional("dangerousInsecureTransportProtocol", s.dangerous_insecure_transport_protocol);
+  r.optional("dangerousAcceptInvalidCerts", s.dangerous_accept_invalid_certs);
+  r.optional("dangerousAcceptInvalidHostnames", s.dangerous_accept_invalid_hostnames);
   r.finish();
   return s;
 }
@@ -97,19 +97,19 @@ namespace {
 SecuritySettings read_security(const nlohmann::json& j, const std::string& where) {
   SecuritySettings s;
   ObjectReader r(j, where);
-  r.optional("contentSecurityPolicy", s.contentSecurityPolicy);
-  r.optional("devContentSecurityPolicy", s.devContentSecurityPolicy);
-  r.optional("freezeObjectPrototype", s.freezeObjectPrototype);
-  r.optional("extraHeaders", s.extraHeaders);
+  r.optional("contentSecurityPolicy", s.content_security_policy);
+  r.optional("devContentSecurityPolicy", s.dev_content_security_policy);
+  r.optional("freezeObjectPrototype", s.freeze_object_prototype);
+  r.optional("extraHeaders", s.extra_headers);
   r.optional("pattern", s.pattern);
   if (s.pattern != "brownfield") fail(r.field("pattern"), "only \"brownfield\" is supported");
   if (const auto* local = r.raw("localFileScheme")) {
     ObjectReader l(*local, r.field("localFileScheme"));
-    l.optional("enabled", s.localFileScheme.enabled);
-    l.optional("scope", s.localFileScheme.scope);
+    l.optional("enabled", s.local_file_scheme.enabled);
+    l.optional("scope", s.local_file_scheme.scope);
     l.finish();
   }
-  r.optional("inlineGrants", s.inlineGrants);
+  r.optional("inlineGrants", s.inline_grants);
   r.finish();
   return s;
 }
@@ -117,12 +117,12 @@ SecuritySettings read_security(const nlohmann::json& j, const std::string& where
 ShellSettings read_shell(const nlohmann::json& j, const std::string& where) {
   ShellSettings s;
   ObjectReader r(j, where);
-  r.required("windowList", s.windowList);
+  r.required("windowList", s.window_list);
   if (const auto* security = r.raw("securitySettings")) {
-    s.securitySettings = read_security(*security, r.field("securitySettings"));
+    s.security_settings = read_security(*security, r.field("securitySettings"));
   }
-  r.optional("globalScriptObject", s.globalScriptObject);
-  r.optional("trayIconSettings", s.trayIconSettings);
+  r.optional("globalScriptObject", s.global_script_object);
+  r.optional("trayIconSettings", s.tray_icon_settings);
   r.finish();
   return s;
 }
@@ -130,10 +130,10 @@ ShellSettings read_shell(const nlohmann::json& j, const std::string& where) {
 BuildSettings read_build(const nlohmann::json& j, const std::string& where) {
   BuildSettings s;
   ObjectReader r(j, where);
-  r.required("devServerUrl", s.devServerUrl);
+  r.required("devServerUrl", s.dev_server_url);
   std::string dir;
   r.required("frontendOutputDir", dir);
-  s.frontendOutputDir = dir;
+  s.frontend_output_dir = dir;
   r.finish();
   return s;
 }
@@ -142,27 +142,27 @@ InstallerSettings read_installer(const nlohmann::json& j, const std::string& whe
   using Mode = WebviewRuntimeInstall::Mode;
   InstallerSettings s;
   ObjectReader r(j, where);
-  r.optional("iconFiles", s.iconFiles);
+  r.optional("iconFiles", s.icon_files);
   if (const auto* install = r.raw("webviewRuntimeInstall")) {
     ObjectReader w(*install, r.field("webviewRuntimeInstall"));
     std::string mode;
     w.required("mode", mode);
     if (mode == "downloadBootstrapper")
-      s.webviewRuntimeInstall.mode = Mode::DownloadBootstrapper;
+      s.webview_runtime_install.mode = Mode::DownloadBootstrapper;
     else if (mode == "embedBootstrapper")
-      s.webviewRuntimeInstall.mode = Mode::EmbedBootstrapper;
+      s.webview_runtime_install.mode = Mode::EmbedBootstrapper;
     else if (mode == "offlineInstaller")
-      s.webviewRuntimeInstall.mode = Mode::OfflineInstaller;
+      s.webview_runtime_install.mode = Mode::OfflineInstaller;
     else if (mode == "fixedRuntime")
-      s.webviewRuntimeInstall.mode = Mode::FixedRuntime;
+      s.webview_runtime_install.mode = Mode::FixedRuntime;
     else if (mode == "skip")
-      s.webviewRuntimeInstall.mode = Mode::Skip;
+      s.webview_runtime_install.mode = Mode::Skip;
     else
       fail(w.field("mode"), "unknown value " + mode);
-    w.optional("silent", s.webviewRuntimeInstall.silent);
+    w.optional("silent", s.webview_runtime_install.silent);
     std::string path;
     w.optional("fixedRuntimePath", path);
-    s.webviewRuntimeInstall.fixedRuntimePath = path;
+    s.webview_runtime_install.fixed_runtime_path = path;
     w.finish();
   }
   r.finish();
@@ -174,15 +174,15 @@ InstallerSettings read_installer(const nlohmann::json& j, const std::string& whe
 AppConfig parse_app_config(const nlohmann::json& object) {
   AppConfig c;
   ObjectReader r(object, "config");
-  r.optional("appName", c.appName);
-  r.optional("appVersion", c.appVersion);
-  r.required("appIdentifier", c.appIdentifier);
-  if (const auto* shell = r.raw("shellSettings")) c.shellSettings = read_shell(*shell, r.field("shellSettings"));
-  if (const auto* build = r.raw("buildSettings")) c.buildSettings = read_build(*build, r.field("buildSettings"));
+  r.optional("appName", c.app_name);
+  r.optional("appVersion", c.app_version);
+  r.required("appIdentifier", c.app_identifier);
+  if (const auto* shell = r.raw("shellSettings")) c.shell_settings = read_shell(*shell, r.field("shellSettings"));
+  if (const auto* build = r.raw("buildSettings")) c.build_settings = read_build(*build, r.field("buildSettings"));
   if (const auto* installer = r.raw("installerSettings")) {
-    c.installerSettings = read_installer(*installer, r.field("installerSettings"));
+    c.installer_settings = read_installer(*installer, r.field("installerSettings"));
   }
-  r.optional("pluginSettings", c.pluginSettings);
+  r.optional("pluginSettings", c.plugin_settings);
   r.raw("packageInfo");  // read by the package information, not part of this record
   r.finish();
   return c;
@@ -201,7 +201,7 @@ PackageInfo package_info_from_config(const nlohmann::json& object) {
   ObjectReader r(package, "config.packageInfo");
   r.required("authors", info.authors);
   r.required("description", info.description);
-  r.required("projectName", info.projectName);
+  r.required("projectName", info.project_name);
   r.finish();
   return info;
 }

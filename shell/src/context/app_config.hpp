@@ -2,22 +2,17 @@
 // The compiled configuration record and its parts.
 #include "context/package_info.hpp"
 #include "context/window_config.hpp"
+#include "core/config_error.hpp"
 
 #include <filesystem>
 #include <map>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace brimhale {
-
-// A configuration value that does not parse: a fault of the build.
-struct ConfigError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 // An absolute URL split into its parts (only what the record needs).
 struct Url {
@@ -38,47 +33,47 @@ struct LocalFileScheme {
 };
 
 struct SecuritySettings {
-  std::optional<std::string> contentSecurityPolicy;
-  std::optional<std::string> devContentSecurityPolicy;
-  bool freezeObjectPrototype = false;
-  std::optional<std::map<std::string, std::string>> extraHeaders;
+  std::optional<std::string> content_security_policy;
+  std::optional<std::string> dev_content_security_policy;
+  bool freeze_object_prototype = false;
+  std::optional<std::map<std::string, std::string>> extra_headers;
   std::string pattern = "brownfield";
-  LocalFileScheme localFileScheme;
-  std::vector<nlohmann::json> inlineGrants;
+  LocalFileScheme local_file_scheme;
+  std::vector<nlohmann::json> inline_grants;
 };
 
 struct ShellSettings {
-  std::vector<MainWindowConfig> windowList;
-  SecuritySettings securitySettings;
-  bool globalScriptObject = false;
-  std::optional<nlohmann::json> trayIconSettings;
+  std::vector<MainWindowConfig> window_list;
+  SecuritySettings security_settings;
+  bool global_script_object = false;
+  std::optional<nlohmann::json> tray_icon_settings;
 };
 
 struct BuildSettings {
-  Url devServerUrl;
-  std::filesystem::path frontendOutputDir;
+  Url dev_server_url;
+  std::filesystem::path frontend_output_dir;
 };
 
 struct WebviewRuntimeInstall {
   enum class Mode { DownloadBootstrapper, EmbedBootstrapper, OfflineInstaller, FixedRuntime, Skip };
   Mode mode = Mode::DownloadBootstrapper;
   bool silent = true;
-  std::filesystem::path fixedRuntimePath;  // only for FixedRuntime
+  std::filesystem::path fixed_runtime_path;  // only for FixedRuntime
 };
 
 struct InstallerSettings {
-  std::vector<std::string> iconFiles;
-  WebviewRuntimeInstall webviewRuntimeInstall;
+  std::vector<std::string> icon_files;
+  WebviewRuntimeInstall webview_runtime_install;
 };
 
 struct AppConfig {
-  std::optional<std::string> appName;
-  std::optional<std::string> appVersion;
-  std::string appIdentifier;
-  ShellSettings shellSettings;
-  BuildSettings buildSettings;
-  InstallerSettings installerSettings;
-  std::map<std::string, nlohmann::json> pluginSettings;
+  std::optional<std::string> app_name;
+  std::optional<std::string> app_version;
+  std::string app_identifier;
+  ShellSettings shell_settings;
+  BuildSettings build_settings;
+  InstallerSettings installer_settings;
+  std::map<std::string, nlohmann::json> plugin_settings;
 };
 
 // The update facility's settings, read from pluginSettings["updater"].
@@ -86,11 +81,11 @@ struct UpdaterPluginSettings {
   enum class InstallMode { Passive, BasicUi, Quiet };
   std::vector<std::string> endpoints;
   std::string pubkey;
-  InstallMode windowsInstallMode = InstallMode::Passive;
-  std::vector<std::string> windowsInstallerArgs;
-  bool dangerousInsecureTransportProtocol = false;
-  bool dangerousAcceptInvalidCerts = false;
-  bool dangerousAcceptInvalidHostnames = false;
+  InstallMode windows_install_mode = InstallMode::Passive;
+  std::vector<std::string> windows_installer_args;
+  bool dangerous_insecure_transport_protocol = false;
+  bool dangerous_accept_invalid_certs = false;
+  bool dangerous_accept_invalid_hostnames = false;
 };
 
 // Reads the updater object (types and known keys only; whether an endpoint may

@@ -22,9 +22,9 @@ AccessControlData build_access_control() {
     data.manifests.emplace(manifest.name, std::move(manifest));
   }
   const auto tables = parse_compiled(compiled::access_tables_json(), "grant tables");
-  data.grantTable = grant_table_from_json(tables.at("grantTable"));
-  data.denyTable = grant_table_from_json(tables.at("denyTable"));
-  data.hasAppCommands = false;  // the application registers no commands of its own
+  data.grant_table = grant_table_from_json(tables.at("grantTable"));
+  data.deny_table = grant_table_from_json(tables.at("denyTable"));
+  data.has_app_commands = false;  // the application registers no commands of its own
   return data;
 }
 
@@ -33,11 +33,11 @@ AccessControlData build_access_control() {
 GeneratedContext build_generated_context(EmbeddedAssetTable table) {
   const auto config = parse_compiled(compiled::app_config_json(), "configuration");
   GeneratedContext context;
-  context.appConfig = parse_app_config(config);
-  context.packageInfo = package_info_from_config(config);
-  context.accessControl = build_access_control();
-  context.defaultWindowIcon = compiled::default_window_icon();
-  context.assetTable = std::make_unique<EmbeddedAssets>(table);
+  context.app_config = parse_app_config(config);
+  context.package_info = package_info_from_config(config);
+  context.access_control = build_access_control();
+  context.default_window_icon = compiled::default_window_icon();
+  context.asset_table = std::make_unique<EmbeddedAssets>(table);
   return context;
 }
 

@@ -24,13 +24,13 @@ struct DefaultWindowIcon {
 
 // Owned by the shell for the whole run; moved, never copied.
 struct GeneratedContext {
-  AppConfig appConfig;
-  PackageInfo packageInfo;
-  DefaultWindowIcon defaultWindowIcon;
-  std::optional<std::vector<std::uint8_t>> executableIcon;
-  std::unique_ptr<AssetSource> assetTable;
-  AccessControlData accessControl;
-  std::optional<std::vector<std::string>> pluginScripts;
+  AppConfig app_config;
+  PackageInfo package_info;
+  DefaultWindowIcon default_window_icon;
+  std::optional<std::vector<std::uint8_t>> executable_icon;
+  std::unique_ptr<AssetSource> asset_table;
+  AccessControlData access_control;
+  std::optional<std::vector<std::string>> plugin_scripts;
 
   GeneratedContext() = default;
   GeneratedContext(GeneratedContext&&) noexcept = default;

@@ -25,11 +25,11 @@ std::vector<std::string_view> split_dots(std::string_view s) {
   }
 }
 
-// Dot-separated identifiers, none empty; numeric ones without leading zeros when `numericRule`.
-bool valid_identifiers(std::string_view s, bool numericRule) {
+// Dot-separated identifiers, none empty; numeric ones without leading zeros when `numeric_rule`.
+bool valid_identifiers(std::string_view s, bool numeric_rule) {
   for (auto part : split_dots(s)) {
     if (part.empty() || !std::all_of(part.begin(), part.end(), identifier_char)) return false;
-    if (numericRule && all_digits(part) && part.size() > 1 && part.front() == '0') return false;
+    if (numeric_rule && all_digits(part) && part.size() > 1 && part.front() == '0') return false;
   }
   return true;
 }
@@ -74,8 +74,8 @@ std::optional<SemanticVersion> parse_semantic_version(std::string_view text) {
     text = text.substr(0, plus);
   }
   if (const auto dash = text.find('-'); dash != std::string_view::npos) {
-    v.preRelease = std::string(text.substr(dash + 1));
-    if (!valid_identifiers(v.preRelease, true)) return std::nullopt;
+    v.pre_release = std::string(text.substr(dash + 1));
+    if (!valid_identifiers(v.pre_release, true)) return std::nullopt;
     text = text.substr(0, dash);
   }
   const auto core = split_dots(text);
@@ -92,12 +92,12 @@ std::strong_ordering SemanticVersion::operator<=>(const SemanticVersion& other) 
   if (auto c = major <=> other.major; c != 0) return c;
   if (auto c = minor <=> other.minor; c != 0) return c;
   if (auto c = patch <=> other.patch; c != 0) return c;
-  return compare_pre_release(preRelease, other.preRelease);
+  return compare_pre_release(pre_release, other.pre_release);
 }
 
 std::string SemanticVersion::text() const {
   std::string out = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
-  if (!preRelease.empty()) out += "-" + preRelease;
+  if (!pre_release.empty()) out += "-" + pre_release;
   if (!build.empty()) out += "+" + build;
   return out;
 }

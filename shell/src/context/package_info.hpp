@@ -12,8 +12,8 @@ struct SemanticVersion {
   std::uint64_t major = 0;
   std::uint64_t minor = 0;
   std::uint64_t patch = 0;
-  std::string preRelease;  // without the leading "-"
-  std::string build;       // without the leading "+"; ignored when comparing
+  std::string pre_release;  // without the leading "-"
+  std::string build;        // without the leading "+"; ignored when comparing
 
   // Precedence order: pre-releases sort before their release, build ignored.
   std::strong_ordering operator<=>(const SemanticVersion& other) const;
@@ -29,7 +29,7 @@ struct PackageInfo {
   SemanticVersion version;
   std::string authors;
   std::string description;
-  std::string projectName;
+  std::string project_name;
 };
 
 }  // namespace brimhale

@@ -1,6 +1,6 @@
 #include "context/window_config.hpp"
 
-#include "context/json_reader.hpp"
+#include "core/json_reader.hpp"
 
 #include <array>
 #include <utility>
@@ -81,24 +81,24 @@ MainWindowConfig parse_window_config(const nlohmann::json& object) {
   r.optional("label", w.label);
   r.optional("create", w.create);
   r.optional("url", w.url);
-  r.optional("userAgent", w.userAgent);
-  r.optional("dragDropEnabled", w.dragDropEnabled);
+  r.optional("userAgent", w.user_agent);
+  r.optional("dragDropEnabled", w.drag_drop_enabled);
   r.optional("center", w.center);
   r.optional("x", w.x);
   r.optional("y", w.y);
   r.optional("width", w.width);
   r.optional("height", w.height);
-  r.optional("minWidth", w.minWidth);
-  r.optional("minHeight", w.minHeight);
-  r.optional("maxWidth", w.maxWidth);
-  r.optional("maxHeight", w.maxHeight);
+  r.optional("minWidth", w.min_width);
+  r.optional("minHeight", w.min_height);
+  r.optional("maxWidth", w.max_width);
+  r.optional("maxHeight", w.max_height);
   if (const auto* value = r.raw("preventOverflow"); value && !value->is_null()) {
     if (value->is_boolean()) {
-      w.preventOverflow = value->get<bool>();
+      w.prevent_overflow = value->get<bool>();
     } else {
       LogicalSize margin;
       read(*value, r.field("preventOverflow"), margin);
-      w.preventOverflow = margin;
+      w.prevent_overflow = margin;
     }
   }
   r.optional("resizable", w.resizable);
@@ -113,37 +113,37 @@ MainWindowConfig parse_window_config(const nlohmann::json& object) {
   r.optional("maximized", w.maximized);
   r.optional("visible", w.visible);
   r.optional("decorations", w.decorations);
-  r.optional("alwaysOnBottom", w.alwaysOnBottom);
-  r.optional("alwaysOnTop", w.alwaysOnTop);
-  r.optional("visibleOnAllWorkspaces", w.visibleOnAllWorkspaces);
-  r.optional("contentProtected", w.contentProtected);
-  r.optional("skipTaskbar", w.skipTaskbar);
-  r.optional("windowClassname", w.windowClassname);
+  r.optional("alwaysOnBottom", w.always_on_bottom);
+  r.optional("alwaysOnTop", w.always_on_top);
+  r.optional("visibleOnAllWorkspaces", w.visible_on_all_workspaces);
+  r.optional("contentProtected", w.content_protected);
+  r.optional("skipTaskbar", w.skip_taskbar);
+  r.optional("windowClassname", w.window_classname);
   r.optional("theme", w.theme);
-  r.optional("titleBarStyle", w.titleBarStyle);
-  r.optional("trafficLightPosition", w.trafficLightPosition);
-  r.optional("hiddenTitle", w.hiddenTitle);
-  r.optional("acceptFirstMouse", w.acceptFirstMouse);
-  r.optional("tabbingIdentifier", w.tabbingIdentifier);
-  r.optional("additionalBrowserArgs", w.additionalBrowserArgs);
+  r.optional("titleBarStyle", w.title_bar_style);
+  r.optional("trafficLightPosition", w.traffic_light_position);
+  r.optional("hiddenTitle", w.hidden_title);
+  r.optional("acceptFirstMouse", w.accept_first_mouse);
+  r.optional("tabbingIdentifier", w.tabbing_identifier);
+  r.optional("additionalBrowserArgs", w.additional_browser_args);
   r.optional("shadow", w.shadow);
-  r.optional("windowEffects", w.windowEffects);
+  r.optional("windowEffects", w.window_effects);
   r.optional("incognito", w.incognito);
   r.optional("parent", w.parent);
-  r.optional("proxyUrl", w.proxyUrl);
-  r.optional("zoomHotkeysEnabled", w.zoomHotkeysEnabled);
-  r.optional("browserExtensionsEnabled", w.browserExtensionsEnabled);
-  r.optional("useHttpsScheme", w.useHttpsScheme);
+  r.optional("proxyUrl", w.proxy_url);
+  r.optional("zoomHotkeysEnabled", w.zoom_hotkeys_enabled);
+  r.optional("browserExtensionsEnabled", w.browser_extensions_enabled);
+  r.optional("useHttpsScheme", w.use_https_scheme);
   r.optional("devtools", w.devtools);
-  r.optional("backgroundColor", w.backgroundColor);
-  r.optional("backgroundThrottling", w.backgroundThrottling);
-  r.optional("javascriptDisabled", w.javascriptDisabled);
-  r.optional("allowLinkPreview", w.allowLinkPreview);
-  r.optional("disableInputAccessoryView", w.disableInputAccessoryView);
+  r.optional("backgroundColor", w.background_color);
+  r.optional("backgroundThrottling", w.background_throttling);
+  r.optional("javascriptDisabled", w.javascript_disabled);
+  r.optional("allowLinkPreview", w.allow_link_preview);
+  r.optional("disableInputAccessoryView", w.disable_input_accessory_view);
   if (const auto* value = r.raw("dataDirectory"); value && !value->is_null()) {
     std::string path;
     read(*value, r.field("dataDirectory"), path);
-    w.dataDirectory = path;
+    w.data_directory = path;
   }
   if (const auto* value = r.raw("dataStoreIdentifier"); value && !value->is_null()) {
     std::array<std::uint8_t, 16> id{};
@@ -151,13 +151,13 @@ MainWindowConfig parse_window_config(const nlohmann::json& object) {
     for (std::size_t i = 0; i < id.size(); ++i) {
       id[i] = static_cast<std::uint8_t>(json_reader::bounded((*value)[i], r.field("dataStoreIdentifier"), 255));
     }
-    w.dataStoreIdentifier = id;
+    w.data_store_identifier = id;
   }
-  r.optional("scrollBarStyle", w.scrollBarStyle);
-  r.optional("activityName", w.activityName);
-  r.optional("createdByActivityName", w.createdByActivityName);
-  r.optional("requestedBySceneIdentifier", w.requestedBySceneIdentifier);
-  r.optional("generalAutofillEnabled", w.generalAutofillEnabled);
+  r.optional("scrollBarStyle", w.scroll_bar_style);
+  r.optional("activityName", w.activity_name);
+  r.optional("createdByActivityName", w.created_by_activity_name);
+  r.optional("requestedBySceneIdentifier", w.requested_by_scene_identifier);
+  r.optional("generalAutofillEnabled", w.general_autofill_enabled);
   r.finish();
   return w;
 }

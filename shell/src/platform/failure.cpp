@@ -6,32 +6,32 @@
 namespace brimhale::platform {
 namespace {
 
-thread_local std::string tLabel = "<unnamed>";
+thread_local std::string t_label = "<unnamed>";
 
 // Paths in reports are given from the shell project's root ("src/lib.cpp").
-std::string_view projectRelative(std::string_view file) {
+std::string_view project_relative(std::string_view file) {
   auto at = file.rfind("/src/");
   return at == std::string_view::npos ? file : file.substr(at + 1);
 }
 
 }  // namespace
 
-void setThreadLabel(std::string label) {
-  tLabel = std::move(label);
+void set_thread_label(std::string label) {
+  t_label = std::move(label);
 }
-std::string threadLabel() {
-  return tLabel;
+std::string thread_label() {
+  return t_label;
 }
 
-void reportFailure(std::string_view message, std::source_location where) {
-  auto file = projectRelative(where.file_name());
-  std::fprintf(stderr, "thread '%s' failed at %.*s:%u: %.*s\n", tLabel.c_str(), static_cast<int>(file.size()),
+void report_failure(std::string_view message, std::source_location where) {
+  auto file = project_relative(where.file_name());
+  std::fprintf(stderr, "thread '%s' failed at %.*s:%u: %.*s\n", t_label.c_str(), static_cast<int>(file.size()),
                file.data(), static_cast<unsigned>(where.line()), static_cast<int>(message.size()), message.data());
   std::fflush(stderr);
 }
 
-void failAndExit(std::string_view message, std::source_location where) {
-  reportFailure(message, where);
+void fail_and_exit(std::string_view message, std::source_location where) {
+  report_failure(message, where);
   // Other threads (the toolkit's, the command workers) may still run: leave
   // without running destructors under them.
   std::_Exit(kFailureExitStatus);

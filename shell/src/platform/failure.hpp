@@ -14,22 +14,22 @@ inline constexpr int kFailureExitStatus = 101;
 
 // The name the failure report gives the calling thread ("main" for the
 // thread that runs the event loop).
-void setThreadLabel(std::string label);
-[[nodiscard]] std::string threadLabel();
+void set_thread_label(std::string label);
+[[nodiscard]] std::string thread_label();
 
 // "thread '<name>' failed at <file>:<line>: <message>" on standard error.
-void reportFailure(std::string_view message, std::source_location where = std::source_location::current());
+void report_failure(std::string_view message, std::source_location where = std::source_location::current());
 
-[[noreturn]] void failAndExit(std::string_view message, std::source_location where = std::source_location::current());
+[[noreturn]] void fail_and_exit(std::string_view message, std::source_location where = std::source_location::current());
 
 template <class F>
 void guarded(F&& handler, std::source_location where = std::source_location::current()) noexcept {
   try {
     handler();
   } catch (const std::exception& error) {
-    failAndExit(error.what(), where);
+    fail_and_exit(error.what(), where);
   } catch (...) {
-    failAndExit("unknown exception", where);
+    fail_and_exit("unknown exception", where);
   }
 }
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/result.hpp"
+#include "core/result.hpp"
 
 namespace brimhale::platform {
 
@@ -53,7 +53,7 @@ struct WindowOptions {
 // What the page's requests on the private scheme are answered with.
 struct SchemeResponse {
   std::vector<std::uint8_t> body;
-  std::string contentType;
+  std::string content_type;
 };
 // Called on the main thread with the request's path (as sent, before any
 // decoding); nothing means "not found".
@@ -61,8 +61,8 @@ using SchemeHandler = std::function<std::optional<SchemeResponse>(std::string_vi
 
 // One message posted by the page on the script-message channel.
 struct ScriptMessage {
-  std::string json;     // the posted value, serialised
-  std::string pageUri;  // the top-level document's URI when it arrived
+  std::string json;      // the posted value, serialised
+  std::string page_uri;  // the top-level document's URI when it arrived
 };
 
 // The answer slot of one message. Answer at most once, on the main thread;
@@ -76,13 +76,13 @@ class Reply {
 using MessageHandler = std::function<void(ScriptMessage, std::unique_ptr<Reply>)>;
 
 struct WebViewOptions {
-  std::string scheme;            // private scheme serving the page, e.g. "brimhale"
-  std::string startUrl;          // e.g. "brimhale://localhost/index.html"
-  std::string pageScript;        // injected into the top frame before any page script
-  std::string pageScriptOrigin;  // ...of pages from this origin only; empty: every page
-  std::string channelName;       // name of the script-message channel
-  std::string dataDirectory;     // persistent storage (local storage, IndexedDB)
-  std::string cacheDirectory;
+  std::string scheme;              // private scheme serving the page, e.g. "brimhale"
+  std::string start_url;           // e.g. "brimhale://localhost/index.html"
+  std::string page_script;         // injected into the top frame before any page script
+  std::string page_script_origin;  // ...of pages from this origin only; empty: every page
+  std::string channel_name;        // name of the script-message channel
+  std::string data_directory;      // persistent storage (local storage, IndexedDB)
+  std::string cache_directory;
 };
 
 // Read-only state of an open window, answered on the main thread.
@@ -91,24 +91,24 @@ class Window {
   virtual ~Window() = default;
   [[nodiscard]] virtual std::string label() const = 0;
   [[nodiscard]] virtual std::string title() const = 0;
-  [[nodiscard]] virtual bool isMaximized() const = 0;
-  [[nodiscard]] virtual bool isMinimized() const = 0;
-  [[nodiscard]] virtual bool isFullscreen() const = 0;
-  [[nodiscard]] virtual bool isFocused() const = 0;
-  [[nodiscard]] virtual bool isDecorated() const = 0;
-  [[nodiscard]] virtual bool isResizable() const = 0;
-  [[nodiscard]] virtual bool isVisible() const = 0;
-  [[nodiscard]] virtual bool isEnabled() const = 0;
-  [[nodiscard]] virtual bool isMaximizable() const = 0;
-  [[nodiscard]] virtual bool isMinimizable() const = 0;
-  [[nodiscard]] virtual bool isClosable() const = 0;
-  [[nodiscard]] virtual bool isAlwaysOnTop() const = 0;
-  [[nodiscard]] virtual double scaleFactor() const = 0;
+  [[nodiscard]] virtual bool is_maximized() const = 0;
+  [[nodiscard]] virtual bool is_minimized() const = 0;
+  [[nodiscard]] virtual bool is_fullscreen() const = 0;
+  [[nodiscard]] virtual bool is_focused() const = 0;
+  [[nodiscard]] virtual bool is_decorated() const = 0;
+  [[nodiscard]] virtual bool is_resizable() const = 0;
+  [[nodiscard]] virtual bool is_visible() const = 0;
+  [[nodiscard]] virtual bool is_enabled() const = 0;
+  [[nodiscard]] virtual bool is_maximizable() const = 0;
+  [[nodiscard]] virtual bool is_minimizable() const = 0;
+  [[nodiscard]] virtual bool is_closable() const = 0;
+  [[nodiscard]] virtual bool is_always_on_top() const = 0;
+  [[nodiscard]] virtual double scale_factor() const = 0;
   // Physical pixels.
-  [[nodiscard]] virtual Size innerSize() const = 0;
-  [[nodiscard]] virtual Size outerSize() const = 0;
-  [[nodiscard]] virtual Position innerPosition() const = 0;
-  [[nodiscard]] virtual Position outerPosition() const = 0;
+  [[nodiscard]] virtual Size inner_size() const = 0;
+  [[nodiscard]] virtual Size outer_size() const = 0;
+  [[nodiscard]] virtual Position inner_position() const = 0;
+  [[nodiscard]] virtual Position outer_position() const = 0;
   [[nodiscard]] virtual std::optional<Theme> theme() const = 0;
 };
 
@@ -117,32 +117,38 @@ class Platform {
   virtual ~Platform() = default;
 
   // Must be called before the first window opens.
-  virtual void registerScheme(const std::string& scheme, SchemeHandler handler) = 0;
+  virtual void register_scheme(const std::string& scheme, SchemeHandler handler) = 0;
 
-  // Opens a window with its webview loading options.startUrl.
-  virtual Result<Window*> openWindow(const WindowOptions& window, const WebViewOptions& webview,
-                                     MessageHandler onMessage) = 0;
+  // Opens a window with its webview loading options.start_url.
+  virtual Result<Window*> open_window(const WindowOptions& window, const WebViewOptions& webview,
+                                      MessageHandler on_message) = 0;
   [[nodiscard]] virtual Window* window(std::string_view label) const = 0;
-  [[nodiscard]] virtual std::vector<std::string> windowLabels() const = 0;
+  [[nodiscard]] virtual std::vector<std::string> window_labels() const = 0;
 
-  // Runs the loop; onReady runs once inside it. Returns the exit code that
+  // Runs the loop; on_ready runs once inside it. Returns the exit code that
   // was asked for (0 once the last window has closed).
-  virtual int run(std::function<void()> onReady) = 0;
+  virtual int run(std::function<void()> on_ready) = 0;
   virtual void exit(int code) = 0;
 
+  // A script expression that, in a page of a webview opened with this
+  // channel name, evaluates to a function that posts one message to the
+  // shell and returns a promise of its answer (the MessageHandler's reply,
+  // parsed), or to undefined where the page has no such channel.
+  [[nodiscard]] virtual std::string channel_script(std::string_view channel_name) const = 0;
+
   // Safe from any thread: runs task on the main thread soon.
-  virtual void postToMain(std::function<void()> task) = 0;
-  [[nodiscard]] virtual bool onMainThread() const = 0;
+  virtual void post_to_main(std::function<void()> task) = 0;
+  [[nodiscard]] virtual bool on_main_thread() const = 0;
 };
 
 // Creates the event loop on the calling thread, which becomes the main
 // thread. Fails where no display can be opened.
-Result<std::unique_ptr<Platform>> createPlatform();
+Result<std::unique_ptr<Platform>> create_platform();
 
 // Runs task on the main thread and waits for its value. Must not be called
 // on the main thread itself with the loop blocked.
 template <class F>
-auto runOnMain(Platform& platform, F task) -> decltype(task());
+auto run_on_main(Platform& platform, F task) -> decltype(task());
 
 }  // namespace brimhale::platform
 

@@ -1,5 +1,5 @@
 #pragma once
-// Included by platform.hpp: the body of runOnMain.
+// Included by platform.hpp: the body of run_on_main.
 #include <exception>
 #include <future>
 #include <memory>
@@ -8,12 +8,12 @@
 namespace brimhale::platform {
 
 template <class F>
-auto runOnMain(Platform& platform, F task) -> decltype(task()) {
+auto run_on_main(Platform& platform, F task) -> decltype(task()) {
   using T = decltype(task());
-  if (platform.onMainThread()) return task();
+  if (platform.on_main_thread()) return task();
   auto done = std::make_shared<std::promise<T>>();
   auto answer = done->get_future();
-  platform.postToMain([done, task = std::move(task)]() mutable {
+  platform.post_to_main([done, task = std::move(task)]() mutable {
     try {
       if constexpr (std::is_void_v<T>) {
         task();

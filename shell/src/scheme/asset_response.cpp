@@ -57,8 +57,8 @@ std::string percent_decode_lossy(std::string_view text) {
   return utf8_lossy(bytes);
 }
 
-std::string content_type_for(std::string_view requestedPath, std::span<const std::uint8_t> body) {
-  const std::string_view extension = last_dot_piece(requestedPath);
+std::string content_type_for(std::string_view requested_path, std::span<const std::uint8_t> body) {
+  const std::string_view extension = last_dot_piece(requested_path);
   std::string_view type = "text/html";
   for (const auto& known : kExtensionTypes) {
     if (known.extension == extension) type = known.type;
@@ -69,9 +69,9 @@ std::string content_type_for(std::string_view requestedPath, std::span<const std
   return std::string(type);
 }
 
-std::optional<AssetResponse> respond_to_asset_path(const AssetSource& assets, std::string_view requestPath) {
-  if (!requestPath.empty() && requestPath.back() == '/') requestPath.remove_suffix(1);
-  std::string path = percent_decode_lossy(requestPath);
+std::optional<AssetResponse> respond_to_asset_path(const AssetSource& assets, std::string_view request_path) {
+  if (!request_path.empty() && request_path.back() == '/') request_path.remove_suffix(1);
+  std::string path = percent_decode_lossy(request_path);
   if (path.empty()) {
     path = "index.html";
   } else if (path.front() == '/') {
@@ -80,7 +80,7 @@ std::optional<AssetResponse> respond_to_asset_path(const AssetSource& assets, st
 
   const std::array candidates{"/" + path, "/" + path + ".html", "/" + path + "/index.html", std::string("/index.html")};
   for (const auto& key : candidates) {
-    if (auto body = assets.getAsset(key)) {
+    if (auto body = assets.get_asset(key)) {
       std::string type = content_type_for(path, *body);
       return AssetResponse{std::move(*body), std::move(type)};
     }

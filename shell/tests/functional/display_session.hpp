@@ -13,7 +13,7 @@ namespace brimhale::testing {
 
 // Polls until check gives a value or the time is up.
 template <class F>
-auto waitUntil(std::chrono::milliseconds limit, F check) -> decltype(check()) {
+auto wait_until(std::chrono::milliseconds limit, F check) -> decltype(check()) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (true) {
     if (auto value = check()) return value;
@@ -34,11 +34,11 @@ inline std::filesystem::path screenshot(const std::string& name) {
   return path;
 }
 
-// How many distinct colours the picture has below its top `skipRows`
+// How many distinct colours the picture has below its top `skip_rows`
 // rows: an empty view has a handful, a rendered page with text hundreds.
-inline long coloursBelow(const std::filesystem::path& picture, int skipRows) {
+inline long colours_below(const std::filesystem::path& picture, int skip_rows) {
   std::string command =
-      "convert '" + picture.string() + "' -crop +0+" + std::to_string(skipRows) + " +repage -format %k info:";
+      "convert '" + picture.string() + "' -crop +0+" + std::to_string(skip_rows) + " +repage -format %k info:";
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   if (!pipe) return -1;
   long colours = -1;

@@ -20,39 +20,39 @@ struct FixtureRun {
   std::optional<Report> painted;
   std::optional<Report> route;
   std::optional<Report> remote;
-  std::optional<int> exitStatus;
-  std::string standardError;
+  std::optional<int> exit_status;
+  std::string standard_error;
   std::filesystem::path picture;
 
-  FixtureRun(const TestHome& home, bool takePicture, const std::string& executable = BRIMHALE_SHELL_FIXTURE) {
+  FixtureRun(const TestHome& home, bool take_picture, const std::string& executable = BRIMHALE_SHELL_FIXTURE) {
     ReportServer server(BRIMHALE_TEST_REPORT_PORT);
-    if (takePicture) server.beforeAnswering("painted", [this] { picture = screenshot("fixture-page.png"); });
+    if (take_picture) server.before_answering("painted", [this] { picture = screenshot("fixture-page.png"); });
     X11Probe x;
     ShellProcess shell(executable, home, "fixture");
-    bridge = server.waitFor("bridge", 60s);
-    painted = server.waitFor("painted", 20s);
-    route = server.waitFor("route", 20s);
-    remote = server.waitFor("remote", 20s);
-    for (auto window : x.windowsTitled("Brimhale OS")) x.requestClose(window);
-    exitStatus = shell.waitForExit(15s);
-    standardError = shell.standardError();
+    bridge = server.wait_for("bridge", 60s);
+    painted = server.wait_for("painted", 20s);
+    route = server.wait_for("route", 20s);
+    remote = server.wait_for("remote", 20s);
+    for (auto window : x.windows_titled("Brimhale OS")) x.request_close(window);
+    exit_status = shell.wait_for_exit(15s);
+    standard_error = shell.standard_error();
   }
 };
 
-const FixtureRun& sharedRun() {
+const FixtureRun& shared_run() {
   static TestHome home("fixture-page");
   static FixtureRun run(home, true);
   return run;
 }
 
-const json& callsReport() {
-  const auto& run = sharedRun();
-  if (!run.bridge) throw std::runtime_error("the fixture page sent no bridge report; stderr:\n" + run.standardError);
+const json& calls_report() {
+  const auto& run = shared_run();
+  if (!run.bridge) throw std::runtime_error("the fixture page sent no bridge report; stderr:\n" + run.standard_error);
   return run.bridge->body;
 }
 
-json outcomeOf(const std::string& cmd, const json& args) {
-  for (const auto& call : callsReport().at("calls"))
+json outcome_of(const std::string& cmd, const json& args) {
+  for (const auto& call : calls_report().at("calls"))
     if (call.at("cmd") == cmd && call.at("args") == args) return call.at("outcome");
   throw std::runtime_error("the page made no call of " + cmd + " with " + args.dump());
 }
@@ -66,7 +66,7 @@ struct CallCase {
 class FixtureCalls : public ::testing::TestWithParam<CallCase> {};
 
 TEST_P(FixtureCalls, SettleWithTheExactAnswer) {
-  EXPECT_EQ(outcomeOf(GetParam().cmd, GetParam().args), GetParam().outcome);
+  EXPECT_EQ(outcome_of(GetParam().cmd, GetParam().args), GetParam().outcome);
 }
 
 json resolved(json value) {
@@ -107,13 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"foo", none(), rejected("Command foo not found")}));
 
 TEST(FixtureRun, StartPageOpensAtTheRootWithTheBridgeInstalledFirst) {
-  EXPECT_EQ(callsReport().at("startPath"), "/");
-  EXPECT_EQ(callsReport().at("bridgeAtStart"), "object");
-  EXPECT_EQ(callsReport().at("pattern"), "brownfield");
+  EXPECT_EQ(calls_report().at("startPath"), "/");
+  EXPECT_EQ(calls_report().at("bridgeAtStart"), "object");
+  EXPECT_EQ(calls_report().at("pattern"), "brownfield");
 }
 
 TEST(FixtureRun, InnerSizeIsTheMaximizedClientArea) {
-  auto outcome = outcomeOf("plugin:window|inner_size", none());
+  auto outcome = outcome_of("plugin:window|inner_size", none());
   ASSERT_EQ(outcome.at("state"), "resolved") << outcome.dump();
   EXPECT_EQ(outcome.at("value").at("width"), 1920);
   EXPECT_GT(outcome.at("value").at("height").get<int>(), 900);
@@ -121,73 +121,73 @@ TEST(FixtureRun, InnerSizeIsTheMaximizedClientArea) {
 
 TEST(FixtureRun, CallsWithoutTheRunsKeyGetNoAnswerAndOneLineEach) {
   // The channel itself settles with undefined when the shell answers nothing.
-  EXPECT_EQ(callsReport().at("keyless"), resolved("undefined"));
-  EXPECT_EQ(callsReport().at("wrongKey"), resolved("undefined"));
-  auto lines = linesOf(sharedRun().standardError);
+  EXPECT_EQ(calls_report().at("keyless"), resolved("undefined"));
+  EXPECT_EQ(calls_report().at("wrongKey"), resolved("undefined"));
+  auto lines = lines_of(shared_run().standard_error);
   EXPECT_EQ(lines,
             (std::vector<std::string>{"bridge: dropped a call of \"plugin:app|name\" without bridge key",
                                       "bridge: dropped a call of \"plugin:app|version\" with a wrong bridge key"}));
 }
 
 TEST(FixtureRun, CrossOriginReportsComeFromOurOrigin) {
-  ASSERT_TRUE(sharedRun().bridge);
-  EXPECT_EQ(sharedRun().bridge->origin, "brimhale://localhost");
-  EXPECT_TRUE(sharedRun().bridge->preflighted);
+  ASSERT_TRUE(shared_run().bridge);
+  EXPECT_EQ(shared_run().bridge->origin, "brimhale://localhost");
+  EXPECT_TRUE(shared_run().bridge->preflighted);
 }
 
 TEST(FixtureRun, AssetsAreServedWithTheirTypesAndNoPolicy) {
-  const auto& report = callsReport();
+  const auto& report = calls_report();
   EXPECT_EQ(report.at("bookingsType"), "text/html");
   EXPECT_EQ(report.at("bookingsIsStartPage"), true);
   EXPECT_EQ(report.at("missingScriptType"), "text/javascript");
   EXPECT_TRUE(report.at("indexCsp").is_null());
-  ASSERT_TRUE(sharedRun().painted);
-  EXPECT_EQ(sharedRun().painted->body.at("styledColor"), "rgb(12, 34, 56)");
+  ASSERT_TRUE(shared_run().painted);
+  EXPECT_EQ(shared_run().painted->body.at("styledColor"), "rgb(12, 34, 56)");
 }
 
 TEST(FixtureRun, LoadingARouteShowsTheStartPage) {
-  ASSERT_TRUE(sharedRun().route) << "no report from /bookings";
-  const auto& body = sharedRun().route->body;
+  ASSERT_TRUE(shared_run().route) << "no report from /bookings";
+  const auto& body = shared_run().route->body;
   EXPECT_EQ(body.at("path"), "/bookings");
   EXPECT_EQ(body.at("styledColor"), "rgb(12, 34, 56)");
   EXPECT_EQ(body.at("bridgeAtStart"), "object");
 }
 
 TEST(FixtureRun, PageFromElsewhereGetsNoBridge) {
-  ASSERT_TRUE(sharedRun().remote) << "no report from the remote page";
-  EXPECT_EQ(sharedRun().remote->body.at("bridge"), "undefined");
+  ASSERT_TRUE(shared_run().remote) << "no report from the remote page";
+  EXPECT_EQ(shared_run().remote->body.at("bridge"), "undefined");
 }
 
 TEST(FixtureRun, ScreenshotIsWrittenAndClosingExitsZero) {
-  EXPECT_TRUE(std::filesystem::exists(sharedRun().picture)) << sharedRun().picture;
-  ASSERT_TRUE(sharedRun().exitStatus);
-  EXPECT_EQ(*sharedRun().exitStatus, 0);
+  EXPECT_TRUE(std::filesystem::exists(shared_run().picture)) << shared_run().picture;
+  ASSERT_TRUE(shared_run().exit_status);
+  EXPECT_EQ(*shared_run().exit_status, 0);
 }
 
 TEST(LocalStorage, WrittenInOneRunIsReadInTheNext) {
   TestHome home("local-storage");
   FixtureRun first(home, false);
-  ASSERT_TRUE(first.bridge) << first.standardError;
+  ASSERT_TRUE(first.bridge) << first.standard_error;
   EXPECT_TRUE(first.bridge->body.at("storedBefore").is_null());
-  ASSERT_EQ(first.exitStatus, 0);
-  EXPECT_TRUE(std::filesystem::is_directory(home.dataHome() / BRIMHALE_IDENTIFIER));
+  ASSERT_EQ(first.exit_status, 0);
+  EXPECT_TRUE(std::filesystem::is_directory(home.data_home() / BRIMHALE_IDENTIFIER));
 
   FixtureRun second(home, false);
-  ASSERT_TRUE(second.bridge) << second.standardError;
+  ASSERT_TRUE(second.bridge) << second.standard_error;
   EXPECT_EQ(second.bridge->body.at("storedBefore"), "1");
 }
 
 TEST(LocalStorage, AnotherIdentifierKeepsItsOwn) {
   TestHome home("two-identifiers");
   FixtureRun ours(home, false);
-  ASSERT_TRUE(ours.bridge) << ours.standardError;
+  ASSERT_TRUE(ours.bridge) << ours.standard_error;
   FixtureRun other(home, false, BRIMHALE_SHELL_OTHER);
-  ASSERT_TRUE(other.bridge) << other.standardError;
+  ASSERT_TRUE(other.bridge) << other.standard_error;
   EXPECT_TRUE(other.bridge->body.at("storedBefore").is_null());
-  EXPECT_TRUE(std::filesystem::is_directory(home.dataHome() / BRIMHALE_OTHER_IDENTIFIER));
-  FixtureRun oursAgain(home, false);
-  ASSERT_TRUE(oursAgain.bridge) << oursAgain.standardError;
-  EXPECT_EQ(oursAgain.bridge->body.at("storedBefore"), "1");
+  EXPECT_TRUE(std::filesystem::is_directory(home.data_home() / BRIMHALE_OTHER_IDENTIFIER));
+  FixtureRun ours_again(home, false);
+  ASSERT_TRUE(ours_again.bridge) << ours_again.standard_error;
+  EXPECT_EQ(ours_again.bridge->body.at("storedBefore"), "1");
 }
 
 }  // namespace

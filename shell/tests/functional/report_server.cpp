@@ -7,7 +7,7 @@
 namespace brimhale::testing {
 namespace {
 
-void allowOrigin(const httplib::Request& request, httplib::Response& response) {
+void allow_origin(const httplib::Request& request, httplib::Response& response) {
   response.set_header("Access-Control-Allow-Origin", request.get_header_value("Origin"));
   response.set_header("Access-Control-Allow-Methods", "POST, OPTIONS");
   response.set_header("Access-Control-Allow-Headers", "Content-Type");
@@ -19,9 +19,9 @@ ReportServer::ReportServer(int port) : server_(std::make_unique<httplib::Server>
   server_->Options(R"(/report/(\w+))", [this](const httplib::Request& request, httplib::Response& response) {
     {
       std::lock_guard lock(mutex_);
-      sawPreflight_ = true;
+      saw_preflight_ = true;
     }
-    allowOrigin(request, response);
+    allow_origin(request, response);
     response.status = 204;
   });
   server_->Post(R"(/report/(\w+))", [this](const httplib::Request& request, httplib::Response& response) {
@@ -36,10 +36,10 @@ ReportServer::ReportServer(int port) : server_(std::make_unique<httplib::Server>
     {
       std::lock_guard lock(mutex_);
       reports_[name] = Report{nlohmann::json::parse(request.body, nullptr, false), request.get_header_value("Origin"),
-                              sawPreflight_};
+                              saw_preflight_};
     }
     arrived_.notify_all();
-    allowOrigin(request, response);
+    allow_origin(request, response);
     response.set_content("{}", "application/json");
   });
   // A page of another origin: it reports whether our page script reached it.
@@ -63,12 +63,12 @@ ReportServer::~ReportServer() {
   if (thread_.joinable()) thread_.join();
 }
 
-void ReportServer::beforeAnswering(const std::string& name, std::function<void()> action) {
+void ReportServer::before_answering(const std::string& name, std::function<void()> action) {
   std::lock_guard lock(mutex_);
   actions_[name] = std::move(action);
 }
 
-std::optional<Report> ReportServer::waitFor(const std::string& name, std::chrono::milliseconds limit) {
+std::optional<Report> ReportServer::wait_for(const std::string& name, std::chrono::milliseconds limit) {
   std::unique_lock lock(mutex_);
   if (!arrived_.wait_for(lock, limit, [&] { return reports_.contains(name) || reports_.contains("error"); }))
     return std::nullopt;

@@ -33,8 +33,8 @@ class ReportServer {
   ReportServer& operator=(const ReportServer&) = delete;
 
   // Runs before the report `name` is answered (the page waits for the answer).
-  void beforeAnswering(const std::string& name, std::function<void()> action);
-  std::optional<Report> waitFor(const std::string& name, std::chrono::milliseconds limit);
+  void before_answering(const std::string& name, std::function<void()> action);
+  std::optional<Report> wait_for(const std::string& name, std::chrono::milliseconds limit);
 
  private:
   std::unique_ptr<httplib::Server> server_;
@@ -43,7 +43,7 @@ class ReportServer {
   std::condition_variable arrived_;
   std::map<std::string, Report> reports_;
   std::map<std::string, std::function<void()>> actions_;
-  bool sawPreflight_ = false;
+  bool saw_preflight_ = false;
 };
 
 }  // namespace brimhale::testing

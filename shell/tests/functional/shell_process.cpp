@@ -15,7 +15,7 @@
 namespace brimhale::testing {
 namespace {
 
-std::filesystem::path makeRoot(const std::string& name) {
+std::filesystem::path make_root(const std::string& name) {
   const char* base = std::getenv("TMPDIR");
   std::filesystem::path pattern = std::filesystem::path(base ? base : "/tmp") / ("brimhale-" + name + "-XXXXXX");
   std::string text = pattern.string();
@@ -31,7 +31,7 @@ int decode(int status) {
 
 }  // namespace
 
-TestHome::TestHome(const std::string& name) : root_(makeRoot(name)) {
+TestHome::TestHome(const std::string& name) : root_(make_root(name)) {
   for (const char* folder : {"home", "data", "cache", "config", "runtime"})
     std::filesystem::create_directories(root_ / folder);
   std::filesystem::permissions(root_ / "runtime", std::filesystem::perms::owner_all);
@@ -55,14 +55,14 @@ std::vector<std::string> TestHome::environment() const {
   return entries;
 }
 
-ShellProcess::ShellProcess(const std::string& executable, const TestHome& home, const std::string& logName,
+ShellProcess::ShellProcess(const std::string& executable, const TestHome& home, const std::string& log_name,
                            std::vector<std::string> arguments)
-    : stderrPath_(home.root() / (logName + ".stderr")) {
+    : stderr_path_(home.root() / (log_name + ".stderr")) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, stderr_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   auto environment = home.environment();
   std::vector<char*> envp;
   for (auto& entry : environment) envp.push_back(entry.data());
@@ -79,11 +79,11 @@ ShellProcess::ShellProcess(const std::string& executable, const TestHome& home, 
 ShellProcess::~ShellProcess() {
   if (running()) {
     kill(pid_, SIGKILL);
-    waitForExit(std::chrono::seconds(5));
+    wait_for_exit(std::chrono::seconds(5));
   }
 }
 
-std::optional<int> ShellProcess::waitForExit(std::chrono::milliseconds limit) {
+std::optional<int> ShellProcess::wait_for_exit(std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
   while (!status_) {
     int status = 0;
@@ -101,24 +101,24 @@ std::optional<int> ShellProcess::waitForExit(std::chrono::milliseconds limit) {
 void ShellProcess::terminate(std::chrono::milliseconds limit) {
   if (!running()) return;
   kill(pid_, SIGTERM);
-  if (!waitForExit(limit)) {
+  if (!wait_for_exit(limit)) {
     kill(pid_, SIGKILL);
-    waitForExit(std::chrono::seconds(5));
+    wait_for_exit(std::chrono::seconds(5));
   }
 }
 
 bool ShellProcess::running() {
-  return !waitForExit(std::chrono::milliseconds(0));
+  return !wait_for_exit(std::chrono::milliseconds(0));
 }
 
-std::string ShellProcess::standardError() const {
-  std::ifstream file(stderrPath_);
+std::string ShellProcess::standard_error() const {
+  std::ifstream file(stderr_path_);
   std::stringstream text;
   text << file.rdbuf();
   return text.str();
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
+std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream stream(text);
   for (std::string line; std::getline(stream, line);)

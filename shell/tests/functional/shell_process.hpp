@@ -20,7 +20,7 @@ class TestHome {
   TestHome& operator=(const TestHome&) = delete;
 
   [[nodiscard]] const std::filesystem::path& root() const { return root_; }
-  [[nodiscard]] std::filesystem::path dataHome() const { return root_ / "data"; }
+  [[nodiscard]] std::filesystem::path data_home() const { return root_ / "data"; }
   // KEY=VALUE entries for a child: this home plus DISPLAY and PATH.
   [[nodiscard]] std::vector<std::string> environment() const;
 
@@ -30,7 +30,7 @@ class TestHome {
 
 class ShellProcess {
  public:
-  ShellProcess(const std::string& executable, const TestHome& home, const std::string& logName,
+  ShellProcess(const std::string& executable, const TestHome& home, const std::string& log_name,
                std::vector<std::string> arguments = {});
   ~ShellProcess();  // kills the process if it still runs
   ShellProcess(const ShellProcess&) = delete;
@@ -38,20 +38,20 @@ class ShellProcess {
 
   // The exit status (128 + signal when killed by one), or nothing if it is
   // still running when the wait is over.
-  std::optional<int> waitForExit(std::chrono::milliseconds limit);
+  std::optional<int> wait_for_exit(std::chrono::milliseconds limit);
   [[nodiscard]] bool running();
   // SIGTERM, then SIGKILL if it has not ended within the wait.
   void terminate(std::chrono::milliseconds limit);
-  [[nodiscard]] std::string standardError() const;
+  [[nodiscard]] std::string standard_error() const;
   [[nodiscard]] pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
   std::optional<int> status_;
-  std::filesystem::path stderrPath_;
+  std::filesystem::path stderr_path_;
 };
 
 // Non-empty lines of text.
-std::vector<std::string> linesOf(const std::string& text);
+std::vector<std::string> lines_of(const std::string& text);
 
 }  // namespace brimhale::testing

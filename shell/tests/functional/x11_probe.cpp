@@ -31,25 +31,25 @@ struct Property {
   unsigned long count = 0;
 };
 
-Property readProperty(::Display* display, Window window, const char* name, Atom type, long longs) {
+Property read_property(::Display* display, Window window, const char* name, Atom type, long longs) {
   Property property;
-  Atom actualType = None;
+  Atom actual_type = None;
   unsigned long remaining = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, longs, False, type, &actualType,
+  if (XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, longs, False, type, &actual_type,
                          &property.format, &property.count, &remaining, &data) == Success)
     property.data.reset(data);
   return property;
 }
 
-std::string textProperty(::Display* display, Window window, const char* name, Atom type) {
-  auto property = readProperty(display, window, name, type, 1024);
+std::string text_property(::Display* display, Window window, const char* name, Atom type) {
+  auto property = read_property(display, window, name, type, 1024);
   if (!property.data || property.format != 8) return {};
   return std::string(reinterpret_cast<char*>(property.data.get()), property.count);
 }
 
-void sendClientMessage(::Display* display, Window target, Window window, const char* type,
-                       std::initializer_list<long> values, long mask) {
+void send_client_message(::Display* display, Window target, Window window, const char* type,
+                         std::initializer_list<long> values, long mask) {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
@@ -66,8 +66,8 @@ long atom(::Display* display, const char* name) {
 }
 
 void collect(::Display* display, Window window, const std::string& title, std::vector<unsigned long>& found) {
-  std::string name = textProperty(display, window, "_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False));
-  if (name.empty()) name = textProperty(display, window, "WM_NAME", XA_STRING);
+  std::string name = text_property(display, window, "_NET_WM_NAME", XInternAtom(display, "UTF8_STRING", False));
+  if (name.empty()) name = text_property(display, window, "WM_NAME", XA_STRING);
   if (name == title) {
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable)
@@ -94,20 +94,20 @@ X11Probe::X11Probe() {
 
 X11Probe::~X11Probe() = default;
 
-std::string X11Probe::displayName() const {
+std::string X11Probe::display_name() const {
   return DisplayString(display_->handle);
 }
 
-std::vector<unsigned long> X11Probe::windowsTitled(const std::string& title) {
+std::vector<unsigned long> X11Probe::windows_titled(const std::string& title) {
   std::vector<unsigned long> found;
   collect(display_->handle, DefaultRootWindow(display_->handle), title, found);
   return found;
 }
 
-std::vector<std::string> X11Probe::wmState(unsigned long window) {
+std::vector<std::string> X11Probe::wm_state(unsigned long window) {
   ::Display* display = display_->handle;
   std::vector<std::string> names;
-  auto property = readProperty(display, window, "_NET_WM_STATE", XA_ATOM, 64);
+  auto property = read_property(display, window, "_NET_WM_STATE", XA_ATOM, 64);
   if (!property.data || property.format != 32) return names;
   const auto* atoms = reinterpret_cast<const Atom*>(property.data.get());
   for (unsigned long i = 0; i < property.count; ++i) {
@@ -134,27 +134,27 @@ Geometry X11Probe::screen() {
           static_cast<unsigned>(DisplayHeight(display, number))};
 }
 
-std::optional<std::pair<unsigned long, unsigned long>> X11Probe::iconSize(unsigned long window) {
-  auto property = readProperty(display_->handle, window, "_NET_WM_ICON", XA_CARDINAL, 2);
+std::optional<std::pair<unsigned long, unsigned long>> X11Probe::icon_size(unsigned long window) {
+  auto property = read_property(display_->handle, window, "_NET_WM_ICON", XA_CARDINAL, 2);
   if (!property.data || property.format != 32 || property.count < 2) return std::nullopt;
   const auto* values = reinterpret_cast<const unsigned long*>(property.data.get());
   return std::pair{values[0], values[1]};
 }
 
-void X11Probe::requestRestore(unsigned long window) {
+void X11Probe::request_restore(unsigned long window) {
   ::Display* display = display_->handle;
   constexpr long kRemove = 0;
   constexpr long kFromApplication = 1;
-  sendClientMessage(display, DefaultRootWindow(display), window, "_NET_WM_STATE",
-                    {kRemove, atom(display, "_NET_WM_STATE_MAXIMIZED_VERT"),
-                     atom(display, "_NET_WM_STATE_MAXIMIZED_HORZ"), kFromApplication},
-                    SubstructureRedirectMask | SubstructureNotifyMask);
+  send_client_message(display, DefaultRootWindow(display), window, "_NET_WM_STATE",
+                      {kRemove, atom(display, "_NET_WM_STATE_MAXIMIZED_VERT"),
+                       atom(display, "_NET_WM_STATE_MAXIMIZED_HORZ"), kFromApplication},
+                      SubstructureRedirectMask | SubstructureNotifyMask);
 }
 
-void X11Probe::requestClose(unsigned long window) {
+void X11Probe::request_close(unsigned long window) {
   ::Display* display = display_->handle;
-  sendClientMessage(display, window, window, "WM_PROTOCOLS", {atom(display, "WM_DELETE_WINDOW"), CurrentTime},
-                    NoEventMask);
+  send_client_message(display, window, window, "WM_PROTOCOLS", {atom(display, "WM_DELETE_WINDOW"), CurrentTime},
+                      NoEventMask);
 }
 
 }  // namespace brimhale::testing

@@ -25,18 +25,18 @@ class X11Probe {
   X11Probe& operator=(const X11Probe&) = delete;
 
   // Client windows whose _NET_WM_NAME (or WM_NAME) equals title exactly.
-  std::vector<unsigned long> windowsTitled(const std::string& title);
+  std::vector<unsigned long> windows_titled(const std::string& title);
   // The atom names in the window's _NET_WM_STATE.
-  std::vector<std::string> wmState(unsigned long window);
+  std::vector<std::string> wm_state(unsigned long window);
   Geometry geometry(unsigned long window);
   Geometry screen();
   // Width and height of the first image in _NET_WM_ICON; nothing without one.
-  std::optional<std::pair<unsigned long, unsigned long>> iconSize(unsigned long window);
+  std::optional<std::pair<unsigned long, unsigned long>> icon_size(unsigned long window);
   // Asks the window manager to restore a maximized window.
-  void requestRestore(unsigned long window);
+  void request_restore(unsigned long window);
   // Sends WM_DELETE_WINDOW, as a window manager's close button does.
-  void requestClose(unsigned long window);
-  [[nodiscard]] std::string displayName() const;
+  void request_close(unsigned long window);
+  [[nodiscard]] std::string display_name() const;
 
  private:
   struct Display;

@@ -34,20 +34,20 @@ class MemoryAssets final : public brimhale::AssetSource {
   mutable std::vector<std::string> asked;
 
   void prepare() override {}
-  std::optional<std::vector<std::uint8_t>> getAsset(std::string_view key) const override {
+  std::optional<std::vector<std::uint8_t>> get_asset(std::string_view key) const override {
     asked.emplace_back(key);
     const auto it = files.find(key);
     if (it == files.end()) return std::nullopt;
     return bytes_of(it->second);
   }
-  std::vector<brimhale::StoredAsset> listAssets() const override { return {}; }
-  std::vector<brimhale::CspHash> scriptHashesFor(std::string_view) const override { return {}; }
+  std::vector<brimhale::StoredAsset> list_assets() const override { return {}; }
+  std::vector<brimhale::CspHash> script_hashes_for(std::string_view) const override { return {}; }
 };
 
 struct PathCase {
   std::string request;
-  std::string servedKey;
-  std::string contentType;
+  std::string served_key;
+  std::string content_type;
 };
 
 void PrintTo(const PathCase& c, std::ostream* os) {
@@ -61,8 +61,8 @@ TEST_P(PathMapping, ServesTheExpectedFileWithItsType) {
   MemoryAssets assets;
   const auto response = brimhale::respond_to_asset_path(assets, c.request);
   ASSERT_TRUE(response.has_value());
-  EXPECT_EQ(response->body, bytes_of(assets.files.at(c.servedKey)));
-  EXPECT_EQ(response->contentType, c.contentType);
+  EXPECT_EQ(response->body, bytes_of(assets.files.at(c.served_key)));
+  EXPECT_EQ(response->content_type, c.content_type);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -141,14 +141,14 @@ INSTANTIATE_TEST_SUITE_P(Inputs, PercentDecoding,
 struct SignatureCase {
   std::string path;
   std::string body;
-  std::string contentType;
+  std::string content_type;
 };
 
 class ContentTypes : public testing::TestWithParam<SignatureCase> {};
 
 TEST_P(ContentTypes, FollowTheExtensionUnlessTheBytesSayOtherwise) {
   const auto& c = GetParam();
-  EXPECT_EQ(brimhale::content_type_for(c.path, bytes_of(c.body)), c.contentType);
+  EXPECT_EQ(brimhale::content_type_for(c.path, bytes_of(c.body)), c.content_type);
 }
 
 using namespace std::string_literals;

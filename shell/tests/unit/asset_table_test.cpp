@@ -25,14 +25,14 @@ class FixtureTable : public testing::Test {
 TEST_F(FixtureTable, EachKeyAnswersTheFileDecompressed) {
   for (auto key : {kScriptKey, kPageKey, kStyleKey}) {
     SCOPED_TRACE(key);
-    const auto body = assets.getAsset(key);
+    const auto body = assets.get_asset(key);
     ASSERT_TRUE(body.has_value());
     EXPECT_EQ(*body, file_bytes(kFixture / key.substr(1)));
   }
 }
 
 TEST_F(FixtureTable, StoresEachFileAsBrotliNotPlain) {
-  for (const auto& [key, stored] : assets.listAssets()) {
+  for (const auto& [key, stored] : assets.list_assets()) {
     SCOPED_TRACE(key);
     const auto plain = file_bytes(kFixture / key.substr(1));
     EXPECT_FALSE(std::equal(stored.begin(), stored.end(), plain.begin(), plain.end()));
@@ -42,7 +42,7 @@ TEST_F(FixtureTable, StoresEachFileAsBrotliNotPlain) {
 class FixtureMisses : public FixtureTable, public testing::WithParamInterface<std::string_view> {};
 
 TEST_P(FixtureMisses, AnswerNothing) {
-  EXPECT_FALSE(assets.getAsset(GetParam()).has_value());
+  EXPECT_FALSE(assets.get_asset(GetParam()).has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, FixtureMisses,
@@ -50,12 +50,12 @@ INSTANTIATE_TEST_SUITE_P(Keys, FixtureMisses,
                                          "/index.html/", "/favicon.ico", "assets/index-Fx7test1.js"));
 
 TEST_F(FixtureTable, ListsTheEntriesInSlotOrder) {
-  const auto list = assets.listAssets();
+  const auto list = assets.list_assets();
   ASSERT_EQ(list.size(), 3u);
   for (std::size_t i = 0; i < list.size(); ++i) {
     SCOPED_TRACE(list[i].key);
     const auto slot =
-        brimhale::perfect_hash_slot(list[i].key, table.assets.hashKey, table.assets.displacements, list.size());
+        brimhale::perfect_hash_slot(list[i].key, table.assets.hash_key, table.assets.displacements, list.size());
     ASSERT_TRUE(slot.has_value());
     EXPECT_EQ(*slot, i);
   }
@@ -67,10 +67,10 @@ TEST_F(FixtureTable, ListsTheEntriesInSlotOrder) {
 
 TEST_F(FixtureTable, ThreeEntriesNeedOneDisplacementPairAndThePageMapIsEmpty) {
   EXPECT_EQ(table.assets.displacements.size(), 1u);
-  EXPECT_EQ(table.pageScriptHashes.hashKey, table.assets.hashKey);
-  EXPECT_TRUE(table.pageScriptHashes.displacements.empty());
-  EXPECT_TRUE(table.pageScriptHashes.entries.empty());
-  EXPECT_EQ(table.pageScriptHashes.find("/index.html"), nullptr);
+  EXPECT_EQ(table.page_script_hashes.hash_key, table.assets.hash_key);
+  EXPECT_TRUE(table.page_script_hashes.displacements.empty());
+  EXPECT_TRUE(table.page_script_hashes.entries.empty());
+  EXPECT_EQ(table.page_script_hashes.find("/index.html"), nullptr);
 }
 
 TEST_F(FixtureTable, EveryPageGetsTheOneScriptHash) {
@@ -78,7 +78,7 @@ TEST_F(FixtureTable, EveryPageGetsTheOneScriptHash) {
   ASSERT_EQ(expected.size(), 53u);
   for (auto page : {kPageKey, std::string_view("/bookings"), std::string_view("")}) {
     SCOPED_TRACE(page);
-    const auto hashes = assets.scriptHashesFor(page);
+    const auto hashes = assets.script_hashes_for(page);
     ASSERT_EQ(hashes.size(), 1u);
     EXPECT_EQ(hashes[0].kind, brimhale::CspHash::Kind::Script);
     EXPECT_EQ(hashes[0].text, expected);
@@ -98,11 +98,11 @@ class DamagedTable : public testing::Test {
     const auto layout = brimhale::build_perfect_hash_layout(keys);
     ASSERT_TRUE(layout.has_value());
     for (std::size_t slot = 0; slot < keys.size(); ++slot) {
-      const auto index = layout->slotOrder[slot];
+      const auto index = layout->slot_order[slot];
       entries.emplace_back(keys[index], brimhale::AssetBytes(*bodies[index]));
     }
     displacements = layout->displacements;
-    table.assets = {layout->hashKey, displacements, entries};
+    table.assets = {layout->hash_key, displacements, entries};
   }
 
   std::vector<std::uint8_t> good, truncated, trailing;
@@ -113,7 +113,7 @@ class DamagedTable : public testing::Test {
 };
 
 TEST_F(DamagedTable, SoundEntryDecodesAcrossManyWorkingBuffers) {
-  const auto body = EmbeddedAssets(table).getAsset("/good.txt");
+  const auto body = EmbeddedAssets(table).get_asset("/good.txt");
   ASSERT_TRUE(body.has_value());
   EXPECT_EQ(body->size(), 10004u);
   EXPECT_EQ(std::string(body->end() - 4, body->end()), "tail");
@@ -123,7 +123,7 @@ TEST_F(DamagedTable, CorruptStreamsAnswerNothing) {
   const EmbeddedAssets assets(table);
   for (auto key : {"/truncated.txt", "/trailing.txt", "/garbage.txt"}) {
     SCOPED_TRACE(key);
-    EXPECT_FALSE(assets.getAsset(key).has_value());
+    EXPECT_FALSE(assets.get_asset(key).has_value());
   }
 }
 

@@ -7,18 +7,38 @@ namespace {
 
 using nlohmann::json;
 
-class BadWindowRecords : public testing::TestWithParam<json> {};
+struct BadRecord {
+  json record;
+  std::string field;  // how the refusal names the field
+};
+
+class BadWindowRecords : public testing::TestWithParam<BadRecord> {};
 
 TEST_P(BadWindowRecords, AreRefusedNamingTheField) {
-  EXPECT_THROW(brimhale::parse_window_config(GetParam()), brimhale::ConfigError);
+  try {
+    brimhale::parse_window_config(GetParam().record);
+    FAIL() << "accepted " << GetParam().record.dump();
+  } catch (const brimhale::ConfigError& error) {
+    // The field itself, or a part of it ("window.preventOverflow.height").
+    const std::string text = error.what();
+    const auto& field = GetParam().field;
+    EXPECT_TRUE(text.starts_with(field) && text.size() > field.size() &&
+                std::string_view(":.[").find(text[field.size()]) != std::string_view::npos)
+        << text;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Records, BadWindowRecords,
-                         testing::Values(json{{"titel", "x"}}, json{{"width", "1440"}}, json{{"maximized", 1}},
-                                         json{{"theme", "blue"}}, json{{"backgroundColor", {1, 2}}},
-                                         json{{"backgroundColor", {1, 2, 300}}},
-                                         json{{"dataStoreIdentifier", {1, 2, 3}}}, json{{"url", "file:///etc"}},
-                                         json{{"preventOverflow", {{"width", 1}}}}, json::array()));
+INSTANTIATE_TEST_SUITE_P(
+    Records, BadWindowRecords,
+    testing::Values(BadRecord{json{{"titel", "x"}}, "window.titel"}, BadRecord{json{{"width", "1440"}}, "window.width"},
+                    BadRecord{json{{"maximized", 1}}, "window.maximized"},
+                    BadRecord{json{{"theme", "blue"}}, "window.theme"},
+                    BadRecord{json{{"backgroundColor", {1, 2}}}, "window.backgroundColor"},
+                    BadRecord{json{{"backgroundColor", {1, 2, 300}}}, "window.backgroundColor"},
+                    BadRecord{json{{"dataStoreIdentifier", {1, 2, 3}}}, "window.dataStoreIdentifier"},
+                    BadRecord{json{{"url", "file:///etc"}}, "window.url"},
+                    BadRecord{json{{"preventOverflow", {{"width", 1}}}}, "window.preventOverflow"},
+                    BadRecord{json::array(), "window"}));
 
 TEST(WindowRecords, DefaultsAndOptionalForms) {
   const auto defaults = brimhale::parse_window_config(json::object());
@@ -30,9 +50,9 @@ TEST(WindowRecords, DefaultsAndOptionalForms) {
                                                 {"url", "https://example.com/"},
                                                 {"theme", "dark"},
                                                 {"x", nullptr}});
-  ASSERT_TRUE(w.preventOverflow.has_value());
-  EXPECT_EQ(std::get<brimhale::LogicalSize>(*w.preventOverflow), (brimhale::LogicalSize{10, 20}));
-  EXPECT_EQ(w.backgroundColor, (brimhale::Rgba{1, 2, 3, 255}));
+  ASSERT_TRUE(w.prevent_overflow.has_value());
+  EXPECT_EQ(std::get<brimhale::LogicalSize>(*w.prevent_overflow), (brimhale::LogicalSize{10, 20}));
+  EXPECT_EQ(w.background_color, (brimhale::Rgba{1, 2, 3, 255}));
   EXPECT_EQ(w.url.kind, brimhale::WindowUrl::Kind::External);
   EXPECT_EQ(w.theme, brimhale::WindowTheme::Dark);
   EXPECT_FALSE(w.x.has_value());
@@ -54,7 +74,7 @@ TEST(UpdaterSettingsParsing, RequiresBothKeysWithTheirTypes) {
   EXPECT_THROW(brimhale::parse_updater_settings(unknown), brimhale::ConfigError);
   auto windows = good;
   windows["windows"] = {{"installMode", "quiet"}};
-  EXPECT_EQ(brimhale::parse_updater_settings(windows).windowsInstallMode,
+  EXPECT_EQ(brimhale::parse_updater_settings(windows).windows_install_mode,
             brimhale::UpdaterPluginSettings::InstallMode::Quiet);
 }
 

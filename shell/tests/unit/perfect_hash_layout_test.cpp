@@ -19,12 +19,12 @@ TEST_P(LayoutSizes, EveryKeyFindsItselfInItsOwnSlot) {
   const auto layout = brimhale::build_perfect_hash_layout(keys);
   ASSERT_TRUE(layout.has_value());
   EXPECT_EQ(layout->displacements.size(), (keys.size() + 4) / 5);
-  ASSERT_EQ(layout->slotOrder.size(), keys.size());
-  EXPECT_EQ(std::set<std::size_t>(layout->slotOrder.begin(), layout->slotOrder.end()).size(), keys.size());
+  ASSERT_EQ(layout->slot_order.size(), keys.size());
+  EXPECT_EQ(std::set<std::size_t>(layout->slot_order.begin(), layout->slot_order.end()).size(), keys.size());
 
   std::vector<std::pair<std::string_view, std::size_t>> entries;
-  for (std::size_t slot = 0; slot < keys.size(); ++slot) entries.emplace_back(keys[layout->slotOrder[slot]], slot);
-  const brimhale::PerfectHashMap<std::size_t> map{layout->hashKey, layout->displacements, entries};
+  for (std::size_t slot = 0; slot < keys.size(); ++slot) entries.emplace_back(keys[layout->slot_order[slot]], slot);
+  const brimhale::PerfectHashMap<std::size_t> map{layout->hash_key, layout->displacements, entries};
   for (std::size_t i = 0; i < keys.size(); ++i) {
     const auto* found = map.find(keys[i]);
     ASSERT_NE(found, nullptr) << keys[i];
@@ -40,9 +40,9 @@ TEST(Layout, IsTheSameOnEveryBuild) {
   const auto a = brimhale::build_perfect_hash_layout(keys);
   const auto b = brimhale::build_perfect_hash_layout(keys);
   ASSERT_TRUE(a && b);
-  EXPECT_EQ(a->hashKey, b->hashKey);
+  EXPECT_EQ(a->hash_key, b->hash_key);
   EXPECT_EQ(a->displacements, b->displacements);
-  EXPECT_EQ(a->slotOrder, b->slotOrder);
+  EXPECT_EQ(a->slot_order, b->slot_order);
 }
 
 TEST(Layout, RefusesDuplicateKeys) {
@@ -54,7 +54,7 @@ TEST(Layout, NoKeysGiveAMapWithoutPairs) {
   const auto layout = brimhale::build_perfect_hash_layout({});
   ASSERT_TRUE(layout.has_value());
   EXPECT_TRUE(layout->displacements.empty());
-  EXPECT_TRUE(layout->slotOrder.empty());
+  EXPECT_TRUE(layout->slot_order.empty());
 }
 
 }  // namespace

@@ -19,23 +19,23 @@ class GtkShellWindow final : public Window {
 
   [[nodiscard]] std::string label() const override { return label_; }
   [[nodiscard]] std::string title() const override;
-  [[nodiscard]] bool isMaximized() const override;
-  [[nodiscard]] bool isMinimized() const override;
-  [[nodiscard]] bool isFullscreen() const override;
-  [[nodiscard]] bool isFocused() const override;
-  [[nodiscard]] bool isDecorated() const override;
-  [[nodiscard]] bool isResizable() const override;
-  [[nodiscard]] bool isVisible() const override;
-  [[nodiscard]] bool isEnabled() const override;
-  [[nodiscard]] bool isMaximizable() const override { return maximizable_; }
-  [[nodiscard]] bool isMinimizable() const override { return minimizable_; }
-  [[nodiscard]] bool isClosable() const override;
-  [[nodiscard]] bool isAlwaysOnTop() const override;
-  [[nodiscard]] double scaleFactor() const override;
-  [[nodiscard]] Size innerSize() const override;
-  [[nodiscard]] Size outerSize() const override;
-  [[nodiscard]] Position innerPosition() const override;
-  [[nodiscard]] Position outerPosition() const override;
+  [[nodiscard]] bool is_maximized() const override;
+  [[nodiscard]] bool is_minimized() const override;
+  [[nodiscard]] bool is_fullscreen() const override;
+  [[nodiscard]] bool is_focused() const override;
+  [[nodiscard]] bool is_decorated() const override;
+  [[nodiscard]] bool is_resizable() const override;
+  [[nodiscard]] bool is_visible() const override;
+  [[nodiscard]] bool is_enabled() const override;
+  [[nodiscard]] bool is_maximizable() const override { return maximizable_; }
+  [[nodiscard]] bool is_minimizable() const override { return minimizable_; }
+  [[nodiscard]] bool is_closable() const override;
+  [[nodiscard]] bool is_always_on_top() const override;
+  [[nodiscard]] double scale_factor() const override;
+  [[nodiscard]] Size inner_size() const override;
+  [[nodiscard]] Size outer_size() const override;
+  [[nodiscard]] Position inner_position() const override;
+  [[nodiscard]] Position outer_position() const override;
   [[nodiscard]] std::optional<Theme> theme() const override;
 
   [[nodiscard]] GtkWindow* native() const { return GTK_WINDOW(widget_); }
@@ -51,10 +51,10 @@ class GtkShellWindow final : public Window {
 
 // Builds the webview of one window: storage, the injected page script and
 // the message channel. Returns the view, owned by its container.
-Result<WebKitWebView*> createWebView(WebKitWebContext* context, const WebViewOptions& options,
-                                     MessageHandler onMessage);
+Result<WebKitWebView*> create_web_view(WebKitWebContext* context, const WebViewOptions& options,
+                                       MessageHandler on_message);
 
 // Answers requests on one private scheme from handler.
-void registerSchemeOn(WebKitWebContext* context, const std::string& scheme, SchemeHandler handler);
+void register_scheme_on(WebKitWebContext* context, const std::string& scheme, SchemeHandler handler);
 
 }  // namespace brimhale::platform::gtk

@@ -1,6 +1,9 @@
 // The GTK event loop, the windows it owns and hand-over to the main thread.
 #include <map>
+#include <string>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/failure.hpp"
 #include "platform/gtk/gtk.internal.hpp"
@@ -11,16 +14,16 @@ namespace {
 
 using Task = std::function<void()>;
 
-gboolean runPostedTask(gpointer data) {
+gboolean run_posted_task(gpointer data) {
   guarded([data] { (*static_cast<Task*>(data))(); });
   return G_SOURCE_REMOVE;
 }
 
-void freePostedTask(gpointer data) {
+void free_posted_task(gpointer data) {
   std::unique_ptr<Task>{static_cast<Task*>(data)};
 }
 
-GObjectPtr<GdkPixbuf> pixbufFrom(const Icon& icon) {
+GObjectPtr<GdkPixbuf> pixbuf_from(const Icon& icon) {
   // The pixels are static data of the executable: no copy, nothing to free.
   return adopt(gdk_pixbuf_new_from_data(icon.rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
                                         static_cast<int>(icon.height), static_cast<int>(icon.width * 4), nullptr,
@@ -29,18 +32,18 @@ GObjectPtr<GdkPixbuf> pixbufFrom(const Icon& icon) {
 
 class GtkPlatform final : public Platform {
  public:
-  GtkPlatform() : mainThread_(std::this_thread::get_id()) {}
+  GtkPlatform() : main_thread_(std::this_thread::get_id()) {}
 
-  void registerScheme(const std::string& scheme, SchemeHandler handler) override {
+  void register_scheme(const std::string& scheme, SchemeHandler handler) override {
     schemes_.insert_or_assign(scheme, std::move(handler));
   }
 
-  Result<Window*> openWindow(const WindowOptions& options, const WebViewOptions& webview,
-                             MessageHandler onMessage) override {
+  Result<Window*> open_window(const WindowOptions& options, const WebViewOptions& webview,
+                              MessageHandler on_message) override {
     if (windows_.contains(options.label)) return Failure{"a window labelled \"" + options.label + "\" is already open"};
-    WebKitWebContext* context = webContext(webview);
+    WebKitWebContext* context = web_context(webview);
 
-    auto view = createWebView(context, webview, std::move(onMessage));
+    auto view = create_web_view(context, webview, std::move(on_message));
     if (!view) return Failure{view.error()};
 
     GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
@@ -52,7 +55,7 @@ class GtkPlatform final : public Platform {
     gtk_window_set_deletable(window, options.closable);
     gtk_window_set_accept_focus(window, options.focus);
     if (options.icon) {
-      auto pixbuf = pixbufFrom(*options.icon);
+      auto pixbuf = pixbuf_from(*options.icon);
       gtk_window_set_icon(window, pixbuf.get());
     }
     if (options.maximized) gtk_window_maximize(window);
@@ -62,9 +65,9 @@ class GtkPlatform final : public Platform {
     Window* opened = record.get();
     windows_.emplace(options.label, std::move(record));
     g_object_set_data_full(G_OBJECT(widget), "brimhale-label", g_strdup(options.label.c_str()), g_free);
-    g_signal_connect(widget, "destroy", G_CALLBACK(onDestroy), this);
+    g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), this);
 
-    webkit_web_view_load_uri(view.value(), webview.startUrl.c_str());
+    webkit_web_view_load_uri(view.value(), webview.start_url.c_str());
     if (options.visible) {
       gtk_widget_show_all(widget);
       if (options.focus) gtk_window_present(window);
@@ -77,34 +80,41 @@ class GtkPlatform final : public Platform {
     return found == windows_.end() ? nullptr : found->second.get();
   }
 
-  [[nodiscard]] std::vector<std::string> windowLabels() const override {
+  [[nodiscard]] std::vector<std::string> window_labels() const override {
     std::vector<std::string> labels;
     for (const auto& [label, window] : windows_) labels.push_back(label);
     return labels;
   }
 
-  int run(std::function<void()> onReady) override {
-    postToMain(std::move(onReady));
+  int run(std::function<void()> on_ready) override {
+    post_to_main(std::move(on_ready));
     running_ = true;
     gtk_main();
     running_ = false;
-    return exitCode_;
+    return exit_code_;
   }
 
   void exit(int code) override {
-    exitCode_ = code;
+    exit_code_ = code;
     if (running_) gtk_main_quit();
   }
 
-  void postToMain(std::function<void()> task) override {
+  void post_to_main(std::function<void()> task) override {
     auto owned = std::make_unique<Task>(std::move(task));
-    g_idle_add_full(G_PRIORITY_DEFAULT, runPostedTask, owned.release(), freePostedTask);
+    g_idle_add_full(G_PRIORITY_DEFAULT, run_posted_task, owned.release(), free_posted_task);
   }
 
-  [[nodiscard]] bool onMainThread() const override { return std::this_thread::get_id() == mainThread_; }
+  [[nodiscard]] std::string channel_script(std::string_view channel_name) const override {
+    // The handler is looked up once, before the page's own scripts run.
+    const std::string name = nlohmann::json(std::string(channel_name)).dump();
+    return "((handlers) => { const handler = handlers ? handlers[" + name +
+           "] : undefined; return handler ? (message) => handler.postMessage(message) : undefined; })"
+           "(window.webkit && window.webkit.messageHandlers)";
+  }
+  [[nodiscard]] bool on_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
 
  private:
-  static void onDestroy(GtkWidget* widget, gpointer data) {
+  static void on_destroy(GtkWidget* widget, gpointer data) {
     guarded([&] {
       auto* self = static_cast<GtkPlatform*>(data);
       const auto* label = static_cast<const char*>(g_object_get_data(G_OBJECT(widget), "brimhale-label"));
@@ -114,14 +124,15 @@ class GtkPlatform final : public Platform {
   }
 
   // One context for the whole run: storage and schemes are per context.
-  WebKitWebContext* webContext(const WebViewOptions& webview) {
+  WebKitWebContext* web_context(const WebViewOptions& webview) {
     if (context_) return context_.get();
-    auto data = adopt(webkit_website_data_manager_new("base-data-directory", webview.dataDirectory.c_str(),
-                                                      "base-cache-directory", webview.cacheDirectory.c_str(), nullptr));
+    auto data =
+        adopt(webkit_website_data_manager_new("base-data-directory", webview.data_directory.c_str(),
+                                              "base-cache-directory", webview.cache_directory.c_str(), nullptr));
     context_ = adopt(webkit_web_context_new_with_website_data_manager(data.get()));
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
     for (auto& [scheme, handler] : schemes_) {
-      registerSchemeOn(context_.get(), scheme, std::move(handler));
+      register_scheme_on(context_.get(), scheme, std::move(handler));
       webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
       webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
     }
@@ -129,21 +140,21 @@ class GtkPlatform final : public Platform {
     return context_.get();
   }
 
-  std::thread::id mainThread_;
+  std::thread::id main_thread_;
   std::map<std::string, SchemeHandler> schemes_;
   GObjectPtr<WebKitWebContext> context_;
   std::map<std::string, std::unique_ptr<GtkShellWindow>, std::less<>> windows_;
-  int exitCode_ = 0;
+  int exit_code_ = 0;
   bool running_ = false;
 };
 
 }  // namespace
 }  // namespace gtk
 
-Result<std::unique_ptr<Platform>> createPlatform() {
+Result<std::unique_ptr<Platform>> create_platform() {
   if (gtk_init_check(nullptr, nullptr) == FALSE)
     return Failure{"cannot open a display: the window toolkit failed to start"};
-  setThreadLabel("main");
+  set_thread_label("main");
   return std::unique_ptr<Platform>(std::make_unique<gtk::GtkPlatform>());
 }
 

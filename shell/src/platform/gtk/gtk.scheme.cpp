@@ -13,17 +13,17 @@ struct SchemeState {
   SchemeHandler handler;
 };
 
-void freeSchemeState(gpointer data) {
+void free_scheme_state(gpointer data) {
   std::unique_ptr<SchemeState>{static_cast<SchemeState*>(data)};
 }
 
-void freeBody(gpointer data) {
+void free_body(gpointer data) {
   std::unique_ptr<std::vector<std::uint8_t>>{static_cast<std::vector<std::uint8_t>*>(data)};
 }
 
 // The raw (still percent-encoded) path of the request; only our one host
 // is served.
-std::optional<std::string> requestPath(WebKitURISchemeRequest* request) {
+std::optional<std::string> request_path(WebKitURISchemeRequest* request) {
   const gchar* uri = webkit_uri_scheme_request_get_uri(request);
   GUri* parsed = g_uri_parse(uri, static_cast<GUriFlags>(G_URI_FLAGS_ENCODED), nullptr);
   if (parsed == nullptr) return std::nullopt;
@@ -33,28 +33,28 @@ std::optional<std::string> requestPath(WebKitURISchemeRequest* request) {
   return std::string(g_uri_get_path(parsed));
 }
 
-void finishNotFound(WebKitURISchemeRequest* request) {
+void finish_not_found(WebKitURISchemeRequest* request) {
   GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such asset"));
   webkit_uri_scheme_request_finish_error(request, error.get());
 }
 
-void onRequest(WebKitURISchemeRequest* request, gpointer data) {
+void on_request(WebKitURISchemeRequest* request, gpointer data) {
   guarded([&] {
-    auto path = requestPath(request);
+    auto path = request_path(request);
     auto answer = path ? static_cast<SchemeState*>(data)->handler(*path) : std::nullopt;
-    if (!answer) return finishNotFound(request);
+    if (!answer) return finish_not_found(request);
 
     auto body = std::make_unique<std::vector<std::uint8_t>>(std::move(answer->body));
     const std::size_t length = body->size();
     const void* bytes = body->data();
-    GBytesPtr wrapped(g_bytes_new_with_free_func(bytes, length, freeBody, body.release()));
+    GBytesPtr wrapped(g_bytes_new_with_free_func(bytes, length, free_body, body.release()));
     auto stream = adopt(g_memory_input_stream_new_from_bytes(wrapped.get()));
 
     auto response = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
     webkit_uri_scheme_response_set_status(response.get(), 200, "OK");
-    webkit_uri_scheme_response_set_content_type(response.get(), answer->contentType.c_str());
+    webkit_uri_scheme_response_set_content_type(response.get(), answer->content_type.c_str());
     SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Content-Type", answer->contentType.c_str());
+    soup_message_headers_append(headers, "Content-Type", answer->content_type.c_str());
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes the headers
     webkit_uri_scheme_request_finish_with_response(request, response.get());
   });
@@ -62,9 +62,9 @@ void onRequest(WebKitURISchemeRequest* request, gpointer data) {
 
 }  // namespace
 
-void registerSchemeOn(WebKitWebContext* context, const std::string& scheme, SchemeHandler handler) {
+void register_scheme_on(WebKitWebContext* context, const std::string& scheme, SchemeHandler handler) {
   auto state = std::make_unique<SchemeState>(SchemeState{std::move(handler)});
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), onRequest, state.release(), freeSchemeState);
+  webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_request, state.release(), free_scheme_state);
 }
 
 }  // namespace brimhale::platform::gtk

@@ -32,12 +32,12 @@ struct Channel {
   WebKitWebView* view = nullptr;  // not owned: the view owns the manager that owns us
 };
 
-void freeChannel(gpointer data, GClosure*) {
+void free_channel(gpointer data, GClosure*) {
   std::unique_ptr<Channel>{static_cast<Channel*>(data)};
 }
 
 // The reply-carrying signal hands the posted value itself.
-gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   guarded([&] {
     auto* channel = static_cast<Channel*>(data);
     GCharPtr json(jsc_value_to_json(value, 0));
@@ -50,32 +50,32 @@ gboolean onMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessa
 
 }  // namespace
 
-Result<WebKitWebView*> createWebView(WebKitWebContext* context, const WebViewOptions& options,
-                                     MessageHandler onMessageHandler) {
+Result<WebKitWebView*> create_web_view(WebKitWebContext* context, const WebViewOptions& options,
+                                       MessageHandler on_message_handler) {
   auto manager = adopt(webkit_user_content_manager_new());
   // Pages from elsewhere never see the script, and with it the run's key.
-  const std::string pattern = options.pageScriptOrigin + "/*";
+  const std::string pattern = options.page_script_origin + "/*";
   const gchar* allowed[] = {pattern.c_str(), nullptr};
   std::unique_ptr<WebKitUserScript, decltype(&webkit_user_script_unref)> script(
-      webkit_user_script_new(options.pageScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      webkit_user_script_new(options.page_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
-                             options.pageScriptOrigin.empty() ? nullptr : allowed, nullptr),
+                             options.page_script_origin.empty() ? nullptr : allowed, nullptr),
       webkit_user_script_unref);
   webkit_user_content_manager_add_script(manager.get(), script.get());
 
-  if (webkit_user_content_manager_register_script_message_handler_with_reply(manager.get(), options.channelName.c_str(),
-                                                                             nullptr) == FALSE)
-    return Failure{"the script-message channel \"" + options.channelName + "\" cannot be registered"};
+  if (webkit_user_content_manager_register_script_message_handler_with_reply(
+          manager.get(), options.channel_name.c_str(), nullptr) == FALSE)
+    return Failure{"the script-message channel \"" + options.channel_name + "\" cannot be registered"};
 
-  auto channel = std::make_unique<Channel>(Channel{std::move(onMessageHandler)});
-  Channel* channelRef = channel.get();
-  std::string signal = "script-message-with-reply-received::" + options.channelName;
-  g_signal_connect_data(manager.get(), signal.c_str(), G_CALLBACK(onMessage), channel.release(), freeChannel,
+  auto channel = std::make_unique<Channel>(Channel{std::move(on_message_handler)});
+  Channel* channel_ref = channel.get();
+  std::string signal = "script-message-with-reply-received::" + options.channel_name;
+  g_signal_connect_data(manager.get(), signal.c_str(), G_CALLBACK(on_message), channel.release(), free_channel,
                         GConnectFlags{});
 
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager.get(), nullptr));
-  channelRef->view = view;
+  channel_ref->view = view;
   return view;
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace brimhale::http {
+
+// One part of a multipart form body.
+struct FormFile {
+  std::string name;
+  std::string filename;
+  std::string content_type;
+  std::string content;
+};
+
+// A request as the router and the handlers see it, whatever server read it
+// off the connection.
+struct Request {
+  std::string method;
+  std::string path;                                          // as sent, still percent-encoded, without the query
+  std::vector<std::pair<std::string, std::string>> query;    // decoded, in order
+  std::vector<std::pair<std::string, std::string>> headers;  // names as sent
+  std::string body;                                          // empty for a multipart form, whose parts are in `files`
+  std::vector<FormFile> files;
+  std::string client_address;
+
+  // The first value of a header, its name compared without regard to case.
+  std::optional<std::string> header(std::string_view name) const;
+  // The first value of a query parameter.
+  std::optional<std::string> query_value(std::string_view name) const;
+  const FormFile* file(std::string_view name) const;
+};
+
+}  // namespace brimhale::http

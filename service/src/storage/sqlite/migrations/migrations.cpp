@@ -1,0 +1,21 @@
+#include "storage/sqlite/migrations/migrations.hpp"
+
+#include <array>
+
+#include "storage/sqlite/migrations/0001_foundation.hpp"
+#include "storage/sqlite/migrations/0002_inventory.hpp"
+#include "storage/sqlite/migrations/0003_pricing.hpp"
+
+namespace brimhale::storage {
+
+std::span<const Migration> all_migrations() {
+  // A new resource adds its numbered header above and one entry here.
+  static constexpr std::array kAll{
+      migrations::k0001Foundation,
+      migrations::k0002Inventory,
+      migrations::k0003Pricing,
+  };
+  return kAll;
+}
+
+}  // namespace brimhale::storage

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "storage/sqlite/connection.hpp"
+#include "storage/storage.hpp"
+
+namespace brimhale::storage {
+
+class SqliteProperties final : public PropertyRepository {
+ public:
+  explicit SqliteProperties(Connection& db) : db_(db) {}
+  std::optional<Property> find(const std::string& id) override;
+  std::vector<Property> list() override;
+
+ private:
+  Connection& db_;
+};
+
+class SqliteUsers final : public UserRepository {
+ public:
+  explicit SqliteUsers(Connection& db) : db_(db) {}
+  std::optional<User> find_by_id(const std::string& id) override;
+  std::optional<User> find_by_email(const std::string& email) override;
+  bool any_with_role(const std::string& role) override;
+  void create(const User& user) override;
+  void set_password(const std::string& user_id, const std::string& password_hash, bool active) override;
+
+ private:
+  Connection& db_;
+};
+
+class SqliteRefreshTokens final : public RefreshTokenRepository {
+ public:
+  explicit SqliteRefreshTokens(Connection& db) : db_(db) {}
+  void create(const RefreshToken& token) override;
+  std::optional<RefreshToken> find(const std::string& token_hash) override;
+  bool mark_used(const std::string& token_hash, UnixTime now) override;
+  void revoke_family(const std::string& family_id, UnixTime now) override;
+  void delete_expired(UnixTime now) override;
+
+ private:
+  Connection& db_;
+};
+
+class SqliteInvites final : public InviteRepository {
+ public:
+  explicit SqliteInvites(Connection& db) : db_(db) {}
+  void create(const Invite& invite) override;
+  std::optional<Invite> find(const std::string& token_hash) override;
+  bool consume(const std::string& token_hash, UnixTime now) override;
+
+ private:
+  Connection& db_;
+};
+
+class SqliteMedia final : public MediaRepository {
+ public:
+  explicit SqliteMedia(Connection& db) : db_(db) {}
+  void create(const MediaFile& file) override;
+  std::optional<MediaFile> find(const std::string& name) override;
+
+ private:
+  Connection& db_;
+};
+
+}  // namespace brimhale::storage

@@ -1,0 +1,109 @@
+#include "storage/sqlite/sqlite_storage.hpp"
+
+#include <string>
+
+#include "storage/sqlite/connection.hpp"
+#include "storage/sqlite/inventory.hpp"
+#include "storage/sqlite/migrations/migrations.hpp"
+#include "storage/sqlite/pricing.hpp"
+#include "storage/sqlite/repositories.hpp"
+
+namespace brimhale::storage {
+namespace sql {
+constexpr auto kCreateMigrationTable =
+    "CREATE TABLE IF NOT EXISTS schema_migrations ("
+    " version INTEGER PRIMARY KEY, name TEXT NOT NULL, applied_at INTEGER NOT NULL)";
+constexpr auto kMigrationApplied = "SELECT 1 FROM schema_migrations WHERE version = ?1";
+constexpr auto kRecordMigration =
+    "INSERT INTO schema_migrations (version, name, applied_at) VALUES (?1, ?2, unixepoch())";
+constexpr auto kSchemaVersion = "SELECT COALESCE(MAX(version), 0) FROM schema_migrations";
+}  // namespace sql
+
+struct SqliteStorage::Impl final : Session {
+  explicit Impl(const std::filesystem::path& file)
+      : db(file),
+        properties_(db),
+        users_(db),
+        refresh_(db),
+        invites_(db),
+        media_(db),
+        room_types_(db),
+        rooms_(db),
+        rate_plans_(db),
+        policies_(db) {}
+
+  PropertyRepository& properties() override { return properties_; }
+  UserRepository& users() override { return users_; }
+  RefreshTokenRepository& refresh_tokens() override { return refresh_; }
+  InviteRepository& invites() override { return invites_; }
+  MediaRepository& media() override { return media_; }
+  RoomTypeRepository& room_types() override { return room_types_; }
+  RoomRepository& rooms() override { return rooms_; }
+  RatePlanRepository& rate_plans() override { return rate_plans_; }
+  CancellationPolicyRepository& cancellation_policies() override { return policies_; }
+
+  template <class F>
+  void in_transaction(F&& work) {
+    // IMMEDIATE takes the write lock up front, so a unit of work never fails
+    // half-way on a lock held by another process.
+    db.execute("BEGIN IMMEDIATE");
+    try {
+      work();
+      db.execute("COMMIT");
+    } catch (...) {
+      db.execute("ROLLBACK");
+      throw;
+    }
+  }
+
+  void migrate() {
+    db.execute(sql::kCreateMigrationTable);
+    for (const auto& m : all_migrations()) {
+      in_transaction([&] {
+        auto applied = db.prepare(sql::kMigrationApplied);
+        applied.bind(1, std::int64_t{m.version});
+        if (applied.step()) return;
+        db.execute(std::string(m.sql));
+        auto record = db.prepare(sql::kRecordMigration);
+        record.bind(1, std::int64_t{m.version}).bind(2, m.name);
+        record.run();
+      });
+    }
+  }
+
+  Connection db;
+  SqliteProperties properties_;
+  SqliteUsers users_;
+  SqliteRefreshTokens refresh_;
+  SqliteInvites invites_;
+  SqliteMedia media_;
+  SqliteRoomTypes room_types_;
+  SqliteRooms rooms_;
+  SqliteRatePlans rate_plans_;
+  SqliteCancellationPolicies policies_;
+};
+
+SqliteStorage::SqliteStorage(const std::filesystem::path& file) : impl_(std::make_unique<Impl>(file)) {
+  impl_->migrate();
+}
+
+SqliteStorage::~SqliteStorage() = default;
+
+void SqliteStorage::read(const std::function<void(Session&)>& work) {
+  std::lock_guard lock(mutex_);
+  work(*impl_);
+}
+
+void SqliteStorage::write(const std::function<void(Session&)>& work) {
+  std::lock_guard lock(mutex_);
+  impl_->in_transaction([&] { work(*impl_); });
+}
+
+int SqliteStorage::schema_version() {
+  std::lock_guard lock(mutex_);
+  auto st = impl_->db.prepare(sql::kSchemaVersion);
+  st.step();
+  return static_cast<int>(st.integer(0));
+}
+
+}  // namespace brimhale::storage

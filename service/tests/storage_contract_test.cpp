@@ -1,0 +1,241 @@
+// The contract every storage backend keeps (see storage/storage.hpp), written
+// against the interfaces only. A new backend joins by adding one entry to
+// kBackends.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "service_fixture.hpp"
+#include "storage/errors.hpp"
+#include "storage/factory.hpp"
+#include "storage/storage.hpp"
+
+namespace brimhale::testing {
+namespace {
+
+using storage::Error;
+using storage::Session;
+
+struct Backend {
+  const char* name;
+  // A fresh, migrated store whose files (if any) live in `dir`.
+  std::function<std::unique_ptr<storage::Storage>(const std::filesystem::path& dir)> open;
+};
+
+std::ostream& operator<<(std::ostream& os, const Backend& b) {
+  return os << b.name;
+}
+
+const Backend kBackends[] = {
+    {"sqlite",
+     [](const std::filesystem::path& dir) {
+       auto settings = test_settings(dir);
+       settings.storage = "sqlite";
+       return storage::open_storage(settings);
+     }},
+};
+
+class StorageContract : public ::testing::TestWithParam<Backend> {
+ protected:
+  void SetUp() override {
+    store_ = GetParam().open(dir_.path());
+    const auto properties = store_->query([](Session& s) { return s.properties().list(); });
+    ASSERT_GE(properties.size(), 2u);
+    home_ = properties[0].id;
+    other_ = properties[1].id;
+  }
+
+  static storage::RoomType type(const std::string& id, const std::string& property, const std::string& slug) {
+    storage::RoomType t;
+    t.id = id;
+    t.property_id = property;
+    t.slug = slug;
+    t.name = "Type " + slug;
+    return t;
+  }
+  static storage::Room room(const std::string& id, const std::string& property, const std::string& type_id,
+                            const std::string& number) {
+    return {id, property, type_id, number, std::nullopt, "active"};
+  }
+  static storage::CancellationPolicy policy(const std::string& id, const std::string& property, bool is_default) {
+    return {id, property, "Policy " + id, 0, is_default, {}};
+  }
+  static storage::RatePlan plan(const std::string& id, const std::string& property, const std::string& type_id) {
+    return {id, property, type_id, "Plan " + id, 100, std::nullopt, "2030-01-01", "2030-12-31", true};
+  }
+  static storage::User user(const std::string& id, const std::string& email) {
+    return {id, email, "First", "Last", "staff", std::nullopt, std::nullopt, false};
+  }
+  // Runs `work` in its own unit of work and answers the kind it threw, if any.
+  std::optional<Error::Kind> thrown(const std::function<void(Session&)>& work) {
+    try {
+      store_->change(work);
+    } catch (const Error& e) {
+      return e.kind();
+    }
+    return std::nullopt;
+  }
+  template <class Record>
+  static std::vector<std::string> ids(const std::vector<Record>& records) {
+    std::vector<std::string> out;
+    for (const auto& r : records) out.push_back(r.id);
+    return out;
+  }
+
+  TempDir dir_;
+  std::unique_ptr<storage::Storage> store_;
+  std::string home_;
+  std::string other_;
+};
+
+// Ids and texts go in out of alphabetical order, so a backend that sorts by
+// either instead of by creation is caught.
+TEST_P(StorageContract, ListsComeInCreationOrder) {
+  store_->change([&](Session& s) {
+    for (const auto& [id, slug] : {std::pair{"t-c", "zeta"}, {"t-a", "alpha"}, {"t-b", "mid"}}) {
+      s.room_types().create(type(id, home_, slug));
+    }
+    s.room_types().add_image({"i-z", "t-c", "http://x/z.png", false});
+    s.room_types().add_image({"i-a", "t-c", "http://x/a.png", true});
+    s.rooms().create(room("r-2", home_, "t-a", "B"));
+    s.rooms().create(room("r-1", home_, "t-a", "A"));
+    auto with_tiers = policy("c-z", home_, true);
+    with_tiers.tiers = {{storage::RefundTier::Unit::Days, 7, 100'00},
+                        {storage::RefundTier::Unit::Hours, 48, 50'00},
+                        {storage::RefundTier::Unit::Days, 30, 25'00}};
+    s.cancellation_policies().create(with_tiers);
+    s.cancellation_policies().create(policy("c-a", home_, false));
+    s.rate_plans().create(plan("p-z", home_, "t-b"));
+    s.rate_plans().create(plan("p-a", home_, "t-a"));
+  });
+  store_->read([&](Session& s) {
+    using V = std::vector<std::string>;
+    const auto types = s.room_types().list(home_, 0, 10);
+    EXPECT_EQ(ids(types), (V{"t-c", "t-a", "t-b"}));
+    EXPECT_EQ(ids(types[0].images), (V{"i-z", "i-a"}));
+    EXPECT_EQ(ids(s.room_types().list(home_, 1, 1)), V{"t-a"}) << "a page is a slice of that order";
+    EXPECT_EQ(s.room_types().count(home_), 3);
+    EXPECT_EQ(ids(s.room_types().find(home_, "t-c")->images), (V{"i-z", "i-a"}));
+    EXPECT_EQ(ids(s.rooms().list(home_, {})), (V{"r-2", "r-1"}));
+    const auto policies = s.cancellation_policies().list(home_);
+    EXPECT_EQ(ids(policies), (V{"c-z", "c-a"}));
+    ASSERT_EQ(policies[0].tiers.size(), 3u);
+    EXPECT_EQ(policies[0].tiers[1].unit, storage::RefundTier::Unit::Hours);
+    EXPECT_EQ(policies[0].tiers[2].before, 30);
+    EXPECT_EQ(ids(s.rate_plans().list(home_, std::nullopt)), (V{"p-z", "p-a"}));
+  });
+}
+
+TEST_P(StorageContract, RoomNumbersCompareWithoutLetterCase) {
+  store_->change([&](Session& s) {
+    s.room_types().create(type("t", home_, "garden"));
+    s.room_types().create(type("u", other_, "garden"));
+    s.rooms().create(room("r", home_, "t", "12A"));
+  });
+  EXPECT_TRUE(store_->query([&](Session& s) { return s.rooms().number_taken(home_, "12a"); }));
+  EXPECT_FALSE(store_->query([&](Session& s) { return s.rooms().number_taken(other_, "12A"); }));
+  EXPECT_EQ(thrown([&](Session& s) { s.rooms().create(room("r2", home_, "t", "12a")); }), Error::Kind::Conflict);
+  EXPECT_EQ(thrown([&](Session& s) { s.rooms().create(room("r3", other_, "u", "12a")); }), std::nullopt);
+}
+
+TEST_P(StorageContract, OtherTextsCompareExactly) {
+  store_->change([&](Session& s) {
+    s.users().create(user("u-1", "amina@x.test"));
+    s.room_types().create(type("t", home_, "garden"));
+  });
+  store_->read([&](Session& s) {
+    EXPECT_TRUE(s.users().find_by_email("amina@x.test"));
+    EXPECT_FALSE(s.users().find_by_email("Amina@x.test"));
+    EXPECT_EQ(s.room_types().find_slug(home_, "garden"), "t");
+    EXPECT_FALSE(s.room_types().find_slug(home_, "Garden"));
+  });
+}
+
+struct Breach {
+  const char* name;
+  std::function<void(Session&, const std::string& home, const std::string& other)> write;
+};
+
+TEST_P(StorageContract, BrokenUniquenessAndReferencesAreConflicts) {
+  store_->change([&](Session& s) {
+    s.users().create(user("u-1", "amina@x.test"));
+    s.room_types().create(type("t", home_, "garden"));
+    s.cancellation_policies().create(policy("c-1", home_, true));
+    s.cancellation_policies().create(policy("c-2", home_, false));
+  });
+  const Breach breaches[] = {
+      {"taken e-mail", [](Session& s, auto&, auto&) { s.users().create(user("u-2", "amina@x.test")); }},
+      {"taken slug", [](Session& s, auto& home, auto&) { s.room_types().create(type("t2", home, "garden")); }},
+      {"second default",
+       [](Session& s, auto& home, auto&) { s.cancellation_policies().create(policy("c-3", home, true)); }},
+      {"default beside the default",
+       [](Session& s, auto& home, auto&) { s.cancellation_policies().mark_default(home, "c-2"); }},
+      {"room of no type", [](Session& s, auto& home, auto&) { s.rooms().create(room("r", home, "no-type", "1")); }},
+      {"plan of no type", [](Session& s, auto& home, auto&) { s.rate_plans().create(plan("p", home, "no-type")); }},
+  };
+  for (const auto& b : breaches) {
+    EXPECT_EQ(thrown([&](Session& s) { b.write(s, home_, other_); }), Error::Kind::Conflict) << b.name;
+  }
+  // The same slug in another property is no breach.
+  EXPECT_EQ(thrown([&](Session& s) { s.room_types().create(type("t3", other_, "garden")); }), std::nullopt);
+}
+
+TEST_P(StorageContract, AThrowRollsTheWholeUnitBack) {
+  EXPECT_THROW(store_->change([&](Session& s) {
+    s.users().create(user("u-1", "first@x.test"));
+    s.users().create(user("u-2", "first@x.test"));
+  }),
+               Error);
+  EXPECT_FALSE(store_->query([](Session& s) { return s.users().find_by_id("u-1"); }));
+}
+
+TEST_P(StorageContract, CallsNamingAPropertySeeOnlyItsRecords) {
+  store_->change([&](Session& s) {
+    s.room_types().create(type("t", home_, "garden"));
+    s.rooms().create(room("r", home_, "t", "1"));
+    s.cancellation_policies().create(policy("c", home_, true));
+    s.rate_plans().create(plan("p", home_, "t"));
+  });
+  store_->change([&](Session& s) {
+    EXPECT_FALSE(s.room_types().find(other_, "t"));
+    EXPECT_TRUE(s.room_types().list(other_, 0, 10).empty());
+    EXPECT_FALSE(s.rooms().find(other_, "r"));
+    EXPECT_FALSE(s.rooms().set_status(other_, "r", "maintenance"));
+    EXPECT_FALSE(s.rooms().remove(other_, "r"));
+    EXPECT_FALSE(s.cancellation_policies().find(other_, "c"));
+    EXPECT_FALSE(s.rate_plans().set_active(other_, "p", false));
+    EXPECT_FALSE(s.rate_plans().remove(other_, "p"));
+  });
+  EXPECT_EQ(store_->query([&](Session& s) { return s.rooms().find(home_, "r")->status; }), "active");
+}
+
+TEST_P(StorageContract, InvitationsAndRefreshTokensAreUsedOnceAndExpireAtTheirTime) {
+  store_->change([&](Session& s) {
+    s.users().create(user("u", "u@x.test"));
+    s.invites().create({"late", "u", 100, std::nullopt});
+    s.invites().create({"early", "u", 100, std::nullopt});
+    s.refresh_tokens().create({"h-1", "family", "u", 100, std::nullopt, std::nullopt});
+    s.refresh_tokens().create({"h-2", "family", "u", 101, std::nullopt, std::nullopt});
+  });
+  store_->change([&](Session& s) {
+    EXPECT_FALSE(s.invites().consume("late", 100)) << "at its expiry";
+    EXPECT_TRUE(s.invites().consume("early", 99));
+    EXPECT_FALSE(s.invites().consume("early", 99)) << "a second time";
+    EXPECT_EQ(s.invites().find("early")->used_at, 99);
+
+    EXPECT_TRUE(s.refresh_tokens().mark_used("h-1", 50));
+    EXPECT_FALSE(s.refresh_tokens().mark_used("h-1", 50));
+    s.refresh_tokens().revoke_family("family", 60);
+    EXPECT_FALSE(s.refresh_tokens().mark_used("h-2", 61)) << "revoked";
+    s.refresh_tokens().delete_expired(100);
+    EXPECT_FALSE(s.refresh_tokens().find("h-1"));
+    EXPECT_TRUE(s.refresh_tokens().find("h-2"));
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, StorageContract, ::testing::ValuesIn(kBackends),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace brimhale::testing

@@ -1,0 +1,88 @@
+#include "updater/download.hpp"
+
+#include <algorithm>
+
+#include "updater/minisign.hpp"
+
+namespace brimhale::updater {
+namespace {
+
+// The declared length only sizes the buffer up front; a server cannot make
+// us reserve more than this before sending it.
+constexpr std::uint64_t kLargestReservation = std::uint64_t{1} << 30;
+
+}  // namespace
+
+Status verify_package(std::span<const std::uint8_t> bytes, std::string_view signature_base64, std::string_view pubkey,
+                      const std::array<std::uint8_t, 64>* prehash) {
+  auto key = read_configured_public_key(pubkey);
+  if (!key) return Failure{key.error()};
+  auto signature = read_release_signature(signature_base64);
+  if (!signature) return Failure{signature.error()};
+  return verify_signature(key.value(), signature.value(), bytes, prehash);
+}
+
+Result<std::vector<std::uint8_t>> download_package(const FoundUpdate& update, const DownloadOptions& options,
+                                                   std::string_view pubkey, HttpTransport& transport,
+                                                   const DownloadEventSink& on_event) {
+  HeaderList caller = update.headers;
+  caller.insert(caller.end(), options.headers.begin(), options.headers.end());
+  HttpRequest request{update.package.url, {}, options.timeout ? options.timeout : update.timeout, update.proxy};
+  if (!has_header(caller, "accept")) request.headers.emplace_back("Accept", "application/octet-stream");
+  request.headers.insert(request.headers.end(), caller.begin(), caller.end());
+
+  // Hash as the pieces arrive unless the signature is known to be the legacy form.
+  const auto parsed = read_release_signature(update.package.signature);
+  std::optional<Prehash> prehash;
+  if (!parsed || parsed.value().prehashed) prehash.emplace();
+
+  std::vector<std::uint8_t> bytes;
+  std::optional<HttpHead> refused;
+  std::optional<std::uint64_t> declared;
+  bool started = false;
+  auto head = transport.get(
+      request,
+      [&](const HttpHead& h) {
+        if (h.status < 200 || h.status > 299) {
+          refused = h;
+          return false;
+        }
+        declared = h.content_length;
+        if (h.content_length) bytes.reserve(std::min(*h.content_length, kLargestReservation));
+        return true;
+      },
+      [&](std::span<const std::uint8_t> piece) {
+        if (!started) {
+          started = true;
+          const nlohmann::json length = declared ? nlohmann::json(*declared) : nlohmann::json(nullptr);
+          on_event({{"event", "Started"}, {"data", {{"contentLength", length}}}});
+        }
+        bytes.insert(bytes.end(), piece.begin(), piece.end());
+        if (prehash) prehash->update(piece);
+        on_event({{"event", "Progress"}, {"data", {{"chunkLength", piece.size()}}}});
+        return true;
+      });
+  if (!head) return Failure{head.error()};
+  if (refused) {
+    return Failure{"`Download request failed with status: " + std::to_string(refused->status) + " " + refused->reason +
+                   "`"};
+  }
+  on_event({{"event", "Finished"}});
+
+  std::optional<std::array<std::uint8_t, 64>> digest;
+  if (prehash) digest = prehash->finish();
+  if (auto verified = verify_package(bytes, update.package.signature, pubkey, digest ? &*digest : nullptr); !verified) {
+    return Failure{verified.error()};
+  }
+  return bytes;
+}
+
+Status download_and_install(const FoundUpdate& update, const DownloadOptions& options, std::string_view pubkey,
+                            HttpTransport& transport, const DownloadEventSink& on_event, const InstallContext& context,
+                            InstallerHost& host) {
+  auto bytes = download_package(update, options, pubkey, transport, on_event);
+  if (!bytes) return Failure{bytes.error()};
+  return install_package(bytes.take(), context, host);
+}
+
+}  // namespace brimhale::updater
