@@ -15,6 +15,13 @@ int main() {
     std::fprintf(stderr, "brimhale-service: %s\n", loaded.error.c_str());
     return 2;
   }
+  // Stop cleanly on SIGINT/SIGTERM: wait for them on a thread of our own.
+  // Blocked before the service starts its own threads, which inherit the mask.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
   try {
     brimhale::app::Service service(std::move(*loaded.settings));
     if (!service.generated_admin_password().empty()) {
@@ -26,12 +33,6 @@ int main() {
     const int port = service.bind();
     std::fprintf(stderr, "brimhale-service listening on %s:%d\n", service.settings().listen_host.c_str(), port);
 
-    // Stop cleanly on SIGINT/SIGTERM: wait for them on a thread of our own.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     running = &service;
     std::thread waiter([&signals] {
       int sig = 0;

@@ -234,6 +234,68 @@ TEST_P(StorageContract, InvitationsAndRefreshTokensAreUsedOnceAndExpireAtTheirTi
   });
 }
 
+// Money moves once: each settling write answers whether it was the one that
+// moved the record, so two concurrent callers cannot both apply it.
+TEST_P(StorageContract, PaymentsRefundsAndLinksSettleOnce) {
+  store_->change([&](Session& s) {
+    s.room_types().create(type("t-1", home_, "one"));
+    storage::Booking b;
+    b.id = "b-1";
+    b.property_id = home_;
+    b.booking_code = "CODE2345";
+    b.status = "pending_payment";
+    b.check_in_date = "2030-01-01";
+    b.check_out_date = "2030-01-02";
+    b.room_type_id = "t-1";
+    b.subtotal = 1000;
+    b.hold_until = 100;
+    s.bookings().create(b);
+    storage::Payment p;
+    p.id = "p-1";
+    p.property_id = home_;
+    p.booking_id = "b-1";
+    p.type = "full";
+    p.amount = 1000;
+    p.provider = "mpesa";
+    p.status = "pending";
+    s.payments().create(p);
+    EXPECT_TRUE(s.payments().settle("p-1", "pending", "completed", std::string("R1"), std::nullopt));
+    EXPECT_FALSE(s.payments().settle("p-1", "pending", "failed", std::nullopt, std::nullopt));
+    EXPECT_EQ(s.payments().find(home_, "p-1")->mpesa_receipt_number, "R1");
+    EXPECT_FALSE(s.payments().find(other_, "p-1"));
+
+    s.refunds().create({"r-1", home_, "p-1", 400, "why", "requested", "u", 0});
+    EXPECT_EQ(s.refunds().committed("p-1"), 400);
+    EXPECT_TRUE(s.refunds().settle("r-1", "rejected", 5));
+    EXPECT_FALSE(s.refunds().settle("r-1", "completed", 6));
+    EXPECT_EQ(s.refunds().committed("p-1"), 0);
+
+    s.unmatched_payments().create({"u-1", std::nullopt, 500, "", "2547", "R2", "X", std::nullopt, 0, false});
+    EXPECT_EQ(ids(s.unmatched_payments().list(other_)), std::vector<std::string>{"u-1"}) << "the group's till";
+    EXPECT_TRUE(s.unmatched_payments().link("u-1", "b-1", "p-1", 7));
+    EXPECT_FALSE(s.unmatched_payments().link("u-1", "b-1", "p-1", 8));
+    EXPECT_TRUE(s.unmatched_payments().list(home_).empty());
+    EXPECT_TRUE(s.unmatched_payments().find(home_, "u-1")->linked);
+
+    // A completed payment keeps the booking from expiring past its hold.
+    EXPECT_EQ(s.bookings().expire_holds(1000), 0);
+  });
+  EXPECT_EQ(thrown([&](Session& s) {
+              storage::Payment again = *s.payments().find(home_, "p-1");
+              again.id = "p-2";
+              s.payments().create(again);
+            }),
+            Error::Kind::Conflict)
+      << "a receipt counts once";
+  EXPECT_EQ(thrown([&](Session& s) {
+              auto b = *s.bookings().find(home_, "b-1");
+              b.id = "b-2";
+              s.bookings().create(b);
+            }),
+            Error::Kind::Conflict)
+      << "booking codes are unique";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StorageContract, ::testing::ValuesIn(kBackends),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -1,17 +1,28 @@
 // Seeds a data folder through the storage layer, for the end-to-end suite:
 //   brimhale-testkit invite --data-dir D --email E --first-name F --last-name L --role admin|staff --property UUID
 //   brimhale-testkit user   --data-dir D --email E --password P --role R [--property UUID]
+//   brimhale-testkit booking --data-dir D --property UUID --room-type UUID --check-in DATE --check-out DATE
+//                    [--status S] [--paid AMOUNT] [--first-name F] [--last-name L] [--email E] [--phone P]
+//   brimhale-testkit manual-payment --data-dir D --booking-code C --phone P --receipt R --amount A
+//   brimhale-testkit unmatched-payment --data-dir D --receipt R --amount A --phone P [--property UUID]
+//                    [--bill-ref X]
 // Safe while the service runs on the same folder.
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "auth/accounts.hpp"
+#include "bookings/domain.hpp"
+#include "bookings/status.hpp"
 #include "common/clock.hpp"
 #include "common/crypto.hpp"
 #include "config/settings.hpp"
 #include "invites/invitations.hpp"
+#include "mpesa/messages.hpp"
+#include "mpesa/phone.hpp"
+#include "payments/domain.hpp"
 #include "storage/errors.hpp"
 #include "storage/factory.hpp"
 
@@ -23,8 +34,88 @@ int usage() {
   std::fprintf(stderr,
                "usage: brimhale-testkit invite --data-dir D --email E --first-name F --last-name L "
                "--role admin|staff --property UUID\n"
-               "       brimhale-testkit user --data-dir D --email E --password P --role R [--property UUID]\n");
+               "       brimhale-testkit user --data-dir D --email E --password P --role R [--property UUID]\n"
+               "       brimhale-testkit booking --data-dir D --property UUID --room-type UUID --check-in DATE "
+               "--check-out DATE [--status S] [--paid AMOUNT] [--first-name F] [--last-name L] [--email E] "
+               "[--phone P]\n"
+               "       brimhale-testkit manual-payment --data-dir D --booking-code C --phone P --receipt R --amount A\n"
+               "       brimhale-testkit unmatched-payment --data-dir D --receipt R --amount A --phone P "
+               "[--property UUID] [--bill-ref X]\n");
   return 2;
+}
+
+using Options = std::map<std::string, std::string>;
+
+std::string or_default(Options& opt, const char* name, const char* fallback) {
+  return opt.count(name) && !opt[name].empty() ? opt[name] : fallback;
+}
+
+std::int64_t amount_of(const std::string& text) {
+  const auto v = mpesa::amount_in_hundredths(nlohmann::json(text));
+  if (!v) throw std::runtime_error("not an amount: " + text);
+  return *v;
+}
+
+void fail_on(const domain::Refusal& r) {
+  throw std::runtime_error(r.message);
+}
+
+// A walk-in on the given dates, then moved to the wanted status as it stands
+// (seeding may skip the table's steps); prints its id and code.
+int seed_booking(storage::Storage& storage, Options& opt, std::int64_t hold) {
+  const auto& clock = common::system_clock();
+  bookings::WalkIn in;
+  in.property_id = opt["--property"];
+  in.room_type_id = opt["--room-type"];
+  in.check_in_date = opt["--check-in"];
+  in.check_out_date = opt["--check-out"];
+  in.guest_first_name = or_default(opt, "--first-name", "Test");
+  in.guest_last_name = or_default(opt, "--last-name", "Guest");
+  in.guest_email = or_default(opt, "--email", "guest@brimhale.test");
+  in.guest_phone = or_default(opt, "--phone", "0712345678");
+  in.payment_collected = "none";
+  const auto status = or_default(opt, "--status", "pending_payment");
+  if (!bookings::is_status(status)) throw std::runtime_error("not a status: " + status);
+  const auto booking = storage.change([&](storage::Session& s) {
+    auto created = bookings::create_walk_in(s, in, clock.now(), hold);
+    if (!created) fail_on(created.refusal());
+    if (opt.count("--paid")) {
+      auto paid =
+          bookings::record_cash(s, in.property_id, created->id, amount_of(opt["--paid"]), "deposit", clock.now());
+      if (!paid) fail_on(paid.refusal());
+    }
+    s.bookings().set_status(in.property_id, created->id, status);
+    return *created;
+  });
+  std::printf("%s %s\n", booking.id.c_str(), booking.booking_code.c_str());
+  return 0;
+}
+
+int seed_manual_payment(storage::Storage& storage, Options& opt) {
+  const auto phone = mpesa::normalise_phone(opt["--phone"]);
+  if (!phone) throw std::runtime_error(mpesa::phone_refusal("--phone"));
+  const auto payment = storage.change([&](storage::Session& s) {
+    auto p = payments::report_manual(s, {opt["--booking-code"], *phone, opt["--receipt"], amount_of(opt["--amount"])},
+                                     common::system_clock().now());
+    if (!p) fail_on(p.refusal());
+    return *p;
+  });
+  std::printf("%s\n", payment.id.c_str());
+  return 0;
+}
+
+int seed_unmatched_payment(storage::Storage& storage, Options& opt) {
+  storage::UnmatchedPayment u;
+  u.id = common::random_uuid();
+  if (opt.count("--property") && !opt["--property"].empty()) u.property_id = opt["--property"];
+  u.amount = amount_of(opt["--amount"]);
+  u.phone_number = opt["--phone"];
+  u.mpesa_receipt_number = opt["--receipt"];
+  u.bill_reference = or_default(opt, "--bill-ref", "");
+  u.created_at = common::system_clock().now();
+  storage.change([&](storage::Session& s) { s.unmatched_payments().create(u); });
+  std::printf("%s\n", u.id.c_str());
+  return 0;
 }
 
 }  // namespace
@@ -36,7 +127,14 @@ int main(int argc, char** argv) {
   for (int i = 2; i + 1 < argc; i += 2) opt[argv[i]] = argv[i + 1];
   if ((argc - 2) % 2 != 0) return usage();
   const auto need = [&](const char* name) { return opt.count(name) && !opt[name].empty(); };
-  if (!need("--data-dir") || !need("--email") || !need("--role")) return usage();
+  const auto needs = [&](std::initializer_list<const char*> names) {
+    for (const char* n : names) {
+      if (!need(n)) return false;
+    }
+    return true;
+  };
+  const bool seeds_money = command == "booking" || command == "manual-payment" || command == "unmatched-payment";
+  if (!need("--data-dir") || (!seeds_money && (!need("--email") || !need("--role")))) return usage();
 
   auth::NewUser user{opt["--email"], opt["--first-name"], opt["--last-name"], opt["--role"], std::nullopt};
   if (need("--property")) user.property_id = opt["--property"];
@@ -48,6 +146,18 @@ int main(int argc, char** argv) {
     backend.data_dir = opt["--data-dir"];
     const auto opened = storage::open_storage(backend);
     auto& storage = *opened;
+    if (command == "booking") {
+      if (!needs({"--property", "--room-type", "--check-in", "--check-out"})) return usage();
+      return seed_booking(storage, opt, backend.payment_hold);
+    }
+    if (command == "manual-payment") {
+      if (!needs({"--booking-code", "--phone", "--receipt", "--amount"})) return usage();
+      return seed_manual_payment(storage, opt);
+    }
+    if (command == "unmatched-payment") {
+      if (!needs({"--receipt", "--amount", "--phone"})) return usage();
+      return seed_unmatched_payment(storage, opt);
+    }
     if (command == "invite") {
       if (!need("--first-name") || !need("--last-name") || !user.property_id ||
           (user.role != "admin" && user.role != "staff")) {

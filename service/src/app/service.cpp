@@ -1,19 +1,27 @@
 #include "app/service.hpp"
 
+#include <atomic>
+#include <chrono>
 #include <set>
 #include <stdexcept>
 
 #include "app/secret.hpp"
+#include "applicants/routes.hpp"
 #include "auth/accounts.hpp"
 #include "auth/password.hpp"
 #include "auth/routes.hpp"
 #include "auth/throttle.hpp"
 #include "auth/tokens.hpp"
+#include "bookings/hold_sweeper.hpp"
+#include "bookings/routes.hpp"
 #include "common/crypto.hpp"
 #include "http/server.hpp"
 #include "invites/routes.hpp"
 #include "invites/smtp_outbox.hpp"
 #include "media/routes.hpp"
+#include "mpesa/factory.hpp"
+#include "mpesa/web.hpp"
+#include "payments/routes.hpp"
 #include "pricing/routes.hpp"
 #include "room_types/routes.hpp"
 #include "rooms/routes.hpp"
@@ -39,6 +47,28 @@ std::unique_ptr<invites::Outbox> make_outbox(const config::Settings& s, const st
   return std::make_unique<invites::SmtpOutbox>(s.smtp);
 }
 
+mpesa::DarajaAccount daraja_account(const config::MpesaSettings& m) {
+  if (m.configured() && (m.short_code.empty() || m.pass_key.empty())) {
+    throw std::runtime_error(
+        "BRIMHALE_MPESA_SHORT_CODE and BRIMHALE_MPESA_PASS_KEY are needed with Daraja credentials");
+  }
+  return {m.effective_base_url(),
+          m.consumer_key,
+          m.consumer_secret,
+          m.short_code,
+          m.pass_key,
+          m.transaction_type == "till" ? mpesa::kBuyGoods : mpesa::kPayBill,
+          m.ca_file};
+}
+
+std::string callback_base(const config::Settings& s) {
+  const auto base = s.mpesa.callback_url.empty() ? s.public_url : s.mpesa.callback_url;
+  if (s.mpesa.configured() && !base.starts_with("https://")) {
+    throw std::runtime_error("BRIMHALE_MPESA_CALLBACK_URL must be an https address when Daraja credentials are set");
+  }
+  return base;
+}
+
 std::filesystem::path prepare_data_dir(const std::filesystem::path& dir) {
   std::error_code ec;
   std::filesystem::create_directories(dir / "media", ec);
@@ -62,10 +92,15 @@ struct Service::Parts {
         throttle({settings.login_slow_after, settings.login_delay_ms, settings.login_lock_after,
                   settings.login_address_lock_after, settings.login_lock_seconds}),
         outbox(make_outbox(settings, data_dir)),
-        router(verifier, property_ids(),
-               secret(settings.callback_secret, "BRIMHALE_CALLBACK_SECRET", data_dir / "callback-secret")),
+        callback_secret(secret(settings.callback_secret, "BRIMHALE_CALLBACK_SECRET", data_dir / "callback-secret")),
+        router(verifier, property_ids(), callback_secret),
         // Room for the multipart framing around the largest allowed file.
-        server(router, http::Cors(settings.allowed_origins), static_cast<size_t>(settings.upload_limit) + 64 * 1024) {
+        server(router, http::Cors(settings.allowed_origins), static_cast<size_t>(settings.upload_limit) + 64 * 1024),
+        mpesa(mpesa::make_client(
+            daraja_account(settings.mpesa), [this] { return clock.now(); },
+            std::chrono::milliseconds(settings.mpesa.simulator_delay_ms),
+            [this](const std::string& url, const nlohmann::json& body) { self_deliver(url, body); })),
+        sweeper(*storage, clock, std::chrono::seconds(60)) {
     auto& db = *storage;
     auth::add_auth_routes(router, {db, passwords, tokens, throttle, clock});
     invites::add_invite_routes(router, {db, passwords, tokens, clock});
@@ -74,6 +109,26 @@ struct Service::Parts {
     rooms::add_room_routes(router, db);
     pricing::add_rate_plan_routes(router, db);
     pricing::add_cancellation_policy_routes(router, db);
+    bookings::add_booking_routes(router, {db, clock, settings.payment_hold});
+    payments::add_payment_routes(router, {db, *mpesa, clock, callback_base(settings), callback_secret, public_calls});
+    applicants::add_applicant_routes(router, {db, clock, public_calls});
+  }
+
+  // The simulator calls back this very service on its listening port,
+  // whatever public address the callback names.
+  void self_deliver(const std::string& url, const nlohmann::json& body) {
+    const auto path = url.find(http::kApiPrefix);
+    if (path == std::string::npos) return;
+    const auto& host = settings.listen_host;
+    const auto target = host == "0.0.0.0" || host.empty() ? std::string("127.0.0.1") : host;
+    mpesa::WebCall call;
+    call.method = "POST";
+    call.url = "http://" + target + ":" + std::to_string(bound_port.load()) + url.substr(path);
+    call.headers = {{"Content-Type", "application/json"}};
+    call.body = body.dump();
+    call.require_tls = false;
+    call.timeout_seconds = 10;
+    (void)mpesa::perform(call);
   }
 
   std::set<std::string> property_ids() {
@@ -92,8 +147,15 @@ struct Service::Parts {
   auth::AccessTokenVerifier verifier;
   auth::LoginThrottle throttle;
   std::unique_ptr<invites::Outbox> outbox;
+  std::string callback_secret;
   http::Router router;
   http::Server server;
+  std::atomic<int> bound_port{0};
+  // Public calls, per kind and client address: enough for a desk polling a
+  // prompt every 3 s, far too few for guessing booking codes.
+  http::RateLimit public_calls{120, 60};
+  std::unique_ptr<mpesa::Client> mpesa;
+  bookings::HoldSweeper sweeper;
 };
 
 Service::Service(config::Settings settings, const common::Clock& clock) {
@@ -110,6 +172,7 @@ Service::~Service() = default;
 
 int Service::bind() {
   const int port = parts_->server.bind(parts_->settings.listen_host, parts_->settings.listen_port);
+  parts_->bound_port = port;
   if (port < 0) {
     throw std::runtime_error("cannot listen on " + parts_->settings.listen_host + ":" +
                              std::to_string(parts_->settings.listen_port));

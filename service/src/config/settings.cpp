@@ -88,6 +88,21 @@ std::string apply_cost(Settings& s, const std::string& v) {
   return "";
 }
 
+Apply mpesa_text(std::string MpesaSettings::*field) {
+  return [field](Settings& s, const std::string& v) {
+    s.mpesa.*field = v;
+    return std::string();
+  };
+}
+
+Apply mpesa_choice(std::string MpesaSettings::*field, const char* a, const char* b) {
+  return [=](Settings& s, const std::string& v) {
+    if (v != a && v != b) return std::string("must be ") + a + " or " + b;
+    s.mpesa.*field = v;
+    return std::string();
+  };
+}
+
 std::string apply_storage(Settings& s, const std::string& v) {
   if (v != "sqlite") return "must be sqlite";
   s.storage = v;
@@ -125,6 +140,20 @@ const std::vector<Option>& options() {
       {"BRIMHALE_LOGIN_ADDRESS_LOCK_AFTER", "loginAddressLockAfter",
        small_integer(&Settings::login_address_lock_after, 1)},
       {"BRIMHALE_LOGIN_LOCK_SECONDS", "loginLockSeconds", integer(&Settings::login_lock_seconds, 1)},
+      {"BRIMHALE_PAYMENT_HOLD", "paymentHold", integer(&Settings::payment_hold, 60)},
+      {"BRIMHALE_MPESA_ENVIRONMENT", "mpesaEnvironment",
+       mpesa_choice(&MpesaSettings::environment, "sandbox", "production")},
+      {"BRIMHALE_MPESA_BASE_URL", "mpesaBaseUrl", mpesa_text(&MpesaSettings::base_url)},
+      {"BRIMHALE_MPESA_CONSUMER_KEY", "mpesaConsumerKey", mpesa_text(&MpesaSettings::consumer_key)},
+      {"BRIMHALE_MPESA_CONSUMER_SECRET", "mpesaConsumerSecret", mpesa_text(&MpesaSettings::consumer_secret)},
+      {"BRIMHALE_MPESA_SHORT_CODE", "mpesaShortCode", mpesa_text(&MpesaSettings::short_code)},
+      {"BRIMHALE_MPESA_PASS_KEY", "mpesaPassKey", mpesa_text(&MpesaSettings::pass_key)},
+      {"BRIMHALE_MPESA_TRANSACTION_TYPE", "mpesaTransactionType",
+       mpesa_choice(&MpesaSettings::transaction_type, "paybill", "till")},
+      {"BRIMHALE_MPESA_CA_FILE", "mpesaCaFile", mpesa_text(&MpesaSettings::ca_file)},
+      {"BRIMHALE_MPESA_CALLBACK_URL", "mpesaCallbackUrl", mpesa_text(&MpesaSettings::callback_url)},
+      {"BRIMHALE_MPESA_SIMULATOR_DELAY_MS", "mpesaSimulatorDelayMs",
+       [](Settings& s, const std::string& v) { return parse_integer(v, s.mpesa.simulator_delay_ms, 0); }},
   };
   return table;
 }
@@ -159,6 +188,11 @@ std::string apply_file(Settings& s, const std::filesystem::path& file) {
 }
 
 }  // namespace
+
+std::string MpesaSettings::effective_base_url() const {
+  if (!base_url.empty()) return base_url;
+  return environment == "production" ? "https://api.safaricom.co.ke" : "https://sandbox.safaricom.co.ke";
+}
 
 SettingsResult load_settings(const EnvLookup& env) {
   Settings s;

@@ -16,6 +16,24 @@ struct SmtpSettings {
   std::string from = "Brimhale OS <no-reply@brimhale.local>";
 };
 
+// Daraja, the M-Pesa API. Without a consumer key and secret the service
+// answers payment prompts with its built-in simulator.
+struct MpesaSettings {
+  std::string environment = "sandbox";  // or "production"
+  std::string base_url;                 // empty = the environment's
+  std::string consumer_key;
+  std::string consumer_secret;
+  std::string short_code;
+  std::string pass_key;
+  std::string transaction_type = "paybill";  // or "till"
+  std::string ca_file;                       // extra trust anchors, for a private test server
+  std::string callback_url;                  // public base Daraja calls back under; empty = public_url
+  std::int64_t simulator_delay_ms = 2000;
+
+  bool configured() const { return !consumer_key.empty() && !consumer_secret.empty(); }
+  std::string effective_base_url() const;
+};
+
 struct Settings {
   std::string listen_host = "127.0.0.1";
   int listen_port = 4000;
@@ -44,6 +62,9 @@ struct Settings {
   int login_lock_after = 5;
   int login_address_lock_after = 20;
   std::int64_t login_lock_seconds = 15 * 60;
+  MpesaSettings mpesa;
+  // How long a "pending_payment" booking holds its unit before it expires.
+  std::int64_t payment_hold = 24 * 3600;
 };
 
 // Failure to read settings is reported as text; the service exits with it.

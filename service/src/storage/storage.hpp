@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "storage/frontdesk.hpp"
 #include "storage/inventory.hpp"
 #include "storage/pricing.hpp"
 #include "storage/records.hpp"
@@ -87,6 +88,11 @@ class Session {
   virtual RoomRepository& rooms() = 0;
   virtual RatePlanRepository& rate_plans() = 0;
   virtual CancellationPolicyRepository& cancellation_policies() = 0;
+  virtual BookingRepository& bookings() = 0;
+  virtual PaymentRepository& payments() = 0;
+  virtual RefundRepository& refunds() = 0;
+  virtual UnmatchedPaymentRepository& unmatched_payments() = 0;
+  virtual ApplicantRepository& applicants() = 0;
 };
 
 // Every access runs inside `read` or `write`; `write` is one transaction that

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "storage/sqlite/connection.hpp"
+#include "storage/sqlite/frontdesk.hpp"
 #include "storage/sqlite/inventory.hpp"
 #include "storage/sqlite/migrations/migrations.hpp"
 #include "storage/sqlite/pricing.hpp"
@@ -30,7 +31,12 @@ struct SqliteStorage::Impl final : Session {
         room_types_(db),
         rooms_(db),
         rate_plans_(db),
-        policies_(db) {}
+        policies_(db),
+        bookings_(db),
+        payments_(db),
+        refunds_(db),
+        unmatched_(db),
+        applicants_(db) {}
 
   PropertyRepository& properties() override { return properties_; }
   UserRepository& users() override { return users_; }
@@ -41,6 +47,11 @@ struct SqliteStorage::Impl final : Session {
   RoomRepository& rooms() override { return rooms_; }
   RatePlanRepository& rate_plans() override { return rate_plans_; }
   CancellationPolicyRepository& cancellation_policies() override { return policies_; }
+  BookingRepository& bookings() override { return bookings_; }
+  PaymentRepository& payments() override { return payments_; }
+  RefundRepository& refunds() override { return refunds_; }
+  UnmatchedPaymentRepository& unmatched_payments() override { return unmatched_; }
+  ApplicantRepository& applicants() override { return applicants_; }
 
   template <class F>
   void in_transaction(F&& work) {
@@ -81,6 +92,11 @@ struct SqliteStorage::Impl final : Session {
   SqliteRooms rooms_;
   SqliteRatePlans rate_plans_;
   SqliteCancellationPolicies policies_;
+  SqliteBookings bookings_;
+  SqlitePayments payments_;
+  SqliteRefunds refunds_;
+  SqliteUnmatchedPayments unmatched_;
+  SqliteApplicants applicants_;
 };
 
 SqliteStorage::SqliteStorage(const std::filesystem::path& file) : impl_(std::make_unique<Impl>(file)) {

@@ -5,6 +5,7 @@
 #include "storage/sqlite/migrations/0001_foundation.hpp"
 #include "storage/sqlite/migrations/0002_inventory.hpp"
 #include "storage/sqlite/migrations/0003_pricing.hpp"
+#include "storage/sqlite/migrations/0004_frontdesk.hpp"
 
 namespace brimhale::storage {
 
@@ -14,6 +15,7 @@ std::span<const Migration> all_migrations() {
       migrations::k0001Foundation,
       migrations::k0002Inventory,
       migrations::k0003Pricing,
+      migrations::k0004FrontDesk,
   };
   return kAll;
 }

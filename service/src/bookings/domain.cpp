@@ -1,0 +1,218 @@
+#include "bookings/domain.hpp"
+
+#include <algorithm>
+#include <map>
+
+#include "bookings/code.hpp"
+#include "bookings/status.hpp"
+#include "bookings/stay.hpp"
+#include "common/crypto.hpp"
+#include "storage/errors.hpp"
+
+namespace brimhale::bookings {
+namespace {
+
+domain::Refusal no_such_booking() {
+  return domain::not_found("This booking does not exist.");
+}
+
+std::vector<PlanSpan> plan_spans(storage::Session& s, const std::string& property_id, const std::string& room_type_id) {
+  std::vector<PlanSpan> out;
+  for (const auto& p : s.rate_plans().list(property_id, room_type_id)) {
+    out.push_back({p.valid_from, p.valid_to, p.price_override, p.is_active, p.cancellation_policy_id});
+  }
+  return out;
+}
+
+std::string unused_code(storage::Session& s) {
+  // 31^8 codes: a clash is rare, several in a row mean something is broken.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    auto code = new_booking_code();
+    if (!s.bookings().code_taken(code)) return code;
+  }
+  throw storage::Error(storage::Error::Kind::Failure, "no free booking code after 8 draws");
+}
+
+}  // namespace
+
+BookingPage list_bookings(storage::Session& s, const std::string& property_id, const storage::BookingFilter& filter,
+                          std::int64_t offset, std::int64_t limit) {
+  return {s.bookings().list(property_id, filter, offset, limit), s.bookings().count(property_id, filter)};
+}
+
+domain::Outcome<storage::Booking> get_booking(storage::Session& s, const std::string& property_id,
+                                              const std::string& id) {
+  auto booking = s.bookings().find(property_id, id);
+  if (!booking) return no_such_booking();
+  return std::move(*booking);
+}
+
+domain::Outcome<storage::Booking> change_status(storage::Session& s, const std::string& property_id,
+                                                const std::string& id, const std::string& status) {
+  const auto booking = s.bookings().find(property_id, id);
+  if (!booking) return no_such_booking();
+  if (!may_move(booking->status, status)) return domain::conflict(move_refusal(booking->status, status));
+  s.bookings().set_status(property_id, id, status);
+  return *s.bookings().find(property_id, id);
+}
+
+int expire_holds(storage::Session& s, storage::UnixTime now) {
+  return s.bookings().expire_holds(now);
+}
+
+std::int64_t most_taken(const std::vector<storage::Occupancy>& live, const std::string& check_in,
+                        const std::string& check_out) {
+  const auto from = day_number(check_in);
+  const auto to = day_number(check_out);
+  if (!from || !to || *to <= *from) return 0;
+  std::map<std::int64_t, std::int64_t> taken;  // night -> units
+  for (const auto& o : live) {
+    const auto a = day_number(o.check_in_date);
+    const auto b = day_number(o.check_out_date);
+    if (!a || !b) continue;
+    for (auto night = std::max(*a, *from); night < std::min(*b, *to); ++night) taken[night] += o.num_rooms;
+  }
+  std::int64_t most = 0;
+  for (const auto& [night, units] : taken) most = std::max(most, units);
+  return most;
+}
+
+std::int64_t deposit_for(storage::Session& s, const std::string& property_id, const std::string& room_type_id,
+                         const std::string& check_in, std::int64_t subtotal) {
+  const auto plans = plan_spans(s, property_id, room_type_id);
+  std::optional<storage::CancellationPolicy> policy;
+  if (const auto* plan = plan_for_night(plans, check_in); plan && plan->policy_id) {
+    policy = s.cancellation_policies().find(property_id, *plan->policy_id);
+  }
+  if (!policy) {
+    for (auto& p : s.cancellation_policies().list(property_id)) {
+      if (p.is_default) policy = std::move(p);
+    }
+  }
+  if (!policy) return subtotal;
+  return percentage_of(subtotal, policy->deposit_pct);
+}
+
+domain::Outcome<storage::Booking> create_walk_in(storage::Session& s, const WalkIn& in, storage::UnixTime now,
+                                                 std::int64_t hold_seconds) {
+  const auto from = day_number(in.check_in_date);
+  const auto to = day_number(in.check_out_date);
+  if (!from || !to || *to <= *from) return domain::invalid("The field 'checkOutDate' must be after 'checkInDate'.");
+  if (*to - *from > kMaxNights) {
+    return domain::invalid("A stay may cover at most " + std::to_string(kMaxNights) + " nights.");
+  }
+  const auto type = s.room_types().find(in.property_id, in.room_type_id);
+  if (!type || !type->is_active) {
+    return domain::invalid("The field 'roomTypeId' must name an active room type of this property.");
+  }
+
+  expire_holds(s, now);
+  const auto live = s.bookings().overlapping(in.property_id, in.room_type_id, in.check_in_date, in.check_out_date);
+  if (most_taken(live, in.check_in_date, in.check_out_date) + in.num_rooms > type->total_units) {
+    return domain::conflict("no rooms free");
+  }
+
+  storage::Booking b;
+  b.id = common::random_uuid();
+  b.property_id = in.property_id;
+  b.booking_code = unused_code(s);
+  b.status = "pending_payment";
+  b.guest_first_name = in.guest_first_name;
+  b.guest_last_name = in.guest_last_name;
+  b.guest_email = in.guest_email;
+  b.guest_phone = in.guest_phone;
+  b.check_in_date = in.check_in_date;
+  b.check_out_date = in.check_out_date;
+  b.num_adults = in.num_adults;
+  b.num_children = in.num_children;
+  b.num_rooms = in.num_rooms;
+  b.room_type_id = in.room_type_id;
+  const auto nightly = stay_subtotal(plan_spans(s, in.property_id, in.room_type_id), type->base_price, in.check_in_date,
+                                     in.check_out_date);
+  b.subtotal = nightly * in.num_rooms;
+  b.deposit = deposit_for(s, in.property_id, in.room_type_id, in.check_in_date, b.subtotal);
+  b.special_requests = in.special_requests;
+  b.created_at = now;
+  b.hold_until = now + hold_seconds;
+  s.bookings().create(b);
+
+  if (in.payment_collected == "cash" || in.payment_collected == "mpesa") {
+    if (b.subtotal > 0) {
+      storage::Payment p;
+      p.id = common::random_uuid();
+      p.property_id = b.property_id;
+      p.booking_id = b.id;
+      p.type = "full";
+      p.amount = b.subtotal;
+      // M-Pesa money the desk already has (at the till) is not a prompt's.
+      p.provider = in.payment_collected == "mpesa" ? "mpesa_desk" : "cash";
+      p.status = "completed";
+      p.phone_number = in.payment_collected == "mpesa" ? b.guest_phone : "";
+      p.created_at = now;
+      s.payments().create(p);
+    }
+    apply_completed_payment(s, b, b.subtotal);
+  }
+  return *s.bookings().find(b.property_id, b.id);
+}
+
+domain::Outcome<storage::Booking> assign_room(storage::Session& s, const std::string& property_id,
+                                              const std::string& booking_id, const std::string& room_id) {
+  const auto booking = s.bookings().find(property_id, booking_id);
+  if (!booking) return no_such_booking();
+  const auto room = s.rooms().find(property_id, room_id);
+  if (!room) return domain::invalid("The field 'roomId' must name a room of this property.");
+  const auto label = "Room " + room->room_number;
+  if (room->room_type_id != booking->room_type_id) return domain::conflict(label + " is not of this booking's type.");
+  if (room->status != "active") return domain::conflict(label + " is not active.");
+  const auto taken = s.bookings().rooms_taken(property_id, booking_id, booking->check_in_date, booking->check_out_date);
+  if (std::find(taken.begin(), taken.end(), room_id) != taken.end()) {
+    return domain::conflict(label + " is held by another booking on these dates.");
+  }
+  const auto assigned = s.bookings().assigned_room_ids(booking_id);
+  if (std::find(assigned.begin(), assigned.end(), room_id) != assigned.end()) return *booking;
+  if (static_cast<std::int64_t>(assigned.size()) >= booking->num_rooms) {
+    if (booking->num_rooms != 1) {
+      return domain::conflict("All " + std::to_string(booking->num_rooms) + " rooms of this booking are assigned.");
+    }
+    s.bookings().unassign_room(booking_id, assigned.front());
+  }
+  s.bookings().assign_room(booking_id, room_id);
+  return *s.bookings().find(property_id, booking_id);
+}
+
+void apply_completed_payment(storage::Session& s, const storage::Booking& booking, std::int64_t amount) {
+  if (amount != 0) s.bookings().add_paid(booking.id, amount);
+  if (booking.status == "pending_payment") s.bookings().set_status(booking.property_id, booking.id, "confirmed");
+}
+
+std::string payment_type_for(const storage::Booking& booking, std::int64_t amount) {
+  const bool first = booking.amount_paid == 0;
+  if (amount >= booking.balance_due()) return first ? "full" : "balance";
+  return first ? "deposit" : "balance";
+}
+
+domain::Outcome<storage::Payment> record_cash(storage::Session& s, const std::string& property_id,
+                                              const std::string& booking_id, std::int64_t amount,
+                                              const std::string& type, storage::UnixTime now) {
+  const auto booking = s.bookings().find(property_id, booking_id);
+  if (!booking) return no_such_booking();
+  if (amount <= 0) return domain::invalid("The field 'amount' must be above 0.");
+  if (amount > booking->balance_due()) {
+    return domain::invalid("The field 'amount' must not be above the balance due.");
+  }
+  storage::Payment p;
+  p.id = common::random_uuid();
+  p.property_id = property_id;
+  p.booking_id = booking_id;
+  p.type = type;
+  p.amount = amount;
+  p.provider = "cash";
+  p.status = "completed";
+  p.created_at = now;
+  s.payments().create(p);
+  apply_completed_payment(s, *booking, amount);
+  return *s.payments().find(property_id, p.id);
+}
+
+}  // namespace brimhale::bookings

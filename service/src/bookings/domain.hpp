@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/refusal.hpp"
+#include "storage/storage.hpp"
+
+namespace brimhale::bookings {
+
+// The rules of bookings, over one unit of work. Every call names the
+// property it works on; a booking of another property is not found.
+
+struct BookingPage {
+  std::vector<storage::Booking> rows;
+  std::int64_t total = 0;
+};
+BookingPage list_bookings(storage::Session& s, const std::string& property_id, const storage::BookingFilter& filter,
+                          std::int64_t offset, std::int64_t limit);
+domain::Outcome<storage::Booking> get_booking(storage::Session& s, const std::string& property_id,
+                                              const std::string& id);
+
+// Staff moves along the status table; anything else is a conflict naming both statuses.
+domain::Outcome<storage::Booking> change_status(storage::Session& s, const std::string& property_id,
+                                                const std::string& id, const std::string& status);
+
+// "pending_payment" bookings whose payment hold has passed with nothing paid
+// become "expired". Run at the start of every booking change and now and then.
+int expire_holds(storage::Session& s, storage::UnixTime now);
+
+// What a new booking asks for; the guest fields are already read and checked.
+struct WalkIn {
+  std::string property_id;
+  std::string room_type_id;
+  std::string check_in_date;
+  std::string check_out_date;
+  std::string guest_first_name;
+  std::string guest_last_name;
+  std::string guest_email;
+  std::string guest_phone;
+  std::string payment_collected;  // "none", "cash" or "mpesa"
+  std::int64_t num_adults = 1;
+  std::int64_t num_children = 0;
+  std::int64_t num_rooms = 1;
+  std::optional<std::string> special_requests;
+};
+
+// Longest stay a booking may cover, in nights.
+inline constexpr std::int64_t kMaxNights = 366;
+
+// The most units of the type any one night of [check_in, check_out) has taken.
+std::int64_t most_taken(const std::vector<storage::Occupancy>& live, const std::string& check_in,
+                        const std::string& check_out);
+
+// Checks availability and writes in the same unit of work, so two desks
+// cannot sell the last unit twice. Prices the stay, works out the deposit,
+// and records the money already collected.
+domain::Outcome<storage::Booking> create_walk_in(storage::Session& s, const WalkIn& input, storage::UnixTime now,
+                                                 std::int64_t hold_seconds);
+
+// The deposit of a stay: the percentage of the policy of the plan covering
+// the first night, else of the property's default policy; the whole
+// subtotal when the property has no policy at all.
+std::int64_t deposit_for(storage::Session& s, const std::string& property_id, const std::string& room_type_id,
+                         const std::string& check_in, std::int64_t subtotal);
+
+// An "active" room of the booking's type and property that no overlapping
+// live booking holds. A booking of one room has its room replaced; one of
+// several rooms gets rooms added until all are assigned.
+domain::Outcome<storage::Booking> assign_room(storage::Session& s, const std::string& property_id,
+                                              const std::string& booking_id, const std::string& room_id);
+
+// Money that counts towards a booking: adds to what was paid and confirms a
+// "pending_payment" booking on its first completed payment. Every path that
+// completes a payment ends here.
+void apply_completed_payment(storage::Session& s, const storage::Booking& booking, std::int64_t amount);
+
+// What a payment of `amount` is for when the payer did not say.
+std::string payment_type_for(const storage::Booking& booking, std::int64_t amount);
+
+// Cash handed over at the desk: above 0 and not above the balance.
+domain::Outcome<storage::Payment> record_cash(storage::Session& s, const std::string& property_id,
+                                              const std::string& booking_id, std::int64_t amount,
+                                              const std::string& type, storage::UnixTime now);
+
+}  // namespace brimhale::bookings

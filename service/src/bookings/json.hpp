@@ -1,0 +1,10 @@
+#pragma once
+
+#include "http/reply.hpp"
+#include "storage/frontdesk.hpp"
+
+namespace brimhale::bookings {
+
+http::Json to_json(const storage::Booking& b);
+
+}  // namespace brimhale::bookings

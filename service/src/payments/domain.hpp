@@ -1,0 +1,85 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/refusal.hpp"
+#include "mpesa/messages.hpp"
+#include "storage/storage.hpp"
+
+namespace brimhale::payments {
+
+// The rules of money, over one unit of work. Staff calls name their
+// property; the public and callback calls find the booking by its code or
+// the prompt by its checkout id.
+
+// A booking's payments (when `filter` names one, it must be the property's).
+domain::Outcome<std::vector<storage::Payment>> list_payments(storage::Session& s, const std::string& property_id,
+                                                             const storage::PaymentFilter& filter);
+
+// A payment prompt, first recorded as "initiated", then sent outside any unit
+// of work, then marked by what Daraja answered.
+struct Prompt {
+  storage::Payment payment;
+  mpesa::StkPush push;
+};
+domain::Outcome<Prompt> prepare_prompt(storage::Session& s, const std::string& booking_code, const std::string& phone,
+                                       const std::string& amount_type, const std::string& callback_url,
+                                       storage::UnixTime now);
+// Daraja took it: the payment waits for its callback, which may already be here.
+void prompt_accepted(storage::Session& s, const std::string& payment_id, const mpesa::StkAccepted& accepted,
+                     storage::UnixTime now);
+void prompt_refused(storage::Session& s, const std::string& payment_id, const std::string& reason);
+
+// An STK callback. Applied once: a repeat, or a result for a prompt already
+// settled, changes nothing. A result for a checkout id not yet known is kept
+// until the prompt's answer is stored. Money of another amount than asked is
+// not counted: the prompt fails and the money waits as an unmatched payment.
+void apply_stk_result(storage::Session& s, const mpesa::StkResult& result, const std::string& raw_body,
+                      storage::UnixTime now);
+
+// The state of the newest prompt for a booking code.
+domain::Outcome<storage::Payment> prompt_status(storage::Session& s, const std::string& booking_code);
+
+// A C2B confirmation: a booking's payment when the bill reference is its
+// code, else an unmatched payment. Idempotent on the receipt.
+void apply_c2b(storage::Session& s, const mpesa::C2bPayment& payment, storage::UnixTime now);
+
+// A guest's own report of an M-Pesa payment, waiting for staff to verify it.
+struct ManualReport {
+  std::string booking_code;
+  std::string phone;
+  std::string receipt;
+  std::int64_t amount = 0;
+};
+domain::Outcome<storage::Payment> report_manual(storage::Session& s, const ManualReport& report, storage::UnixTime now);
+// "confirm" applies it to its booking, "reject" marks it failed; only while pending.
+domain::Outcome<storage::Payment> verify_manual(storage::Session& s, const std::string& property_id,
+                                                const std::string& payment_id, const std::string& action);
+
+// Refunds: of completed payments only, never beyond what is left unrefunded;
+// "requested" moves to "completed" (lowering what the booking has paid) or
+// "rejected", and nothing else moves.
+domain::Outcome<storage::Refund> create_refund(storage::Session& s, const std::string& property_id,
+                                               const std::string& payment_id, std::int64_t amount,
+                                               const std::string& reason, const std::string& requested_by,
+                                               storage::UnixTime now);
+domain::Outcome<storage::Refund> settle_refund(storage::Session& s, const std::string& property_id,
+                                               const std::string& refund_id, const std::string& status,
+                                               storage::UnixTime now);
+
+std::vector<storage::UnmatchedPayment> list_unmatched(storage::Session& s, const std::string& property_id);
+// Becomes the booking's completed payment, once; the booking must be the property's.
+domain::Outcome<storage::Payment> link_unmatched(storage::Session& s, const std::string& property_id,
+                                                 const std::string& unmatched_id, const std::string& booking_id,
+                                                 storage::UnixTime now);
+
+// The addresses Daraja calls back, under the service's public base. Paths
+// avoid the words Daraja refuses; the secret proves a caller had them.
+std::string stk_callback_url(const std::string& base, const std::string& secret);
+std::string c2b_confirmation_url(const std::string& base, const std::string& secret);
+std::string c2b_validation_url(const std::string& base, const std::string& secret);
+
+}  // namespace brimhale::payments

@@ -1,0 +1,207 @@
+#include <string>
+
+#include "storage/sqlite/frontdesk.hpp"
+
+namespace brimhale::storage {
+namespace sql {
+constexpr auto kBookingColumns =
+    "SELECT b.id, b.property_id, b.booking_code, b.status, b.guest_first_name, b.guest_last_name, b.guest_email,"
+    " b.guest_phone, b.check_in_date, b.check_out_date, b.num_adults, b.num_children, b.num_rooms, b.room_type_id,"
+    " b.subtotal, b.deposit, b.amount_paid, p.currency, b.special_requests, b.created_at, b.hold_until,"
+    " (SELECT group_concat(room_number, char(31)) FROM (SELECT r.room_number FROM booking_rooms br"
+    "   JOIN rooms r ON r.id = br.room_id WHERE br.booking_id = b.id ORDER BY br.position))"
+    " FROM bookings b JOIN properties p ON p.id = b.property_id ";
+// Unset filters are bound as NULL and match every row. ?4 is the search as a
+// LIKE pattern with its wildcards escaped; LIKE ignores ASCII letter case.
+constexpr auto kFilter =
+    "WHERE b.property_id = ?1 AND (?2 IS NULL OR b.status = ?2)"
+    " AND (?3 IS NULL OR b.check_in_date >= ?3) AND (?5 IS NULL OR b.check_in_date <= ?5)"
+    " AND (?4 IS NULL OR b.guest_first_name LIKE ?4 ESCAPE '\\' OR b.guest_last_name LIKE ?4 ESCAPE '\\'"
+    "   OR (b.guest_first_name || ' ' || b.guest_last_name) LIKE ?4 ESCAPE '\\' OR b.guest_email LIKE ?4 ESCAPE '\\'"
+    "   OR b.guest_phone LIKE ?4 ESCAPE '\\' OR b.booking_code LIKE ?4 ESCAPE '\\')"
+    " AND (?6 IS NULL OR EXISTS (SELECT 1 FROM booking_rooms br JOIN rooms r ON r.id = br.room_id"
+    "   WHERE br.booking_id = b.id AND r.room_number = ?6 COLLATE NOCASE)) ";
+constexpr auto kNewestFirst = "ORDER BY b.created_at DESC, b.rowid DESC LIMIT ?7 OFFSET ?8";
+constexpr auto kCount = "SELECT COUNT(*) FROM bookings b ";
+constexpr auto kFind = "WHERE b.property_id = ?1 AND b.id = ?2";
+constexpr auto kFindByCode = "WHERE b.booking_code = ?1";
+constexpr auto kCodeTaken = "SELECT 1 FROM bookings WHERE booking_code = ?1";
+constexpr auto kLive = "status IN ('pending_payment', 'confirmed', 'checked_in')";
+constexpr auto kOverlapping =
+    "SELECT check_in_date, check_out_date, num_rooms FROM bookings WHERE property_id = ?1 AND room_type_id = ?2"
+    " AND check_in_date < ?4 AND check_out_date > ?3 AND ";
+constexpr auto kInsert =
+    "INSERT INTO bookings (id, property_id, booking_code, status, guest_first_name, guest_last_name, guest_email,"
+    " guest_phone, check_in_date, check_out_date, num_adults, num_children, num_rooms, room_type_id, subtotal,"
+    " deposit, amount_paid, special_requests, created_at, hold_until)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)";
+constexpr auto kSetStatus = "UPDATE bookings SET status = ?3 WHERE property_id = ?1 AND id = ?2";
+constexpr auto kAddPaid = "UPDATE bookings SET amount_paid = amount_paid + ?2 WHERE id = ?1";
+constexpr auto kExpire =
+    "UPDATE bookings SET status = 'expired' WHERE status = 'pending_payment' AND hold_until <= ?1"
+    " AND NOT EXISTS (SELECT 1 FROM payments p WHERE p.booking_id = bookings.id AND p.status = 'completed')";
+constexpr auto kRoomsTaken =
+    "SELECT DISTINCT br.room_id FROM booking_rooms br JOIN bookings b ON b.id = br.booking_id"
+    " WHERE b.property_id = ?1 AND b.id <> ?2 AND b.check_in_date < ?4 AND b.check_out_date > ?3 AND b.";
+constexpr auto kAssigned = "SELECT room_id FROM booking_rooms WHERE booking_id = ?1 ORDER BY position";
+constexpr auto kAssign =
+    "INSERT OR IGNORE INTO booking_rooms (booking_id, room_id, position)"
+    " VALUES (?1, ?2, (SELECT COALESCE(MAX(position), 0) + 1 FROM booking_rooms WHERE booking_id = ?1))";
+constexpr auto kUnassign = "DELETE FROM booking_rooms WHERE booking_id = ?1 AND room_id = ?2";
+}  // namespace sql
+
+namespace {
+
+std::vector<std::string> split_units(const std::optional<std::string>& joined) {
+  std::vector<std::string> out;
+  if (!joined) return out;
+  size_t start = 0;
+  for (;;) {
+    const auto end = joined->find('\x1f', start);
+    out.push_back(joined->substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return out;
+}
+
+Booking booking_row(const Statement& st) {
+  Booking b;
+  b.id = st.text(0);
+  b.property_id = st.text(1);
+  b.booking_code = st.text(2);
+  b.status = st.text(3);
+  b.guest_first_name = st.text(4);
+  b.guest_last_name = st.text(5);
+  b.guest_email = st.text(6);
+  b.guest_phone = st.text(7);
+  b.check_in_date = st.text(8);
+  b.check_out_date = st.text(9);
+  b.num_adults = st.integer(10);
+  b.num_children = st.integer(11);
+  b.num_rooms = st.integer(12);
+  b.room_type_id = st.text(13);
+  b.subtotal = st.integer(14);
+  b.deposit = st.integer(15);
+  b.amount_paid = st.integer(16);
+  b.currency = st.text(17);
+  b.special_requests = st.optional_text(18);
+  b.created_at = st.integer(19);
+  b.hold_until = st.integer(20);
+  b.room_numbers = split_units(st.optional_text(21));
+  return b;
+}
+
+std::optional<std::string> like_pattern(const std::optional<std::string>& search) {
+  if (!search) return std::nullopt;
+  std::string out = "%";
+  for (char c : *search) {
+    if (c == '%' || c == '_' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out + "%";
+}
+
+void bind_filter(Statement& st, const std::string& property_id, const BookingFilter& f) {
+  st.bind(1, property_id).bind(2, f.status).bind(3, f.from).bind(4, like_pattern(f.search)).bind(5, f.to);
+  st.bind(6, f.room_number);
+}
+
+std::vector<std::string> ids(Statement& st) {
+  std::vector<std::string> out;
+  while (st.step()) out.push_back(st.text(0));
+  return out;
+}
+
+}  // namespace
+
+std::vector<Booking> SqliteBookings::list(const std::string& property_id, const BookingFilter& filter,
+                                          std::int64_t offset, std::int64_t limit) {
+  auto st = db_.prepare(std::string(sql::kBookingColumns) + sql::kFilter + sql::kNewestFirst);
+  bind_filter(st, property_id, filter);
+  st.bind(7, limit).bind(8, offset);
+  std::vector<Booking> out;
+  while (st.step()) out.push_back(booking_row(st));
+  return out;
+}
+
+std::int64_t SqliteBookings::count(const std::string& property_id, const BookingFilter& filter) {
+  auto st = db_.prepare(std::string(sql::kCount) + sql::kFilter);
+  bind_filter(st, property_id, filter);
+  st.step();
+  return st.integer(0);
+}
+
+std::optional<Booking> SqliteBookings::find(const std::string& property_id, const std::string& id) {
+  auto st = db_.prepare(std::string(sql::kBookingColumns) + sql::kFind);
+  st.bind(1, property_id).bind(2, id);
+  if (!st.step()) return std::nullopt;
+  return booking_row(st);
+}
+
+std::optional<Booking> SqliteBookings::find_by_code(const std::string& booking_code) {
+  auto st = db_.prepare(std::string(sql::kBookingColumns) + sql::kFindByCode);
+  st.bind(1, booking_code);
+  if (!st.step()) return std::nullopt;
+  return booking_row(st);
+}
+
+bool SqliteBookings::code_taken(const std::string& booking_code) {
+  auto st = db_.prepare(sql::kCodeTaken);
+  st.bind(1, booking_code);
+  return st.step();
+}
+
+std::vector<Occupancy> SqliteBookings::overlapping(const std::string& property_id, const std::string& room_type_id,
+                                                   const std::string& check_in, const std::string& check_out) {
+  auto st = db_.prepare(std::string(sql::kOverlapping) + sql::kLive);
+  st.bind(1, property_id).bind(2, room_type_id).bind(3, check_in).bind(4, check_out);
+  std::vector<Occupancy> out;
+  while (st.step()) out.push_back({st.text(0), st.text(1), st.integer(2)});
+  return out;
+}
+
+void SqliteBookings::create(const Booking& b) {
+  auto st = db_.prepare(sql::kInsert);
+  st.bind(1, b.id).bind(2, b.property_id).bind(3, b.booking_code).bind(4, b.status).bind(5, b.guest_first_name);
+  st.bind(6, b.guest_last_name).bind(7, b.guest_email).bind(8, b.guest_phone).bind(9, b.check_in_date);
+  st.bind(10, b.check_out_date).bind(11, b.num_adults).bind(12, b.num_children).bind(13, b.num_rooms);
+  st.bind(14, b.room_type_id).bind(15, b.subtotal).bind(16, b.deposit).bind(17, b.amount_paid);
+  st.bind(18, b.special_requests).bind(19, b.created_at).bind(20, b.hold_until);
+  st.run();
+}
+
+bool SqliteBookings::set_status(const std::string& property_id, const std::string& id, const std::string& status) {
+  return db_.change(sql::kSetStatus, property_id, id, status) > 0;
+}
+
+void SqliteBookings::add_paid(const std::string& booking_id, std::int64_t delta) {
+  db_.change(sql::kAddPaid, booking_id, delta);
+}
+
+int SqliteBookings::expire_holds(UnixTime now) {
+  return db_.change(sql::kExpire, now);
+}
+
+std::vector<std::string> SqliteBookings::rooms_taken(const std::string& property_id, const std::string& booking_id,
+                                                     const std::string& check_in, const std::string& check_out) {
+  auto st = db_.prepare(std::string(sql::kRoomsTaken) + sql::kLive);
+  st.bind(1, property_id).bind(2, booking_id).bind(3, check_in).bind(4, check_out);
+  return ids(st);
+}
+
+std::vector<std::string> SqliteBookings::assigned_room_ids(const std::string& booking_id) {
+  auto st = db_.prepare(sql::kAssigned);
+  st.bind(1, booking_id);
+  return ids(st);
+}
+
+void SqliteBookings::assign_room(const std::string& booking_id, const std::string& room_id) {
+  db_.change(sql::kAssign, booking_id, room_id);
+}
+
+void SqliteBookings::unassign_room(const std::string& booking_id, const std::string& room_id) {
+  db_.change(sql::kUnassign, booking_id, room_id);
+}
+
+}  // namespace brimhale::storage
