@@ -11,6 +11,7 @@ const zoneSensitive = [
   'src/shared/formatDate.test.ts',
   'src/pricing/NewRatePlanModal.test.tsx',
   'src/pricing/PricingPage.test.tsx',
+  'src/bookings/dates.test.ts',
 ];
 const zones = [
   { name: 'west-of-greenwich', TZ: 'America/Los_Angeles', TZ_SIDE: 'west' },

@@ -1,7 +1,135 @@
+import { Loader, SimpleGrid, Stack, Table, Text } from '@mantine/core';
+import { useQuery } from '@tanstack/react-query';
+import { listBookings, type BookingListParams } from '../bookings/api';
+import { BookingStatusBadge } from '../bookings/BookingStatusBadge';
+import { nightsBetween, todayIsoDate } from '../bookings/dates';
+import { usePendingApplicants } from '../bookings/hooks';
 import { useAuthStore } from '../auth/useAuthStore';
+import { usePropertyScope } from '../auth/usePropertyScope';
+import { DataTable, SectionCard } from '../shared/cards';
+import { formatDate } from '../shared/formatDate';
+import type { Scope } from '../shared/queryKeys';
 import { PageHeader } from '../shared/PageHeader';
+import {
+  dashboardCheckedInKeys,
+  dashboardCheckingInKeys,
+  dashboardConfirmedKeys,
+  dashboardPendingKeys,
+  dashboardRecentKeys,
+} from './keys';
+import { OverdueArrivalsPanel } from './OverdueArrivalsPanel';
+import { StatCard } from './StatCard';
+
+function useDashboardList(key: readonly unknown[], params: BookingListParams, propertyId: Scope) {
+  return useQuery({ queryKey: key, queryFn: () => listBookings(params, propertyId) });
+}
 
 export function DashboardPage() {
   const role = useAuthStore((state) => state.role);
-  return <PageHeader eyebrow="Overview" title="Dashboard" subtitle={`Signed in as ${role ?? ''}.`} />;
+  const superadmin = role === 'superadmin';
+  // Today is the UTC date, taken again at every render.
+  const today = todayIsoDate();
+
+  const { propertyId } = usePropertyScope();
+  const recent = useDashboardList(dashboardRecentKeys.of(propertyId), { page: 1, pageSize: 5 }, propertyId);
+  const pending = useDashboardList(
+    dashboardPendingKeys.of(propertyId),
+    { status: 'pending_payment', page: 1, pageSize: 1 },
+    propertyId,
+  );
+  const confirmed = useDashboardList(
+    dashboardConfirmedKeys.of(propertyId),
+    { status: 'confirmed', page: 1, pageSize: 1 },
+    propertyId,
+  );
+  const checkingIn = useDashboardList(
+    dashboardCheckingInKeys.of(propertyId, today),
+    {
+      status: 'confirmed',
+      from: today,
+      to: today,
+      page: 1,
+      pageSize: 1,
+    },
+    propertyId,
+  );
+  const checkedIn = useDashboardList(
+    dashboardCheckedInKeys.of(propertyId),
+    { status: 'checked_in', page: 1, pageSize: 100 },
+    propertyId,
+  );
+  const applicants = usePendingApplicants();
+
+  const cards = [
+    { label: 'Total bookings', value: recent.data?.meta?.total ?? 0 },
+    { label: 'Pending payment', value: pending.data?.meta?.total ?? 0, color: 'yellow' },
+    { label: 'Confirmed', value: confirmed.data?.meta?.total ?? 0, color: 'green' },
+    { label: 'Checking in today', value: checkingIn.data?.meta?.total ?? 0, color: 'secondary' },
+    {
+      label: 'Checking out today',
+      value: (checkedIn.data?.data ?? []).filter((booking) => booking.checkOutDate === today).length,
+      color: 'blue',
+    },
+    ...(superadmin ? [{ label: 'Pending applicants', value: applicants.data?.length ?? 0, color: 'accent' }] : []),
+  ];
+  const rows = recent.data?.data ?? [];
+
+  return (
+    <Stack gap="xl">
+      <PageHeader eyebrow="Overview" title="Dashboard" subtitle={`Signed in as ${role ?? ''}.`} />
+      <OverdueArrivalsPanel />
+      {recent.isLoading || pending.isLoading || confirmed.isLoading ? (
+        <Loader aria-label="Loading counts" />
+      ) : (
+        <SimpleGrid cols={cards.length}>
+          {cards.map((card) => (
+            <StatCard key={card.label} {...card} />
+          ))}
+        </SimpleGrid>
+      )}
+      <SectionCard title="Most recent bookings">
+        {recent.isLoading ? (
+          <Text c="dimmed" p="md">
+            Loading...
+          </Text>
+        ) : rows.length === 0 ? (
+          <Text c="dimmed" p="md">
+            No bookings yet.
+          </Text>
+        ) : (
+          <DataTable compact classNames={{ thead: 'bg-surface-50' }}>
+            <Table.Thead>
+              <Table.Tr>
+                {['Guest', 'Code', 'Check-in', 'Check-out', 'Nights', 'Status'].map((heading) => (
+                  <Table.Th key={heading}>{heading}</Table.Th>
+                ))}
+              </Table.Tr>
+            </Table.Thead>
+            <Table.Tbody>
+              {rows.map((booking) => (
+                <Table.Tr key={booking.id}>
+                  <Table.Td>{`${booking.guestFirstName} ${booking.guestLastName}`}</Table.Td>
+                  <Table.Td>
+                    <Text size="sm" c="dimmed" ff="monospace">
+                      {booking.bookingCode}
+                    </Text>
+                  </Table.Td>
+                  <Table.Td>{formatDate(booking.checkInDate)}</Table.Td>
+                  <Table.Td>{formatDate(booking.checkOutDate)}</Table.Td>
+                  <Table.Td>
+                    <Text size="sm" c="dimmed">
+                      {nightsBetween(booking.checkInDate, booking.checkOutDate)}
+                    </Text>
+                  </Table.Td>
+                  <Table.Td>
+                    <BookingStatusBadge status={booking.status} radius="sm" />
+                  </Table.Td>
+                </Table.Tr>
+              ))}
+            </Table.Tbody>
+          </DataTable>
+        )}
+      </SectionCard>
+    </Stack>
+  );
 }

@@ -1,5 +1,6 @@
 import { Select, type SelectProps } from '@mantine/core';
 import { useKnownChoice } from '../shared/useKnownChoice';
+import type { RoomType } from './api';
 import { useRoomTypes } from './hooks';
 
 /**
@@ -18,12 +19,14 @@ export function useRoomTypeChoice(value: string | null | undefined, clear: () =>
 export interface RoomTypeSelectProps extends Omit<SelectProps, 'data' | 'value' | 'onChange'> {
   value: string | null | undefined;
   onChange: (value: string | null) => void;
+  /** How a type reads among the options; its name when left out. */
+  optionLabel?: (type: RoomType) => string;
 }
 
 /** Every room-type select: one option per type of the property, inactive ones included. */
-export function RoomTypeSelect({ value, onChange, ...rest }: RoomTypeSelectProps) {
+export function RoomTypeSelect({ value, onChange, optionLabel = (type) => type.name, ...rest }: RoomTypeSelectProps) {
   const roomTypes = useRoomTypes();
   const known = useRoomTypeChoice(value, () => onChange(null));
-  const options = (roomTypes.data ?? []).map((type) => ({ value: type.id, label: type.name }));
+  const options = (roomTypes.data ?? []).map((type) => ({ value: type.id, label: optionLabel(type) }));
   return <Select {...rest} data={options} value={known} onChange={onChange} />;
 }

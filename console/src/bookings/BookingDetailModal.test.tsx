@@ -1,0 +1,232 @@
+import { screen, waitFor, within } from '@testing-library/react';
+import userEvent from '@testing-library/user-event';
+import { delay } from 'msw';
+import type { Booking } from './api';
+import { partyLine } from './BookingDetailModal';
+import { booking, fakeFrontDesk, payment } from '../test/frontDesk';
+import { fakeInventory, room, signInAs } from '../test/inventory';
+import { recordNotifications } from '../test/notifications';
+import { renderApp } from '../test/renderApp';
+import { holdReads, newLog } from '../test/serviceLog';
+
+const user = userEvent.setup({ delay: null });
+type Scope = ReturnType<typeof within>;
+
+const ROOMS = [
+  room({ id: 'room-12', roomNumber: '12', roomTypeId: 'type-deluxe' }),
+  room({ id: 'room-14', roomNumber: '14', roomTypeId: 'type-deluxe', status: 'maintenance' }),
+];
+
+function fakeAll(bookings: Booking[], extra: Parameters<typeof fakeFrontDesk>[0] = {}) {
+  const log = newLog();
+  const inventory = fakeInventory({ rooms: ROOMS }, log);
+  const desk = fakeFrontDesk({ bookings, ...extra }, log);
+  return { desk, inventory };
+}
+
+async function openBooking(code: string): Promise<Scope> {
+  const row = (await screen.findByText(code)).closest('tr') as HTMLElement;
+  await user.click(within(row).getByRole('button', { name: 'View' }));
+  const dialog = await screen.findByRole('dialog');
+  await within(dialog).findByRole('tab', { name: 'Details & Actions' });
+  return within(dialog);
+}
+
+async function closeDialog() {
+  await user.keyboard('{Escape}');
+  await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+}
+
+const sent = (desk: { calls: Array<{ method: string; path: string; body?: unknown }> }) =>
+  desk.calls.filter((c) => c.method !== 'GET').map((c) => ({ [`${c.method} ${c.path}`]: c.body }));
+
+beforeEach(() => signInAs('admin'));
+afterEach(() => vi.restoreAllMocks());
+
+it.each([
+  [{ numAdults: 1, numChildren: 0, numRooms: 0 }, '3 nights · 1 adult'],
+  [{ numAdults: 0, numChildren: 1, numRooms: 1 }, '3 nights · 0 adults, 1 child, 1 room'],
+  [
+    { numAdults: 2, numChildren: 2, numRooms: 2, checkOutDate: '2025-03-06' },
+    '1 night · 2 adults, 2 children, 2 rooms',
+  ],
+  [{ checkOutDate: '2025-03-04' }, '-1 nights · 2 adults, 1 room'],
+])('writes the party line of %j as %j', (fields, line) => {
+  expect(partyLine(booking({ id: 'x', ...fields }))).toBe(line);
+});
+
+it.each([
+  ['pending_payment', ['Mark confirmed', 'Mark cancelled'], null],
+  ['confirmed', ['Mark checked in', 'Mark cancelled', 'Mark no show'], null],
+  ['checked_in', ['Mark checked out'], null],
+  ['checked_out', [], 'No further transitions available.'],
+  ['expired', [], 'No further transitions available.'],
+  ['on_hold', [], null],
+])('offers a %s booking the moves %j', async (status, buttons, text) => {
+  fakeAll([booking({ id: 'b1', status: status as Booking['status'], balanceDue: 500, roomNumbers: ['12', '15'] })]);
+  renderApp('/bookings');
+  const dialog = await openBooking('BK-B1');
+  const actions = dialog
+    .getAllByRole('button')
+    .map((b: HTMLElement) => b.textContent)
+    .filter((t: string | null) => t?.startsWith('Mark '));
+  expect(actions).toEqual(buttons);
+  if (text) expect(dialog.getByText(text)).toBeInTheDocument();
+  else expect(dialog.queryByText('No further transitions available.')).not.toBeInTheDocument();
+  // Every status may collect a balance and assign a room.
+  expect(dialog.getByText('Balance due: 500 KES')).toBeInTheDocument();
+  expect(dialog.getByRole('button', { name: 'Assign' })).toBeDisabled();
+  expect(dialog.getByText('Rooms: 12, 15')).toBeInTheDocument();
+});
+
+it('asks before checking in a guest who owes, sends nothing when declined, and reports the move', async () => {
+  const { desk } = fakeAll([booking({ id: 'b1', balanceDue: '1500.50', currency: 'KES' })]);
+  const confirm = vi.spyOn(window, 'confirm').mockReturnValueOnce(false).mockReturnValueOnce(true);
+  const shown = recordNotifications();
+  renderApp('/bookings');
+  const dialog = await openBooking('BK-B1');
+  expect(dialog.getByText(/^Mar 5, 2025/)).toHaveTextContent('Mar 5, 2025 → Mar 8, 2025');
+  await user.click(dialog.getByRole('button', { name: 'Mark checked in' }));
+  expect(confirm).toHaveBeenLastCalledWith('This guest still owes 1500.50 KES. Check in anyway?');
+  await delay(50);
+  expect(sent(desk)).toEqual([]);
+  await user.click(dialog.getByRole('button', { name: 'Mark checked in' }));
+  await waitFor(() =>
+    expect(shown).toEqual([
+      { message: 'Booking updated to checked in.', color: 'green', autoClose: undefined, position: undefined },
+    ]),
+  );
+  expect(sent(desk)).toEqual([{ 'PATCH /admin/bookings/b1/status': { status: 'checked_in' } }]);
+  expect(await dialog.findByRole('button', { name: 'Mark checked out' })).toBeInTheDocument();
+});
+
+it.each([0, '0.00'])('checks in at once when the balance is %j, and cancels without asking', async (balance) => {
+  const { desk } = fakeAll([booking({ id: 'b1', balanceDue: balance }), booking({ id: 'b2', balanceDue: 900 })]);
+  const confirm = vi.spyOn(window, 'confirm');
+  renderApp('/bookings');
+  let dialog = await openBooking('BK-B1');
+  expect(dialog.queryByText(/Balance due/)).not.toBeInTheDocument();
+  await user.click(dialog.getByRole('button', { name: 'Mark checked in' }));
+  await waitFor(() => expect(sent(desk)).toHaveLength(1));
+  await closeDialog();
+  dialog = await openBooking('BK-B2');
+  await user.click(dialog.getByRole('button', { name: 'Mark cancelled' }));
+  await waitFor(() => expect(sent(desk)).toHaveLength(2));
+  expect(confirm).not.toHaveBeenCalled();
+});
+
+it('assigns an active room of the type and says so once the stay shows it', async () => {
+  const { desk, inventory } = fakeAll([booking({ id: 'b1' })]);
+  const shown = recordNotifications();
+  renderApp('/bookings');
+  const dialog = await openBooking('BK-B1');
+  await user.click(dialog.getByRole('textbox', { name: 'Room' }));
+  const options = await screen.findAllByRole('option');
+  expect(options.map((o) => o.textContent)).toEqual(['Room 12']);
+  expect(inventory.calls.filter((c) => c.path === '/admin/rooms').map((c) => c.search)).toEqual([
+    '?roomTypeId=type-deluxe',
+  ]);
+  await user.click(options[0]);
+  const release = holdReads(desk);
+  await user.click(dialog.getByRole('button', { name: 'Assign' }));
+  await waitFor(() => expect(desk.events).toContain('GET /admin/bookings/b1'));
+  expect(shown).toEqual([]);
+  release();
+  await waitFor(() => expect(shown.map((n) => n.message)).toEqual(['Room assigned.']));
+  expect(dialog.getByText('Room: 12')).toBeInTheDocument();
+  expect(dialog.getByRole('textbox', { name: 'Room' })).toHaveValue('Room 12');
+});
+
+it('records cash as a number, empties the field, and follows a prompt to its failure and back', async () => {
+  const { desk } = fakeAll([booking({ id: 'b1', balanceDue: 3000 })], {
+    statuses: { 'BK-B1': [{ status: 'failed' }] },
+  });
+  const shown = recordNotifications();
+  renderApp('/bookings');
+  const dialog = await openBooking('BK-B1');
+  expect(dialog.getByRole('button', { name: 'Send Prompt' })).toBeDisabled();
+  await user.type(dialog.getByRole('textbox', { name: 'M-Pesa phone number' }), '0711 222333');
+  await user.click(dialog.getByRole('button', { name: 'Send Prompt' }));
+  expect(await dialog.findByText('Payment failed.')).toBeInTheDocument();
+  await user.click(dialog.getByRole('button', { name: 'Try Again' }));
+  expect(dialog.getByRole('textbox', { name: 'M-Pesa phone number' })).toHaveValue('0711 222333');
+
+  expect(dialog.getByPlaceholderText('Up to 3000')).toBeInTheDocument();
+  await user.type(dialog.getByRole('textbox', { name: 'Cash amount' }), '1000');
+  await user.click(dialog.getByRole('button', { name: 'Record Cash' }));
+  await waitFor(() => expect(shown.map((n) => n.message)).toEqual(['Cash payment recorded.']));
+  expect(dialog.getByRole('textbox', { name: 'Cash amount' })).toHaveValue('');
+  expect(await dialog.findByText('Balance due: 2000 KES')).toBeInTheDocument();
+  expect(sent(desk)).toEqual([
+    { 'POST /payments/mpesa/stkpush': { bookingCode: 'BK-B1', phoneNumber: '0711 222333', amountType: 'balance' } },
+    { 'POST /admin/bookings/b1/record-payment': { amount: 1000, type: 'balance' } },
+  ]);
+});
+
+it('leaves the collection once a prompt completes, and starts the next booking afresh', async () => {
+  const { desk } = fakeAll([booking({ id: 'b1', balanceDue: 3000 }), booking({ id: 'b2' })], {
+    statuses: { 'BK-B1': [{ status: 'completed', mpesaReceiptNumber: 'RCPT9' }] },
+  });
+  renderApp('/bookings');
+  let dialog = await openBooking('BK-B1');
+  await user.type(dialog.getByRole('textbox', { name: 'M-Pesa phone number' }), '0711222333');
+  desk.bookings[0].balanceDue = 0;
+  await user.click(dialog.getByRole('button', { name: 'Send Prompt' }));
+  await waitFor(() => expect(dialog.queryByText(/Balance due/)).not.toBeInTheDocument());
+  await closeDialog();
+  dialog = await openBooking('BK-B2');
+  expect(dialog.getByRole('textbox', { name: 'M-Pesa phone number' })).toHaveValue('');
+  expect(dialog.getByRole('button', { name: 'Send Prompt' })).toBeInTheDocument();
+  expect(dialog.getByRole('button', { name: 'Assign' })).toBeDisabled();
+});
+
+it('refunds a completed payment only with amount and reason, settles it, and keeps it across reopening', async () => {
+  const { desk } = fakeAll([booking({ id: 'b1' })], {
+    payments: {
+      b1: [
+        payment({ id: 'p1', type: 'deposit', amount: 5000, mpesaReceiptNumber: 'QK1' }),
+        payment({ id: 'p2', type: 'balance', status: 'reversed', provider: 'cash' }),
+      ],
+    },
+  });
+  const shown = recordNotifications();
+  renderApp('/bookings');
+  let dialog = await openBooking('BK-B1');
+  await user.click(dialog.getByRole('tab', { name: 'Payments & Refunds' }));
+  const first = within(await dialog.findByLabelText('Payment p1'));
+  const second = within(dialog.getByLabelText('Payment p2'));
+  expect(first.getByText('Deposit - 5000 KES')).toBeInTheDocument();
+  expect(first.getByText('mpesa · receipt QK1')).toBeInTheDocument();
+  expect(second.getByText('reversed')).toBeInTheDocument();
+  expect(second.queryByRole('button', { name: 'Refund' })).not.toBeInTheDocument();
+
+  await user.type(first.getByRole('textbox', { name: 'Amount' }), '2000');
+  await user.click(first.getByRole('button', { name: 'Refund' }));
+  await delay(50);
+  expect(sent(desk)).toEqual([]);
+  await user.type(first.getByRole('textbox', { name: 'Reason' }), 'Early departure');
+  await user.click(first.getByRole('button', { name: 'Refund' }));
+  expect(await first.findByText('requested')).toBeInTheDocument();
+  await user.click(first.getByRole('button', { name: 'Mark completed' }));
+  await waitFor(() => expect(shown.map((n) => n.message)).toEqual(['Refund completed.']));
+  expect(first.queryByRole('button', { name: 'Reject' })).not.toBeInTheDocument();
+  const [created, settled] = desk.calls.filter((c) => c.method !== 'GET');
+  expect(created).toMatchObject({
+    path: '/admin/payments/p1/refund',
+    body: { amount: 2000, reason: 'Early departure' },
+  });
+  expect(settled).toMatchObject({
+    method: 'PATCH',
+    path: expect.stringMatching(/^\/admin\/refunds\/refund-\d+\/status$/),
+    body: { status: 'completed' },
+  });
+
+  await closeDialog();
+  dialog = await openBooking('BK-B1');
+  expect(dialog.getByRole('tab', { name: 'Details & Actions' })).toHaveAttribute('aria-selected', 'true');
+  await user.click(dialog.getByRole('tab', { name: 'Payments & Refunds' }));
+  const kept = within(await dialog.findByLabelText('Payment p1'));
+  // The payment's own status and, beside no refund fields, the settled refund.
+  expect(kept.getAllByText('completed')).toHaveLength(2);
+  expect(kept.queryByRole('button', { name: 'Refund' })).not.toBeInTheDocument();
+});

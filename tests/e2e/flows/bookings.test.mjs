@@ -1,0 +1,169 @@
+// The front desk's bookings page against the real service and its built-in
+// M-Pesa simulator: walk-ins paid by prompt, a failed prompt, and one stay
+// taken from check-in (asked first, with a balance) to check-out.
+import { describe, it, before } from 'node:test';
+import assert from 'node:assert/strict';
+import { useBrowser, screenshot } from '../lib/browser.mjs';
+import { PROPERTIES } from '../lib/console-texts.mjs';
+import { isoDay, seedBooking } from '../lib/frontdesk.mjs';
+import { choose, rowWith, seedRoom, seedRoomType, suffix, tokenOf } from '../lib/inventory.mjs';
+import { stack } from '../lib/run-env.mjs';
+import { createUser } from '../lib/seed.mjs';
+import { openSignedInPage } from '../lib/session.mjs';
+
+const site = stack('main');
+
+/** Resolves once `condition` holds, checked every 50 ms, or fails after 10 s. */
+async function until(condition) {
+  for (const started = Date.now(); !condition(); await new Promise((resolve) => setTimeout(resolve, 50))) {
+    if (Date.now() - started > 10000) throw new Error('the condition never held');
+  }
+}
+const property = PROPERTIES[0].value;
+
+/** Opens the walk-in dialog and fills the booking form for a guest named `firstName`. */
+async function fillWalkIn(page, { type, firstName, phone, payment }) {
+  await page.getByRole('button', { name: 'Walk-in booking', exact: true }).click();
+  const dialog = page.getByRole('dialog', { name: 'New Walk-in / Manual Booking' });
+  await choose(page, dialog, 'Room Type', `${type.name} (${type.basePrice})`);
+  await dialog.getByRole('textbox', { name: 'Check-in' }).fill(isoDay(10));
+  await dialog.getByRole('textbox', { name: 'Check-out' }).fill(isoDay(12));
+  await dialog.getByRole('textbox', { name: 'First name' }).fill(firstName);
+  await dialog.getByRole('textbox', { name: 'Last name' }).fill('Otieno');
+  await dialog.getByRole('textbox', { name: 'Email' }).fill(`${firstName.toLowerCase()}@e2e.brimhale.test`);
+  await dialog.getByRole('textbox', { name: 'Phone', exact: true }).fill(phone);
+  await choose(page, dialog, 'Payment', payment);
+  return dialog;
+}
+
+describe('bookings page', () => {
+  const handle = useBrowser();
+  let user;
+
+  before(async () => {
+    user = await createUser(site, { role: 'staff', property });
+  });
+
+  it('takes a walk-in paid by prompt to confirmed, and offers to try again after a failed prompt', async () => {
+    const { context, page } = await openSignedInPage(handle.browser, site, user);
+    await page.goto('/dashboard');
+    const token = await tokenOf(page);
+    const tag = suffix();
+    const type = await seedRoomType(site, token, { name: `Walk-in Suite ${tag}`, slug: `walk-in-${tag}` });
+    await page.goto('/bookings');
+
+    const paid = `Paid${tag}`;
+    let dialog = await fillWalkIn(page, {
+      type,
+      firstName: paid,
+      phone: '0712345678',
+      payment: 'Send M-Pesa prompt now',
+    });
+    await dialog.getByRole('button', { name: 'Create & Continue to Payment', exact: true }).click();
+    await dialog.getByText("created. Send a payment prompt to the guest's phone.").waitFor();
+    assert.equal(await dialog.getByRole('textbox', { name: 'Phone number' }).inputValue(), '0712345678');
+    await choose(page, dialog, 'Amount to request', 'Full amount');
+    await dialog.getByRole('button', { name: 'Send M-Pesa Prompt', exact: true }).click();
+    await dialog.getByText('Waiting for the guest to complete payment on their phone...').waitFor();
+    await dialog.getByText('Payment received', { exact: true }).waitFor({ timeout: 20000 });
+    await dialog.getByText(/^Receipt: /).waitFor();
+    await screenshot(page, 'bookings-1-walk-in-paid');
+    await dialog.getByRole('button', { name: 'Done', exact: true }).click();
+    await dialog.waitFor({ state: 'hidden' });
+    const paidRow = rowWith(page, `${paid} Otieno`);
+    await paidRow.getByText('confirmed', { exact: true }).waitFor();
+
+    const failed = `Failed${tag}`;
+    dialog = await fillWalkIn(page, {
+      type,
+      firstName: failed,
+      phone: '0712345000',
+      payment: 'Send M-Pesa prompt now',
+    });
+    await dialog.getByRole('button', { name: 'Create & Continue to Payment', exact: true }).click();
+    await dialog.getByRole('button', { name: 'Send M-Pesa Prompt', exact: true }).click();
+    await dialog.getByText('Payment failed or was cancelled', { exact: true }).waitFor({ timeout: 20000 });
+    await screenshot(page, 'bookings-2-prompt-failed');
+    await dialog.getByRole('button', { name: 'Try Again', exact: true }).click();
+    assert.equal(await dialog.getByRole('textbox', { name: 'Phone number' }).inputValue(), '0712345000');
+    await dialog.getByRole('button', { name: 'Skip for now', exact: true }).click();
+    await dialog.waitFor({ state: 'hidden' });
+    await rowWith(page, `${failed} Otieno`).getByText('pending payment', { exact: true }).waitFor();
+    await screenshot(page, 'bookings-3-list');
+    await context.close();
+  });
+
+  it('checks a guest in after asking, assigns a room, takes cash, refunds and checks out', async () => {
+    const { context, page } = await openSignedInPage(handle.browser, site, user);
+    await page.goto('/dashboard');
+    const token = await tokenOf(page);
+    const tag = suffix();
+    const type = await seedRoomType(site, token, { name: `Stay Suite ${tag}`, slug: `stay-${tag}` });
+    const roomNumber = `S${tag}`;
+    await seedRoom(site, token, { roomTypeId: type.id, roomNumber });
+    const guest = `Stay${tag}`;
+    const stay = await seedBooking(site, {
+      property,
+      roomTypeId: type.id,
+      checkIn: isoDay(0),
+      checkOut: isoDay(2),
+      status: 'confirmed',
+      paid: 4000,
+      firstName: guest,
+    });
+
+    await page.goto('/bookings');
+    await page.getByRole('textbox', { name: 'Search bookings' }).fill(stay.code);
+    await rowWith(page, stay.code).getByRole('button', { name: 'View', exact: true }).click();
+    const dialog = page.getByRole('dialog', { name: new RegExp(stay.code) });
+    await dialog.getByText('Balance due: 6000 KES').waitFor();
+
+    // A balance is owed: the check-in asks first; declined, nothing moves.
+    const asked = [];
+    page.once('dialog', (confirm) => {
+      asked.push(confirm.message());
+      void confirm.dismiss();
+    });
+    await dialog.getByRole('button', { name: 'Mark checked in', exact: true }).click();
+    await until(() => asked.length === 1);
+    assert.deepEqual(asked, ['This guest still owes 6000 KES. Check in anyway?']);
+    page.once('dialog', (confirm) => {
+      asked.push(confirm.message());
+      void confirm.accept();
+    });
+    await dialog.getByRole('button', { name: 'Mark checked in', exact: true }).click();
+    await page.getByText('Booking updated to checked in.', { exact: true }).waitFor();
+    assert.equal(asked.length, 2);
+    await dialog.getByRole('button', { name: 'Mark checked out', exact: true }).waitFor();
+
+    await choose(page, dialog, 'Room', `Room ${roomNumber}`);
+    await dialog.getByRole('button', { name: 'Assign', exact: true }).click();
+    await page.getByText('Room assigned.', { exact: true }).waitFor();
+    await dialog.getByText(`Room: ${roomNumber}`, { exact: true }).waitFor();
+
+    await dialog.getByRole('textbox', { name: 'Cash amount' }).fill('6000');
+    await dialog.getByRole('button', { name: 'Record Cash', exact: true }).click();
+    await page.getByText('Cash payment recorded.', { exact: true }).waitFor();
+    await dialog.getByText('Balance due: 6000 KES').waitFor({ state: 'detached' });
+    await screenshot(page, 'bookings-4-stay');
+
+    await dialog.getByRole('tab', { name: 'Payments & Refunds' }).click();
+    const cash = dialog.locator('[aria-label^="Payment "]').filter({ hasText: '6000 KES' });
+    await cash.getByRole('textbox', { name: 'Amount' }).fill('1500');
+    await cash.getByRole('textbox', { name: 'Reason' }).fill('Left a night early');
+    await cash.getByRole('button', { name: 'Refund', exact: true }).click();
+    await cash.getByText('requested', { exact: true }).waitFor();
+    await cash.getByRole('button', { name: 'Mark completed', exact: true }).click();
+    await page.getByText('Refund completed.', { exact: true }).waitFor();
+    await cash.getByText('completed', { exact: true }).first().waitFor();
+    await screenshot(page, 'bookings-5-refund');
+
+    await dialog.getByRole('tab', { name: 'Details & Actions' }).click();
+    await dialog.getByRole('button', { name: 'Mark checked out', exact: true }).click();
+    await page.getByText('Booking updated to checked out.', { exact: true }).waitFor();
+    await dialog.getByText('No further transitions available.').waitFor();
+    await page.keyboard.press('Escape');
+    await rowWith(page, stay.code).getByText('checked out', { exact: true }).waitFor();
+    await context.close();
+  });
+});
