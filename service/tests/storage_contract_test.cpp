@@ -294,6 +294,8 @@ TEST_P(StorageContract, PaymentsRefundsAndLinksSettleOnce) {
             }),
             Error::Kind::Conflict)
       << "booking codes are unique";
+}
+
 // The content lists: sort order first (ties by creation), promo codes unique
 // letter case aside, and a category leaves with its items.
 TEST_P(StorageContract, ContentListsFollowTheirPlacesAndCategoriesTakeTheirItems) {

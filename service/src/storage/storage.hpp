@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "storage/frontdesk.hpp"
 #include "storage/content.hpp"
+#include "storage/frontdesk.hpp"
 #include "storage/inventory.hpp"
 #include "storage/pricing.hpp"
 #include "storage/records.hpp"

@@ -50,10 +50,14 @@ function insideOf(pid) {
 function isolate() {
   const args = ['--net', '--pid', '--fork', '--kill-child', '--mount-proc'];
   if (process.getuid() !== 0) args.push('--map-root-user');
-  const child = spawn('unshare', [...args, process.execPath, fileURLToPath(import.meta.url), ...process.argv.slice(2)], {
-    env: { ...process.env, [ISOLATED]: '1' },
-    stdio: 'inherit',
-  });
+  const child = spawn(
+    'unshare',
+    [...args, process.execPath, fileURLToPath(import.meta.url), ...process.argv.slice(2)],
+    {
+      env: { ...process.env, [ISOLATED]: '1' },
+      stdio: 'inherit',
+    },
+  );
   // unshare itself ignores SIGINT and SIGTERM: they go to the run inside,
   // which stops what it started; SIGKILL to unshare, a little later, ends
   // the namespace whatever is left.
@@ -82,7 +86,9 @@ const { values: options, positionals: wanted } = parseArgs({
 
 async function selectFlows() {
   const dir = path.join(here, 'flows');
-  const all = (await readdir(dir)).filter((name) => name.endsWith('.test.mjs')).sort()
+  const all = (await readdir(dir))
+    .filter((name) => name.endsWith('.test.mjs'))
+    .sort()
     .map((file) => ({ name: file.slice(0, -'.test.mjs'.length), file: path.join(dir, file) }));
   if (wanted.length === 0) return all.map((flow) => flow.file);
   return wanted.map((name) => {
@@ -93,11 +99,18 @@ async function selectFlows() {
 }
 
 async function main() {
-  for (const [what, file] of [['--service', options.service], ['--shell', options.shell]]) {
+  for (const [what, file] of [
+    ['--service', options.service],
+    ['--shell', options.shell],
+  ]) {
     if (!file) throw new Error(`${what} <path> is required`);
   }
   const testkit = options.testkit ?? path.join(path.dirname(options.service), 'brimhale-testkit');
-  for (const [what, file] of [['service', options.service], ['test tool', testkit], ['shell test build', options.shell]]) {
+  for (const [what, file] of [
+    ['service', options.service],
+    ['test tool', testkit],
+    ['shell test build', options.shell],
+  ]) {
     if (!existsSync(file)) throw new Error(`the ${what} is not built: ${file} is missing`);
   }
   const flows = await selectFlows();
@@ -121,10 +134,16 @@ async function main() {
       binary: options.service,
       port: SERVICE_PORT,
       logFile: path.join(logDir, 'service.log'),
-      settings: { BRIMHALE_DATA_DIR: dataDir, BRIMHALE_ADMIN_EMAIL: admin.email, BRIMHALE_ADMIN_PASSWORD: admin.password },
+      settings: {
+        BRIMHALE_DATA_DIR: dataDir,
+        BRIMHALE_ADMIN_EMAIL: admin.email,
+        BRIMHALE_ADMIN_PASSWORD: admin.password,
+      },
     });
-    log(`display ${display}, service ${service.origin}; ready in ${((Date.now() - started) / 1000).toFixed(1)} s; ` +
-      `running ${flows.length} flow file(s)`);
+    log(
+      `display ${display}, service ${service.origin}; ready in ${((Date.now() - started) / 1000).toFixed(1)} s; ` +
+        `running ${flows.length} flow file(s)`,
+    );
 
     const runEnv = {
       outputDir,
@@ -133,13 +152,15 @@ async function main() {
       stacks: { main: { consoleUrl: 'brimhale://localhost', apiBase: service.apiBase, dataDir } },
       desktop: { display, shell: path.resolve(options.shell), profilesDir: path.join(tmpRoot, 'profiles'), logDir },
     };
-    const runner = startProcess(process.execPath, [
-      '--test', '--test-reporter=spec', '--test-concurrency=2', '--test-timeout=300000', ...flows,
-    ], {
-      cwd: e2eDir,
-      env: { ...process.env, TMPDIR: tmpRoot, BRIMHALE_E2E_RUN: JSON.stringify(runEnv) },
-      stdio: 'inherit',
-    });
+    const runner = startProcess(
+      process.execPath,
+      ['--test', '--test-reporter=spec', '--test-concurrency=2', '--test-timeout=300000', ...flows],
+      {
+        cwd: e2eDir,
+        env: { ...process.env, TMPDIR: tmpRoot, BRIMHALE_E2E_RUN: JSON.stringify(runEnv) },
+        stdio: 'inherit',
+      },
+    );
     const code = await exited(runner);
     log(`screenshots and logs: ${outputDir}`);
     return code === 0 ? 0 : 1;
@@ -151,7 +172,10 @@ async function main() {
 if (process.env[ISOLATED] !== '1') {
   isolate();
 } else {
-  for (const [signal, code] of [['SIGINT', 130], ['SIGTERM', 143]]) {
+  for (const [signal, code] of [
+    ['SIGINT', 130],
+    ['SIGTERM', 143],
+  ]) {
     process.on(signal, () => {
       log(`${signal}: stopping everything`);
       cleanUp().finally(() => process.exit(code));

@@ -33,7 +33,10 @@ function siteFor(text, { port, servicePort, cert, key }) {
 function portOpen(port) {
   return new Promise((resolve) => {
     const socket = connect(port, '127.0.0.1');
-    socket.once('connect', () => { socket.destroy(); resolve(true); });
+    socket.once('connect', () => {
+      socket.destroy();
+      resolve(true);
+    });
     socket.once('error', () => resolve(false));
   });
 }
@@ -44,28 +47,46 @@ export async function startProxy({ dir, servicePort, port }) {
   const cert = path.join(dir, 'cert.pem');
   const key = path.join(dir, 'key.pem');
   await execFileAsync('openssl', [
-    'req', '-x509', '-newkey', 'rsa:2048', '-nodes', '-days', '1', '-subj', '/CN=127.0.0.1',
-    '-addext', 'subjectAltName=IP:127.0.0.1', '-keyout', key, '-out', cert,
+    'req',
+    '-x509',
+    '-newkey',
+    'rsa:2048',
+    '-nodes',
+    '-days',
+    '1',
+    '-subj',
+    '/CN=127.0.0.1',
+    '-addext',
+    'subjectAltName=IP:127.0.0.1',
+    '-keyout',
+    key,
+    '-out',
+    cert,
   ]);
   const site = siteFor(await readFile(SITE_FILE, 'utf8'), { port, servicePort, cert, key });
   const temp = (name) => `${name}_temp_path ${path.join(dir, name)};`;
   const conf = path.join(dir, 'nginx.conf');
-  await writeFile(conf, [
-    'worker_processes 1;',
-    `pid ${path.join(dir, 'nginx.pid')};`,
-    `error_log ${path.join(dir, 'error.log')} warn;`,
-    'events { worker_connections 512; }',
-    'http {',
-    `  access_log ${path.join(dir, 'access.log')};`,
-    `  ${temp('client_body')} ${temp('proxy')} ${temp('fastcgi')} ${temp('uwsgi')} ${temp('scgi')}`,
-    site,
-    '}',
-  ].join('\n'));
+  await writeFile(
+    conf,
+    [
+      'worker_processes 1;',
+      `pid ${path.join(dir, 'nginx.pid')};`,
+      `error_log ${path.join(dir, 'error.log')} warn;`,
+      'events { worker_connections 512; }',
+      'http {',
+      `  access_log ${path.join(dir, 'access.log')};`,
+      `  ${temp('client_body')} ${temp('proxy')} ${temp('fastcgi')} ${temp('uwsgi')} ${temp('scgi')}`,
+      site,
+      '}',
+    ].join('\n'),
+  );
   const child = startProcess(NGINX, ['-p', dir, '-c', conf, '-e', path.join(dir, 'error.log'), '-g', 'daemon off;'], {
     stdio: ['ignore', 'ignore', 'inherit'],
   });
   let ended = false;
-  exited(child).then(() => { ended = true; });
+  exited(child).then(() => {
+    ended = true;
+  });
   for (let i = 0; i < 100 && !ended; ++i) {
     if (await portOpen(port)) {
       return { origin: `https://127.0.0.1:${port}`, stop: () => stopProcess(child) };

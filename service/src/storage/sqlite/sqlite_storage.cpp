@@ -10,8 +10,8 @@
 
 #include "storage/errors.hpp"
 #include "storage/sqlite/connection.hpp"
-#include "storage/sqlite/frontdesk.hpp"
 #include "storage/sqlite/content.hpp"
+#include "storage/sqlite/frontdesk.hpp"
 #include "storage/sqlite/inventory.hpp"
 #include "storage/sqlite/migrations/migrations.hpp"
 #include "storage/sqlite/pricing.hpp"
@@ -62,7 +62,7 @@ struct SqliteStorage::Impl final : Session {
         payments_(db),
         refunds_(db),
         unmatched_(db),
-        applicants_(db) {}
+        applicants_(db),
         offers_(db),
         event_types_(db),
         gallery_(db),

@@ -15,7 +15,16 @@ import { callApi } from '../../lib/api.mjs';
 import { PIXEL_PNG } from '../../lib/page-api.mjs';
 import { suffix } from '../../lib/inventory.mjs';
 import {
-  useDesktop, screenshot, find, gone, click, type, choose, answerDialog, storedAuth, waitUntil,
+  useDesktop,
+  screenshot,
+  find,
+  gone,
+  click,
+  type,
+  choose,
+  answerDialog,
+  storedAuth,
+  waitUntil,
 } from '../lib/desktop.mjs';
 import { signIn, openFromNavigation } from '../lib/layout.mjs';
 
@@ -66,10 +75,17 @@ describe('room types and rooms in the desktop app', () => {
     await driver.actions().sendKeys('\uE00C').perform(); // Escape
     await gone(driver, 'dialog', `Images - ${name}`);
     // The card shows the cover, loaded from the service.
-    await waitUntil(driver, () => driver.executeScript(
-      'const img = document.querySelector(`article[aria-label="${arguments[0]}"] img`);' +
-      'return img?.getAttribute("src") === arguments[1] && img.complete && img.naturalWidth > 0;', name, url),
-    'the card does not show its cover image');
+    await waitUntil(
+      driver,
+      () =>
+        driver.executeScript(
+          'const img = document.querySelector(`article[aria-label="${arguments[0]}"] img`);' +
+            'return img?.getAttribute("src") === arguments[1] && img.complete && img.naturalWidth > 0;',
+          name,
+          url,
+        ),
+      'the card does not show its cover image',
+    );
     await screenshot(driver, 'desktop-room-types-2-cards');
 
     await click(driver, 'button', 'Deactivate', { within: card });

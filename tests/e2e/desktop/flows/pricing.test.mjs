@@ -47,12 +47,21 @@ describe('pricing in the desktop app', () => {
     await click(driver, 'textbox', 'Valid to', { within: dialog });
     // Only this field's calendar: the first field's closes as the second opens.
     const day = `28 ${longMonth} ${year}`;
-    await waitUntil(driver, async () => (await driver.executeScript(
-      'return [...document.querySelectorAll(`button[aria-label="${arguments[0]}"]`)].filter((b) => b.getClientRects().length).length;',
-      day)) === 1, 'more than one calendar stays open');
+    await waitUntil(
+      driver,
+      async () =>
+        (await driver.executeScript(
+          'return [...document.querySelectorAll(`button[aria-label="${arguments[0]}"]`)].filter((b) => b.getClientRects().length).length;',
+          day,
+        )) === 1,
+      'more than one calendar stays open',
+    );
     await click(driver, 'button', day);
-    await waitUntil(driver, async () => (await (await find(driver, 'textbox', 'Valid to', { within: dialog })).getAttribute('value')) === to,
-      'the picked day is not in "Valid to"');
+    await waitUntil(
+      driver,
+      async () => (await (await find(driver, 'textbox', 'Valid to', { within: dialog })).getAttribute('value')) === to,
+      'the picked day is not in "Valid to"',
+    );
     assert.equal(await (await find(driver, 'textbox', 'Valid from', { within: dialog })).getAttribute('value'), from);
     await screenshot(driver, 'desktop-pricing-1-dates');
     await click(driver, 'button', 'Create Rate Plan', { within: dialog });
@@ -61,10 +70,20 @@ describe('pricing in the desktop app', () => {
 
     const row = await find(driver, 'row', plan);
     const cells = await driver.executeScript(
-      'return [...arguments[0].cells].map((c) => c.innerText.replace(/\\s+/g, " ").trim());', row);
+      'return [...arguments[0].cells].map((c) => c.innerText.replace(/\\s+/g, " ").trim());',
+      row,
+    );
     const shortMonth = new Intl.DateTimeFormat('en-GB', { month: 'short' }).format(now);
-    assert.deepEqual(cells.slice(0, 5), [plan, type_.name, '12,500', `1 ${shortMonth} ${year} to 28 ${shortMonth} ${year}`, 'ACTIVE']);
-    const stored = (await callApi(site, 'GET', '/admin/rate-plans', { token })).body.data.find((each) => each.name === plan);
+    assert.deepEqual(cells.slice(0, 5), [
+      plan,
+      type_.name,
+      '12,500',
+      `1 ${shortMonth} ${year} to 28 ${shortMonth} ${year}`,
+      'ACTIVE',
+    ]);
+    const stored = (await callApi(site, 'GET', '/admin/rate-plans', { token })).body.data.find(
+      (each) => each.name === plan,
+    );
     assert.equal(stored.validFrom, from);
     assert.equal(stored.validTo, to);
     await screenshot(driver, 'desktop-pricing-2-plans');

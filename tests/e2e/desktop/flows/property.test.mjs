@@ -20,8 +20,11 @@ describe('property switch in the desktop app', () => {
     await signIn(driver, superadmin);
     for (const property of [PROPERTIES[1], PROPERTIES[0]]) {
       await choose(driver, 'Property', property.label);
-      await waitUntil(driver, async () => (await propertyAtWork(driver)).endsWith(property.label),
-        `the caption does not show ${property.label}`);
+      await waitUntil(
+        driver,
+        async () => (await propertyAtWork(driver)).endsWith(property.label),
+        `the caption does not show ${property.label}`,
+      );
       assert.equal((await storedAuth(driver)).selectedPropertyId, property.value);
     }
     await screenshot(driver, 'desktop-property-1-switched');

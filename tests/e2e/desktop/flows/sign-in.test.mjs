@@ -5,7 +5,15 @@ import assert from 'node:assert/strict';
 import { runEnv } from '../../lib/run-env.mjs';
 import { navLabelsFor } from '../../lib/console-texts.mjs';
 import {
-  useDesktop, screenshot, find, click, type, storedAuth, waitForPath, answerDialog, waitUntil,
+  useDesktop,
+  screenshot,
+  find,
+  click,
+  type,
+  storedAuth,
+  waitForPath,
+  answerDialog,
+  waitUntil,
 } from '../lib/desktop.mjs';
 import { expectDashboard, shownNavigation } from '../lib/layout.mjs';
 
@@ -48,6 +56,10 @@ describe('sign-in in the desktop app', () => {
     // The alert blocks the page's script until it is answered.
     await driver.executeScript('setTimeout(() => { alert("Checking the dialogs"); document.title = "answered"; }, 0);');
     assert.equal(await answerDialog(driver, true), 'Checking the dialogs');
-    await waitUntil(driver, async () => (await driver.getTitle()) === 'answered', 'the page did not go on after the alert');
+    await waitUntil(
+      driver,
+      async () => (await driver.getTitle()) === 'answered',
+      'the page did not go on after the alert',
+    );
   });
 });

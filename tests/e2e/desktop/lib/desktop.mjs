@@ -50,8 +50,13 @@ export async function openDesktop(profile) {
   // The driver starts the shell with its own environment: display and storage.
   const child = startProcess('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
     env: {
-      ...process.env, DISPLAY: display, HOME: home, NO_AT_BRIDGE: '1',
-      XDG_DATA_HOME: path.join(home, 'data'), XDG_CACHE_HOME: path.join(home, 'cache'), XDG_CONFIG_HOME: path.join(home, 'config'),
+      ...process.env,
+      DISPLAY: display,
+      HOME: home,
+      NO_AT_BRIDGE: '1',
+      XDG_DATA_HOME: path.join(home, 'data'),
+      XDG_CACHE_HOME: path.join(home, 'cache'),
+      XDG_CONFIG_HOME: path.join(home, 'config'),
     },
     stdio: ['ignore', log, log],
   });
@@ -136,7 +141,9 @@ export function useDesktop(profile) {
 /** Saves a screenshot of the window's page into the run's output folder. */
 export async function screenshot(driver, name) {
   // Let the last change reach the screen.
-  await driver.executeAsyncScript('const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));');
+  await driver.executeAsyncScript(
+    'const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));',
+  );
   const file = path.join(runEnv().outputDir, `${name}.png`);
   await writeFile(file, Buffer.from(await driver.takeScreenshot(), 'base64'));
   return file;
@@ -148,8 +155,11 @@ export async function goTo(driver, pathname) {
 }
 
 export async function waitForPath(driver, pathname) {
-  await waitOrShow(driver, async () => new URL(await driver.getCurrentUrl()).pathname === pathname, 
-    `the page did not reach ${pathname}`);
+  await waitOrShow(
+    driver,
+    async () => new URL(await driver.getCurrentUrl()).pathname === pathname,
+    `the page did not reach ${pathname}`,
+  );
 }
 
 // Finds one element in the page by what a user sees: its role and its name
@@ -210,14 +220,20 @@ export const waitUntil = (driver, condition, message, timeoutMs) => waitOrShow(d
 
 /** Waits for the element of `kind` named `name` (exactly, unless { exact: false }) and answers it. */
 export async function find(driver, kind, name, { within = null, exact = true } = {}) {
-  return waitOrShow(driver, async () => (await driver.executeScript(FIND, kind, name, within, exact)) ?? false,
-    `no ${kind} named "${name}" appeared`);
+  return waitOrShow(
+    driver,
+    async () => (await driver.executeScript(FIND, kind, name, within, exact)) ?? false,
+    `no ${kind} named "${name}" appeared`,
+  );
 }
 
 /** Waits until no element of `kind` named `name` is shown. */
 export async function gone(driver, kind, name, { within = null, exact = true } = {}) {
-  await waitOrShow(driver, async () => (await driver.executeScript(FIND, kind, name, within, exact)) === null,
-    `the ${kind} named "${name}" is still shown`);
+  await waitOrShow(
+    driver,
+    async () => (await driver.executeScript(FIND, kind, name, within, exact)) === null,
+    `the ${kind} named "${name}" is still shown`,
+  );
 }
 
 // True once the element has kept its place and size for two frames.
@@ -235,7 +251,11 @@ requestAnimationFrame(() => requestAnimationFrame(() => done(box() === first)));
  */
 export async function click(driver, kind, name, options) {
   const element = await find(driver, kind, name, options);
-  await waitOrShow(driver, () => driver.executeAsyncScript(SETTLED, element), `the ${kind} named "${name}" keeps moving`);
+  await waitOrShow(
+    driver,
+    () => driver.executeAsyncScript(SETTLED, element),
+    `the ${kind} named "${name}" keeps moving`,
+  );
   await element.click();
 }
 

@@ -27,9 +27,12 @@ export async function startDisplay(workDir, logDir) {
   });
   xvfb.stderr.pipe(xvfbLog);
   let number = '';
-  xvfb.stdio[3].on('data', (chunk) => { number += chunk.toString(); });
+  xvfb.stdio[3].on('data', (chunk) => {
+    number += chunk.toString();
+  });
   await until('Xvfb did not name its display', () => /\d+\n/.test(number) || xvfb.exitCode !== null, 10000);
-  if (xvfb.exitCode !== null) throw new Error(`Xvfb ended at start: ${await readFile(path.join(logDir, 'xvfb.log'), 'utf8')}`);
+  if (xvfb.exitCode !== null)
+    throw new Error(`Xvfb ended at start: ${await readFile(path.join(logDir, 'xvfb.log'), 'utf8')}`);
   const display = `:${number.trim()}`;
 
   const openboxLog = createWriteStream(path.join(logDir, 'openbox.log'));
@@ -40,13 +43,19 @@ export async function startDisplay(workDir, logDir) {
   openbox.stdout.pipe(openboxLog);
   openbox.stderr.pipe(openboxLog);
   // The window manager owns the screen once it has set the supporting-WM hint.
-  await until('openbox did not take the screen', async () => {
-    try {
-      const { stdout } = await execFileAsync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], { env: { ...process.env, DISPLAY: display } });
-      return stdout.includes('window id');
-    } catch {
-      return false;
-    }
-  }, 10000);
+  await until(
+    'openbox did not take the screen',
+    async () => {
+      try {
+        const { stdout } = await execFileAsync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], {
+          env: { ...process.env, DISPLAY: display },
+        });
+        return stdout.includes('window id');
+      } catch {
+        return false;
+      }
+    },
+    10000,
+  );
   return display;
 }

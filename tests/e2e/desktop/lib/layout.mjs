@@ -7,7 +7,8 @@ const allLabels = new Set(NAV_ITEMS.map((item) => item.label));
 /** The navigation entries on screen, in their order. */
 export async function shownNavigation(driver) {
   const names = await driver.executeScript(
-    'return [...document.querySelectorAll(\'nav[aria-label="Main"] a\')].map((a) => a.textContent.trim());');
+    'return [...document.querySelectorAll(\'nav[aria-label="Main"] a\')].map((a) => a.textContent.trim());',
+  );
   return names.filter((name) => allLabels.has(name));
 }
 
