@@ -18,7 +18,7 @@ PACKAGES=(
   xvfb xauth xdotool openbox imagemagick x11-utils
   webkit2gtk-driver iproute2 util-linux
   chromium
-  wrk
+  wrk nginx-light
 )
 # The machine image brings its own Node.js with npm; Debian's would clash with it.
 command -v npm >/dev/null 2>&1 || PACKAGES+=(nodejs npm)
