@@ -48,6 +48,9 @@ describe('token renewal', () => {
     const { context, page } = await openPage(handle.browser, site);
     await signInThroughPage(page, user);
     await expectDashboard(page, 'staff');
+    // On a slow machine the dashboard's own calls can outlive the 2 s token and
+    // renew it; let them settle so the pair read here is the one that expires.
+    await page.waitForLoadState('networkidle');
     const first = await storedAuth(page);
     await waitForExpiry(first.accessToken);
 
