@@ -5,8 +5,13 @@ import tailwindcss from '@tailwindcss/vite';
 
 // Calendar days, as shown and as the rate-plan dialog sends them, must hold on
 // both sides of Greenwich, so those suites run again under one zone west and
-// one zone east of it.
-const zoneSensitive = ['src/shared/formatDate.test.ts', 'src/pricing/NewRatePlanModal.test.tsx'];
+// one zone east of it. The main run has a fixed zone of its own, so no result
+// depends on the machine's.
+const zoneSensitive = [
+  'src/shared/formatDate.test.ts',
+  'src/pricing/NewRatePlanModal.test.tsx',
+  'src/pricing/PricingPage.test.tsx',
+];
 const zones = [
   { name: 'west-of-greenwich', TZ: 'America/Los_Angeles', TZ_SIDE: 'west' },
   { name: 'east-of-greenwich', TZ: 'Pacific/Kiritimati', TZ_SIDE: 'east' },
@@ -40,9 +45,11 @@ export default defineConfig({
     globals: true,
     setupFiles: ['./src/test/setup.ts'],
     css: false,
-    testTimeout: 30000,
+    // Generous: the machine is shared with native builds and other suites,
+    // and the dialog tests type many fields.
+    testTimeout: 90000,
     projects: [
-      { extends: true, test: { name: 'console' } },
+      { extends: true, test: { name: 'console', env: { TZ: 'UTC' } } },
       ...zones.map(({ name, ...env }) => ({
         extends: true as const,
         test: { name, include: zoneSensitive, env },

@@ -66,7 +66,10 @@ function cleanUp() {
   return cleaning;
 }
 
-for (const [signal, code] of [['SIGINT', 130], ['SIGTERM', 143]]) {
+for (const [signal, code] of [
+  ['SIGINT', 130],
+  ['SIGTERM', 143],
+]) {
   process.on(signal, () => {
     log(`${signal}: stopping everything`);
     cleanUp().finally(() => process.exit(code));
@@ -142,7 +145,10 @@ async function startStack(name, settings, admin, outputDir) {
 async function main() {
   if (!options.service) throw new Error('--service <path of brimhale-service> is required');
   const testkit = options.testkit ?? path.join(path.dirname(options.service), 'brimhale-testkit');
-  for (const [what, file] of [['service', options.service], ['test tool', testkit]]) {
+  for (const [what, file] of [
+    ['service', options.service],
+    ['test tool', testkit],
+  ]) {
     if (!existsSync(file)) throw new Error(`the ${what} is not built: ${file} is missing (make service)`);
   }
   if (!existsSync(CHROMIUM)) throw new Error(`${CHROMIUM} is missing: install Debian's chromium (make deps)`);
@@ -164,14 +170,16 @@ async function main() {
   log(`ready in ${((Date.now() - started) / 1000).toFixed(1)} s; running ${flows.length} flow file(s)`);
 
   const runEnv = { outputDir, testkit, admin, stacks: Object.fromEntries(entries) };
-  const runner = startProcess(process.execPath, [
-    '--test', '--test-reporter=spec', '--test-concurrency=2', '--test-timeout=180000', ...flows,
-  ], {
-    cwd: here,
-    // Browsers put their temporary profiles under TMPDIR, inside this run's folder.
-    env: { ...process.env, TMPDIR: browserTmp, BRIMHALE_E2E_RUN: JSON.stringify(runEnv) },
-    stdio: 'inherit',
-  });
+  const runner = startProcess(
+    process.execPath,
+    ['--test', '--test-reporter=spec', '--test-concurrency=2', '--test-timeout=180000', ...flows],
+    {
+      cwd: here,
+      // Browsers put their temporary profiles under TMPDIR, inside this run's folder.
+      env: { ...process.env, TMPDIR: browserTmp, BRIMHALE_E2E_RUN: JSON.stringify(runEnv) },
+      stdio: 'inherit',
+    },
+  );
   const code = await exited(runner);
   log(`screenshots and logs: ${outputDir}`);
   return code === 0 ? 0 : 1;

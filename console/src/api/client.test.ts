@@ -1,19 +1,28 @@
 import { delay, http, HttpResponse } from 'msw';
-import { apiRequest, apiRequestPaged } from './client';
+import { apiRequest, apiRequestPaged, connectTokenStore } from './client';
 import { ApiError } from './ApiError';
 import { buildUrl } from './url';
-import { useAuthStore } from '../auth/useAuthStore';
 import { API, server } from '../test/server';
 import { makeToken } from '../test/tokens';
 
 const OLD = makeToken({ role: 'admin', n: 'old' });
 const NEW = makeToken({ role: 'admin', n: 'new' });
-const SELECTED = 'd7f2c9a4-8e31-4b7a-9f2e-222222222222';
+
+// The store the client is handed, kept in memory here: what it holds, and
+// whether the client signed the user out.
+const tokens = { accessToken: null as string | null, refreshToken: null as string | null, cleared: false };
 
 function signIn(accessToken: string | null = OLD, refreshToken: string | null = 'refresh-old') {
-  useAuthStore.setState({ accessToken, refreshToken, role: 'admin', userPropertyId: null, selectedPropertyId: SELECTED });
+  Object.assign(tokens, { accessToken, refreshToken, cleared: false });
 }
 
+beforeAll(() =>
+  connectTokenStore({
+    current: () => ({ accessToken: tokens.accessToken, refreshToken: tokens.refreshToken }),
+    store: (accessToken, refreshToken) => Object.assign(tokens, { accessToken, refreshToken }),
+    clear: () => Object.assign(tokens, { accessToken: null, refreshToken: null, cleared: true }),
+  }),
+);
 beforeEach(() => signIn(null, null));
 
 describe('buildUrl', () => {
@@ -74,10 +83,26 @@ describe('request headers and body', () => {
   }
 
   it.each([
-    { name: 'signed in, GET', token: OLD, options: {}, authorization: `Bearer ${OLD}`, contentType: null, body: '', method: 'GET' },
+    {
+      name: 'signed in, GET',
+      token: OLD,
+      options: {},
+      authorization: `Bearer ${OLD}`,
+      contentType: null,
+      body: '',
+      method: 'GET',
+    },
     { name: 'signed out', token: null, options: {}, authorization: null, contentType: null, body: '', method: 'GET' },
     { name: 'empty token', token: '', options: {}, authorization: null, contentType: null, body: '', method: 'GET' },
-    { name: 'auth false while signed in', token: OLD, options: { auth: false }, authorization: null, contentType: null, body: '', method: 'GET' },
+    {
+      name: 'auth false while signed in',
+      token: OLD,
+      options: { auth: false },
+      authorization: null,
+      contentType: null,
+      body: '',
+      method: 'GET',
+    },
     {
       name: 'JSON body',
       token: OLD,
@@ -87,8 +112,24 @@ describe('request headers and body', () => {
       body: '{"a":1,"b":[true]}',
       method: 'POST',
     },
-    { name: 'DELETE without body', token: OLD, options: { method: 'DELETE' }, authorization: `Bearer ${OLD}`, contentType: null, body: '', method: 'DELETE' },
-    { name: 'PATCH without body', token: OLD, options: { method: 'PATCH' }, authorization: `Bearer ${OLD}`, contentType: null, body: '', method: 'PATCH' },
+    {
+      name: 'DELETE without body',
+      token: OLD,
+      options: { method: 'DELETE' },
+      authorization: `Bearer ${OLD}`,
+      contentType: null,
+      body: '',
+      method: 'DELETE',
+    },
+    {
+      name: 'PATCH without body',
+      token: OLD,
+      options: { method: 'PATCH' },
+      authorization: `Bearer ${OLD}`,
+      contentType: null,
+      body: '',
+      method: 'PATCH',
+    },
   ])('$name', async ({ token, options, authorization, contentType, body, method }) => {
     signIn(token);
     const seen = record();
@@ -113,17 +154,61 @@ describe('answers', () => {
   it.each([
     { name: '500 with success true', status: 500, body: '{"success":true,"data":{"id":7}}', data: { id: 7 } },
     { name: '200 with success true and no data', status: 200, body: '{"success":true}', data: undefined },
-    { name: '200 with success false', status: 200, body: '{"success":false,"error":{"message":"Room taken","code":"CONFLICT"}}', error: { message: 'Room taken', status: 200, code: 'CONFLICT' } },
-    { name: '204 without body', status: 204, body: null, error: { message: 'Request failed (204)', status: 204, code: undefined } },
-    { name: 'empty error message', status: 400, body: '{"success":false,"error":{"message":"","code":"BAD"}}', error: { message: 'Request failed (400)', status: 400, code: 'BAD' } },
-    { name: 'no error record', status: 404, body: '{"success":false}', error: { message: 'Request failed (404)', status: 404, code: undefined } },
-    { name: 'HTML body', status: 502, body: '<html>Bad gateway</html>', error: { message: 'Request failed (502)', status: 502, code: undefined } },
-    { name: 'success as text', status: 200, body: '{"success":"true","data":1}', error: { message: 'Request failed (200)', status: 200, code: undefined } },
-    { name: 'a JSON array', status: 200, body: '[{"success":true}]', error: { message: 'Request failed (200)', status: 200, code: undefined } },
-    { name: 'JSON served as text/plain', status: 200, body: '{"success":true,"data":"plain"}', data: 'plain', type: 'text/plain' },
+    {
+      name: '200 with success false',
+      status: 200,
+      body: '{"success":false,"error":{"message":"Room taken","code":"CONFLICT"}}',
+      error: { message: 'Room taken', status: 200, code: 'CONFLICT' },
+    },
+    {
+      name: '204 without body',
+      status: 204,
+      body: null,
+      error: { message: 'Request failed (204)', status: 204, code: undefined },
+    },
+    {
+      name: 'empty error message',
+      status: 400,
+      body: '{"success":false,"error":{"message":"","code":"BAD"}}',
+      error: { message: 'Request failed (400)', status: 400, code: 'BAD' },
+    },
+    {
+      name: 'no error record',
+      status: 404,
+      body: '{"success":false}',
+      error: { message: 'Request failed (404)', status: 404, code: undefined },
+    },
+    {
+      name: 'HTML body',
+      status: 502,
+      body: '<html>Bad gateway</html>',
+      error: { message: 'Request failed (502)', status: 502, code: undefined },
+    },
+    {
+      name: 'success as text',
+      status: 200,
+      body: '{"success":"true","data":1}',
+      error: { message: 'Request failed (200)', status: 200, code: undefined },
+    },
+    {
+      name: 'a JSON array',
+      status: 200,
+      body: '[{"success":true}]',
+      error: { message: 'Request failed (200)', status: 200, code: undefined },
+    },
+    {
+      name: 'JSON served as text/plain',
+      status: 200,
+      body: '{"success":true,"data":"plain"}',
+      data: 'plain',
+      type: 'text/plain',
+    },
   ])('$name', async ({ status, body, data, error, type }) => {
     server.use(
-      http.get(`${API}/thing`, () => new HttpResponse(body, { status, headers: { 'Content-Type': type ?? 'application/json' } })),
+      http.get(
+        `${API}/thing`,
+        () => new HttpResponse(body, { status, headers: { 'Content-Type': type ?? 'application/json' } }),
+      ),
     );
     const call = apiRequest('/thing');
     if (error) {
@@ -158,7 +243,8 @@ describe('answers', () => {
 });
 
 describe('token renewal', () => {
-  const unauthorized = () => HttpResponse.json({ success: false, error: { message: 'Token expired', code: 'UNAUTHORIZED' } }, { status: 401 });
+  const unauthorized = () =>
+    HttpResponse.json({ success: false, error: { message: 'Token expired', code: 'UNAUTHORIZED' } }, { status: 401 });
 
   // "/admin/item" admits only the new token and counts what it sees per item.
   function guardedItems() {
@@ -191,9 +277,13 @@ describe('token renewal', () => {
   it('renews once for three requests rejected together and repeats each once with the new token', async () => {
     signIn();
     const seen = guardedItems();
-    const refresh = refreshAnswering(() => HttpResponse.json({ success: true, data: { accessToken: NEW, refreshToken: 'refresh-new' } }));
+    const refresh = refreshAnswering(() =>
+      HttpResponse.json({ success: true, data: { accessToken: NEW, refreshToken: 'refresh-new' } }),
+    );
 
-    const results = await Promise.all(['1', '2', '3'].map((n) => apiRequest('/admin/item', { method: 'POST', query: { n }, body: { n } })));
+    const results = await Promise.all(
+      ['1', '2', '3'].map((n) => apiRequest('/admin/item', { method: 'POST', query: { n }, body: { n } })),
+    );
 
     expect(results).toEqual(['1', '2', '3']);
     expect(refresh.bodies).toEqual([{ refreshToken: 'refresh-old' }]);
@@ -204,43 +294,50 @@ describe('token renewal', () => {
         { n, authorization: `Bearer ${NEW}`, body: `{"n":"${n}"}` },
       ]);
     }
-    expect(useAuthStore.getState()).toMatchObject({ accessToken: NEW, refreshToken: 'refresh-new' });
+    expect(tokens).toMatchObject({ accessToken: NEW, refreshToken: 'refresh-new' });
   });
 
   it.each([
-    ['201 with success true', () => HttpResponse.json({ success: true, data: { accessToken: NEW, refreshToken: 'r' } }, { status: 201 })],
-    ['200 with success false', () => HttpResponse.json({ success: false, error: { message: 'Refresh token revoked' } })],
+    [
+      '201 with success true',
+      () => HttpResponse.json({ success: true, data: { accessToken: NEW, refreshToken: 'r' } }, { status: 201 }),
+    ],
+    [
+      '200 with success false',
+      () => HttpResponse.json({ success: false, error: { message: 'Refresh token revoked' } }),
+    ],
     ['401', () => HttpResponse.json({ success: false }, { status: 401 })],
     ['200 with success true but no token pair', () => HttpResponse.json({ success: true, data: {} })],
-  ])('a renewal answered %s signs out and fails each waiting request with its own first answer', async (_name, answer) => {
-    signIn();
-    const seen = guardedItems();
-    refreshAnswering(answer);
+  ])(
+    'a renewal answered %s signs out and fails each waiting request with its own first answer',
+    async (_name, answer) => {
+      signIn();
+      const seen = guardedItems();
+      refreshAnswering(answer);
 
-    const outcomes = await Promise.all(['1', '2'].map((n) => apiRequest('/admin/item', { method: 'POST', query: { n } }).catch((e: unknown) => e)));
+      const outcomes = await Promise.all(
+        ['1', '2'].map((n) => apiRequest('/admin/item', { method: 'POST', query: { n } }).catch((e: unknown) => e)),
+      );
 
-    for (const outcome of outcomes) {
-      expect(outcome).toBeInstanceOf(ApiError);
-      expect(outcome).toMatchObject({ message: 'Token expired', status: 401, code: 'UNAUTHORIZED' });
-    }
-    expect(seen).toHaveLength(2);
-    expect(useAuthStore.getState()).toMatchObject({
-      accessToken: null,
-      refreshToken: null,
-      role: null,
-      userPropertyId: null,
-      selectedPropertyId: SELECTED,
-    });
-  });
+      for (const outcome of outcomes) {
+        expect(outcome).toBeInstanceOf(ApiError);
+        expect(outcome).toMatchObject({ message: 'Token expired', status: 401, code: 'UNAUTHORIZED' });
+      }
+      expect(seen).toHaveLength(2);
+      expect(tokens).toEqual({ accessToken: null, refreshToken: null, cleared: true });
+    },
+  );
 
   it('raises a repeat answered 401 and starts no second renewal', async () => {
     signIn();
     server.use(http.get(`${API}/admin/rooms`, () => HttpResponse.json({ success: false }, { status: 401 })));
-    const refresh = refreshAnswering(() => HttpResponse.json({ success: true, data: { accessToken: NEW, refreshToken: 'refresh-new' } }));
+    const refresh = refreshAnswering(() =>
+      HttpResponse.json({ success: true, data: { accessToken: NEW, refreshToken: 'refresh-new' } }),
+    );
 
     await expect(apiRequest('/admin/rooms')).rejects.toMatchObject({ message: 'Request failed (401)', status: 401 });
     expect(refresh.bodies).toHaveLength(1);
-    expect(useAuthStore.getState().accessToken).toBe(NEW);
+    expect(tokens.accessToken).toBe(NEW);
   });
 
   it('keeps the tokens when the renewal cannot reach the service', async () => {
@@ -248,22 +345,27 @@ describe('token renewal', () => {
     guardedItems();
     refreshAnswering(() => HttpResponse.error());
 
-    const outcomes = await Promise.all(['1', '2'].map((n) => apiRequest('/admin/item', { method: 'POST', query: { n } }).catch((e: unknown) => e)));
+    const outcomes = await Promise.all(
+      ['1', '2'].map((n) => apiRequest('/admin/item', { method: 'POST', query: { n } }).catch((e: unknown) => e)),
+    );
 
     for (const outcome of outcomes) {
       expect(outcome).toBeInstanceOf(TypeError);
     }
-    expect(useAuthStore.getState()).toMatchObject({ accessToken: OLD, refreshToken: 'refresh-old' });
+    expect(tokens).toMatchObject({ accessToken: OLD, refreshToken: 'refresh-old' });
   });
 
   it('starts a fresh renewal for a 401 that arrives after the last one settled', async () => {
     signIn();
     const refresh = refreshAnswering(() =>
-      HttpResponse.json({ success: true, data: { accessToken: NEW, refreshToken: `refresh-${refresh.bodies.length}` } }),
+      HttpResponse.json({
+        success: true,
+        data: { accessToken: NEW, refreshToken: `refresh-${refresh.bodies.length}` },
+      }),
     );
     guardedItems();
     await apiRequest('/admin/item', { method: 'POST', query: { n: 'first' } });
-    useAuthStore.setState({ accessToken: OLD });
+    tokens.accessToken = OLD;
     await apiRequest('/admin/item', { method: 'POST', query: { n: 'second' } });
     expect(refresh.bodies).toEqual([{ refreshToken: 'refresh-old' }, { refreshToken: 'refresh-1' }]);
   });
@@ -280,7 +382,10 @@ describe('token renewal', () => {
         throw new Error('no renewal expected');
       }),
     );
-    await expect(apiRequest('/auth/login', { method: 'POST', ...options })).rejects.toMatchObject({ message: 'Token expired', status: 401 });
-    expect(useAuthStore.getState()).toMatchObject({ accessToken: OLD, refreshToken });
+    await expect(apiRequest('/auth/login', { method: 'POST', ...options })).rejects.toMatchObject({
+      message: 'Token expired',
+      status: 401,
+    });
+    expect(tokens).toMatchObject({ accessToken: OLD, refreshToken });
   });
 });

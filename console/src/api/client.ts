@@ -1,21 +1,26 @@
 /*
- * The console's only road to the REST service.
- *
- * How a resource module is laid out (see console/README.md for the longer
- * form): each resource gets a folder under src/ (for instance src/rooms/)
- * with `api.ts` (plain async request functions that call `apiRequest` or
- * `apiRequestPaged` with the path, the body and `query: { ...filters,
- * propertyId }`), `keys.ts` (the query-key factory: arrays whose first element
- * is the resource name, then the property scope, then the filters),
- * `hooks.ts` (useQuery wrappers over those keys, and mutations that
- * invalidate by the resource name on success) and its components. Pages take
- * the scope from `usePropertyScope` and never call fetch themselves.
+ * The console's only road to the REST service. Resource modules call
+ * `apiRequest` or `apiRequestPaged` from plain request functions (see
+ * console/README.md, "Adding a resource module"); pages never call fetch
+ * themselves. The client knows no store of its own: start-up hands it the
+ * one it reads tokens from.
  */
-import { useAuthStore } from '../auth/useAuthStore';
-import type { AuthTokens } from '../auth/types';
 import { ApiError, isRecord } from './ApiError';
 import { buildUrl } from './url';
-import type { ApiEnvelope, Paged, RequestOptions } from './types';
+import type { ApiEnvelope, AuthTokens, Paged, RequestOptions, TokenStore } from './types';
+
+// Until a store is handed over, requests go out without a token.
+const NO_TOKENS: TokenStore = {
+  current: () => ({ accessToken: null, refreshToken: null }),
+  store: () => {},
+  clear: () => {},
+};
+let tokenStore: TokenStore = NO_TOKENS;
+
+/** Hands the client the store it reads tokens from and renews them into. */
+export function connectTokenStore(store: TokenStore) {
+  tokenStore = store;
+}
 
 export interface RawAnswer {
   status: number;
@@ -25,7 +30,7 @@ export interface RawAnswer {
 
 /** Sends one request as built from the store at this moment; no renewal. */
 export async function rawRequest(path: string, options: RequestOptions = {}): Promise<RawAnswer> {
-  const { accessToken } = useAuthStore.getState();
+  const { accessToken } = tokenStore.current();
   const headers: Record<string, string> = {};
   if (options.auth !== false && accessToken) headers.Authorization = `Bearer ${accessToken}`;
 
@@ -60,7 +65,10 @@ let renewalInFlight: Promise<boolean> | null = null;
 function tokenPair(data: unknown): AuthTokens | null {
   if (!isRecord(data)) return null;
   const { accessToken, refreshToken } = data;
-  return typeof accessToken === 'string' && accessToken !== '' && typeof refreshToken === 'string' && refreshToken !== ''
+  return typeof accessToken === 'string' &&
+    accessToken !== '' &&
+    typeof refreshToken === 'string' &&
+    refreshToken !== ''
     ? { accessToken, refreshToken }
     : null;
 }
@@ -71,7 +79,7 @@ function tokenPair(data: unknown): AuthTokens | null {
  * service rejects and leaves the tokens in place.
  */
 export function renewTokens(): Promise<boolean> {
-  const { refreshToken } = useAuthStore.getState();
+  const { refreshToken } = tokenStore.current();
   if (!refreshToken) return Promise.resolve(false);
   if (renewalInFlight) return renewalInFlight;
 
@@ -84,10 +92,10 @@ export function renewTokens(): Promise<boolean> {
       });
       const pair = status === 200 && isRecord(body) && body.success === true ? tokenPair(body.data) : null;
       if (pair) {
-        useAuthStore.getState().setTokens(pair.accessToken, pair.refreshToken);
+        tokenStore.store(pair.accessToken, pair.refreshToken);
         return true;
       }
-      useAuthStore.getState().logout();
+      tokenStore.clear();
       return false;
     } finally {
       // Cleared before any waiting request resumes.

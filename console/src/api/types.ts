@@ -28,3 +28,20 @@ export interface Paged<T> {
   data: T;
   meta: ListMeta | undefined;
 }
+
+/** The token pair handed out by sign-in, renewal and invitation acceptance. */
+export interface AuthTokens {
+  accessToken: string;
+  refreshToken: string;
+}
+
+/**
+ * Where the client reads the tokens as each request is built and keeps a
+ * renewed pair; the console hands it the sign-in store at start-up.
+ */
+export interface TokenStore {
+  current(): { accessToken: string | null; refreshToken: string | null };
+  store(accessToken: string, refreshToken: string): void;
+  /** A renewal was refused: the user is signed out. */
+  clear(): void;
+}

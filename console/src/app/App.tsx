@@ -2,11 +2,16 @@ import { StrictMode, useEffect } from 'react';
 import { MantineProvider } from '@mantine/core';
 import { QueryClientProvider } from '@tanstack/react-query';
 import { RouterProvider } from 'react-router';
+import { connectTokenStore } from '../api/client';
+import { authTokenStore } from '../auth/useAuthStore';
 import { appRouter } from './appRouter';
 import { NotificationsHost } from './NotificationsHost';
 import { queryClient } from './queryClient';
 import { runStartupUpdate } from './startupUpdate';
 import { appTheme } from './theme';
+
+// Every request reads its bearer token from the sign-in store.
+connectTokenStore(authTokenStore);
 
 // Sits outside the strict-mode tree, whose doubled effects would start the
 // update check twice.

@@ -3,8 +3,40 @@ import userEvent from '@testing-library/user-event';
 import { Outlet } from 'react-router';
 import { useAuthStore } from '../auth/useAuthStore';
 import { renderApp } from '../test/renderApp';
+import { signedInPaths } from './appRouter';
 import { makeToken } from '../test/tokens';
 import { RouteErrorView } from './RouteErrorView';
+
+// Every signed-in page can be made to throw while rendering, to show that the
+// real route table catches it with the error view.
+const pageThatThrows = vi.hoisted(() => {
+  const broken = { page: '' };
+  const breakable = (name: string) => async (importOriginal: () => Promise<Record<string, unknown>>) => {
+    const real = await importOriginal();
+    const { createElement } = await import('react');
+    const Real = real[name] as () => React.JSX.Element;
+    return {
+      ...real,
+      [name]: function Page() {
+        if (broken.page === name) throw new Error(`${name} could not be drawn`);
+        return createElement(Real);
+      },
+    };
+  };
+  return { broken, breakable };
+});
+vi.mock('../dashboard/DashboardPage', pageThatThrows.breakable('DashboardPage'));
+vi.mock('../bookings/BookingsPage', pageThatThrows.breakable('BookingsPage'));
+vi.mock('../inHouse/InHouseGuestsPage', pageThatThrows.breakable('InHouseGuestsPage'));
+vi.mock('../roomTypes/RoomTypesPage', pageThatThrows.breakable('RoomTypesPage'));
+vi.mock('../pricing/PricingPage', pageThatThrows.breakable('PricingPage'));
+vi.mock('../rooms/RoomsPage', pageThatThrows.breakable('RoomsPage'));
+vi.mock('../content/ContentPage', pageThatThrows.breakable('ContentPage'));
+vi.mock('../staff/StaffPage', pageThatThrows.breakable('StaffPage'));
+vi.mock('../reports/ReportsPage', pageThatThrows.breakable('ReportsPage'));
+vi.mock('../settings/PropertySettingsPage', pageThatThrows.breakable('PropertySettingsPage'));
+vi.mock('../menu/MenuPage', pageThatThrows.breakable('MenuPage'));
+vi.mock('../payments/PaymentsPage', pageThatThrows.breakable('PaymentsPage'));
 
 // No pause between keystrokes: the machine is often busy with native builds.
 const user = userEvent.setup({ delay: null });
@@ -13,7 +45,10 @@ function signIn(role: string) {
   useAuthStore.getState().setTokens(makeToken({ role, propertyId: 'b3ac1eab-5b2d-4e2a-9c1a-111111111111' }), 'r');
 }
 
-beforeEach(() => useAuthStore.getState().logout());
+beforeEach(() => {
+  useAuthStore.getState().logout();
+  pageThatThrows.broken.page = '';
+});
 
 describe('without a stored access token', () => {
   it('goes from "/" through "/dashboard" to "/login", replacing each history entry', async () => {
@@ -109,7 +144,12 @@ describe('RouteErrorView', () => {
   it.each([
     ['an error object', new Error('Cannot read rooms'), 'render', 'Cannot read rooms'],
     ['a routing error response', new Response(null, { status: 404, statusText: 'Not Found' }), 'loader', 'Not Found'],
-    ['an error response without status text', new Response(null, { status: 500 }), 'loader', 'Something went wrong loading this page.'],
+    [
+      'an error response without status text',
+      new Response(null, { status: 500 }),
+      'loader',
+      'Something went wrong loading this page.',
+    ],
     ['anything else', 'just a string', 'render', 'Something went wrong loading this page.'],
   ] as const)('explains %s', async (_name, error, from, text) => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
@@ -126,14 +166,38 @@ describe('RouteErrorView', () => {
     expect(go).toHaveBeenCalledWith(0);
     expect(window.location.pathname).toBe('/page');
   });
+});
 
-  it('stays inside the layout, whose navigation still works', async () => {
+describe('a signed-in page that throws', () => {
+  const PAGES: Array<[string, string]> = [
+    ['/dashboard', 'DashboardPage'],
+    ['/bookings', 'BookingsPage'],
+    ['/in-house', 'InHouseGuestsPage'],
+    ['/room-types', 'RoomTypesPage'],
+    ['/pricing', 'PricingPage'],
+    ['/rooms', 'RoomsPage'],
+    ['/content', 'ContentPage'],
+    ['/staff', 'StaffPage'],
+    ['/reports', 'ReportsPage'],
+    ['/settings', 'PropertySettingsPage'],
+    ['/menu', 'MenuPage'],
+    ['/payments', 'PaymentsPage'],
+  ];
+
+  it('covers every signed-in route', () => {
+    expect(PAGES.map(([path]) => path).sort()).toEqual(signedInPaths.map((path) => `/${path}`).sort());
+  });
+
+  it.each(PAGES)('%s shows the error view inside the layout, whose navigation still works', async (path, page) => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
-    signIn('admin');
-    const { router } = renderApp('/dashboard');
-    await screen.findByRole('heading', { name: 'Dashboard' });
-    // A route error raised by a page is caught by that page's error view.
-    await router.navigate('/nowhere-inside');
-    expect(window.location.pathname).toBe('/nowhere-inside');
+    signIn('superadmin');
+    pageThatThrows.broken.page = page;
+    renderApp(path);
+    expect(await screen.findByRole('heading', { level: 3, name: 'This page hit a snag' })).toBeInTheDocument();
+    expect(screen.getByRole('alert')).toHaveTextContent(`${page} could not be drawn`);
+    const elsewhere = path === '/dashboard' ? ['Bookings', 'Bookings'] : ['Dashboard', 'Dashboard'];
+    await user.click(screen.getByRole('link', { name: elsewhere[0] }));
+    expect(await screen.findByRole('heading', { level: 2, name: elsewhere[1] })).toBeInTheDocument();
+    expect(screen.queryByRole('heading', { name: 'This page hit a snag' })).not.toBeInTheDocument();
   });
 });

@@ -1,19 +1,19 @@
 import { createBrowserRouter, Navigate, type RouteObject } from 'react-router';
 import { AdminLayout } from '../layout/AdminLayout';
-import { BookingsPage } from '../pages/BookingsPage';
-import { ContentPage } from '../pages/ContentPage';
-import { DashboardPage } from '../pages/DashboardPage';
-import { InHouseGuestsPage } from '../pages/InHouseGuestsPage';
-import { LoginPage } from '../pages/LoginPage';
-import { MenuPage } from '../pages/MenuPage';
-import { PaymentsPage } from '../pages/PaymentsPage';
+import { BookingsPage } from '../bookings/BookingsPage';
+import { ContentPage } from '../content/ContentPage';
+import { DashboardPage } from '../dashboard/DashboardPage';
+import { InHouseGuestsPage } from '../inHouse/InHouseGuestsPage';
+import { LoginPage } from '../auth/LoginPage';
+import { MenuPage } from '../menu/MenuPage';
+import { PaymentsPage } from '../payments/PaymentsPage';
 import { PricingPage } from '../pricing/PricingPage';
-import { PropertySettingsPage } from '../pages/PropertySettingsPage';
-import { ReportsPage } from '../pages/ReportsPage';
+import { PropertySettingsPage } from '../settings/PropertySettingsPage';
+import { ReportsPage } from '../reports/ReportsPage';
 import { RoomsPage } from '../rooms/RoomsPage';
 import { RoomTypesPage } from '../roomTypes/RoomTypesPage';
-import { SetPasswordPage } from '../pages/SetPasswordPage';
-import { StaffPage } from '../pages/StaffPage';
+import { SetPasswordPage } from '../auth/SetPasswordPage';
+import { StaffPage } from '../staff/StaffPage';
 import { requireAuth } from './requireAuth';
 import { RootLayout } from './RootLayout';
 import { RouteErrorView } from './RouteErrorView';
@@ -32,6 +32,9 @@ const signedInPages: Array<[string, () => React.JSX.Element]> = [
   ['menu', MenuPage],
   ['payments', PaymentsPage],
 ];
+
+/** The paths of the pages under the main layout. */
+export const signedInPaths = signedInPages.map(([path]) => path);
 
 function NothingYet() {
   return null;

@@ -6,7 +6,13 @@ import { AUTH_STORAGE_KEY, useAuthStore } from './useAuthStore';
 
 const LARKSPUR = 'b3ac1eab-5b2d-4e2a-9c1a-111111111111';
 const WILLOWMERE = 'd7f2c9a4-8e31-4b7a-9f2e-222222222222';
-const SIGNED_OUT = { accessToken: null, refreshToken: null, role: null, userPropertyId: null, selectedPropertyId: null };
+const SIGNED_OUT = {
+  accessToken: null,
+  refreshToken: null,
+  role: null,
+  userPropertyId: null,
+  selectedPropertyId: null,
+};
 
 // Restoring happens while the module is created, so each case loads it afresh.
 async function freshStore() {
@@ -23,7 +29,11 @@ beforeEach(() => useAuthStore.setState(SIGNED_OUT));
 
 describe('decodeJwtPayload', () => {
   it.each([
-    ['an unpadded base64url payload', makeToken({ role: 'staff', name: 'Ñandú ~~?>' }), { role: 'staff', name: 'Ñandú ~~?>' }],
+    [
+      'an unpadded base64url payload',
+      makeToken({ role: 'staff', name: 'Ñandú ~~?>' }),
+      { role: 'staff', name: 'Ñandú ~~?>' },
+    ],
     ['a padded payload', `h.${btoa('{"role":"admin"}')}.s`, { role: 'admin' }],
     ['a token with two segments only', `h.${btoa('{"a":1}')}`, { a: 1 }],
     ['one segment', 'abc', null],
@@ -52,7 +62,13 @@ describe('stored form', () => {
 
 describe('restoring at start', () => {
   const stored = (state: unknown, version: unknown = 0) => JSON.stringify({ state, version });
-  const full = { accessToken: 'a', refreshToken: 'r', role: 'superadmin', userPropertyId: null, selectedPropertyId: WILLOWMERE };
+  const full = {
+    accessToken: 'a',
+    refreshToken: 'r',
+    role: 'superadmin',
+    userPropertyId: null,
+    selectedPropertyId: WILLOWMERE,
+  };
 
   it.each([
     ['no entry', null, SIGNED_OUT],
@@ -60,8 +76,16 @@ describe('restoring at start', () => {
     ['version 1', stored(full, 1), SIGNED_OUT],
     ['version 0', stored(full), full],
     ['a version that is not a number', stored(full, '1'), full],
-    ['a partial state', stored({ accessToken: 'a', role: 'staff' }), { ...SIGNED_OUT, accessToken: 'a', role: 'staff' }],
-    ['fields of the wrong kind', stored({ accessToken: 5, role: 'admin', setTokens: 'x' }), { ...SIGNED_OUT, role: 'admin' }],
+    [
+      'a partial state',
+      stored({ accessToken: 'a', role: 'staff' }),
+      { ...SIGNED_OUT, accessToken: 'a', role: 'staff' },
+    ],
+    [
+      'fields of the wrong kind',
+      stored({ accessToken: 5, role: 'admin', setTokens: 'x' }),
+      { ...SIGNED_OUT, role: 'admin' },
+    ],
     ['a state that is not a record', stored('x'), SIGNED_OUT],
   ])('%s', async (_name, entry, expected) => {
     window.localStorage.clear();
@@ -104,10 +128,25 @@ describe('restoring at start', () => {
 
 describe('actions', () => {
   it.each([
-    ['role and property', { role: 'admin', propertyId: LARKSPUR }, WILLOWMERE, { role: 'admin', userPropertyId: LARKSPUR, selectedPropertyId: LARKSPUR }],
-    ['no property', { role: 'superadmin' }, WILLOWMERE, { role: 'superadmin', userPropertyId: null, selectedPropertyId: WILLOWMERE }],
+    [
+      'role and property',
+      { role: 'admin', propertyId: LARKSPUR },
+      WILLOWMERE,
+      { role: 'admin', userPropertyId: LARKSPUR, selectedPropertyId: LARKSPUR },
+    ],
+    [
+      'no property',
+      { role: 'superadmin' },
+      WILLOWMERE,
+      { role: 'superadmin', userPropertyId: null, selectedPropertyId: WILLOWMERE },
+    ],
     ['no claims at all', null, WILLOWMERE, { role: null, userPropertyId: null, selectedPropertyId: WILLOWMERE }],
-    ['claims of the wrong kind', { role: 7, propertyId: false }, null, { role: null, userPropertyId: null, selectedPropertyId: null }],
+    [
+      'claims of the wrong kind',
+      { role: 7, propertyId: false },
+      null,
+      { role: null, userPropertyId: null, selectedPropertyId: null },
+    ],
   ])('setTokens with a token carrying %s', (_name, claims, selectedBefore, expected) => {
     useAuthStore.setState({ selectedPropertyId: selectedBefore });
     const token = claims ? makeToken(claims) : 'opaque';

@@ -1,5 +1,6 @@
 import { create } from 'zustand';
 import { persist, type PersistStorage, type StorageValue } from 'zustand/middleware';
+import type { TokenStore } from '../api/types';
 import { decodeJwtPayload } from './decodeJwtPayload';
 
 export const AUTH_STORAGE_KEY = 'booking-admin-auth';
@@ -116,9 +117,18 @@ export const useAuthStore = create<AuthState>()(
       name: AUTH_STORAGE_KEY,
       version: 0,
       storage: authStorage,
-      partialize: (state) =>
-        Object.fromEntries(FIELDS.map((field) => [field, state[field]])) as unknown as AuthFields,
+      partialize: (state) => Object.fromEntries(FIELDS.map((field) => [field, state[field]])) as unknown as AuthFields,
       merge: restoreFields,
     },
   ),
 );
+
+/** The sign-in store as the REST client sees it. */
+export const authTokenStore: TokenStore = {
+  current: () => {
+    const { accessToken, refreshToken } = useAuthStore.getState();
+    return { accessToken, refreshToken };
+  },
+  store: (accessToken, refreshToken) => useAuthStore.getState().setTokens(accessToken, refreshToken),
+  clear: () => useAuthStore.getState().logout(),
+};

@@ -9,7 +9,16 @@ const user = userEvent.setup({ delay: null });
 
 const LARKSPUR = 'b3ac1eab-5b2d-4e2a-9c1a-111111111111';
 const WILLOWMERE = 'd7f2c9a4-8e31-4b7a-9f2e-222222222222';
-const COMMON = ['Dashboard', 'Bookings', 'In-House Guests', 'Room Types', 'Physical Rooms', 'Pricing', 'Restaurant Menu', 'Content'];
+const COMMON = [
+  'Dashboard',
+  'Bookings',
+  'In-House Guests',
+  'Room Types',
+  'Physical Rooms',
+  'Pricing',
+  'Restaurant Menu',
+  'Content',
+];
 
 function signIn(claims: Record<string, unknown>, selectedPropertyId: string | null = null) {
   useAuthStore.setState({ selectedPropertyId });
@@ -24,9 +33,20 @@ async function openAt(path: string) {
 
 // The open option list carries the same label as the input.
 const propertySelect = () => screen.getAllByLabelText('Property').find((element) => element.tagName === 'INPUT')!;
-const captionLabel = () => within(screen.getByRole('region', { name: 'Property at work' })).getAllByText(/./).at(-1)?.textContent;
+const captionLabel = () =>
+  within(screen.getByRole('region', { name: 'Property at work' }))
+    .getAllByText(/./)
+    .at(-1)?.textContent;
 
-beforeEach(() => useAuthStore.setState({ accessToken: null, refreshToken: null, role: null, userPropertyId: null, selectedPropertyId: null }));
+beforeEach(() =>
+  useAuthStore.setState({
+    accessToken: null,
+    refreshToken: null,
+    role: null,
+    userPropertyId: null,
+    selectedPropertyId: null,
+  }),
+);
 
 describe('navigation entries', () => {
   it.each([
@@ -38,7 +58,11 @@ describe('navigation entries', () => {
   ])('role %s sees its entries in order', async (role, labels) => {
     signIn(role ? { role, propertyId: LARKSPUR } : { propertyId: LARKSPUR });
     const { nav } = await openAt('/dashboard');
-    expect(within(nav).getAllByRole('link').map((link) => link.textContent)).toEqual(labels);
+    expect(
+      within(nav)
+        .getAllByRole('link')
+        .map((link) => link.textContent),
+    ).toEqual(labels);
   });
 
   it.each([
@@ -50,7 +74,9 @@ describe('navigation entries', () => {
   ])('on %s only %s is active', async (path, label) => {
     signIn({ role: 'superadmin' }, LARKSPUR);
     const { nav } = await openAt(path);
-    const active = within(nav).getAllByRole('link').filter((link) => link.getAttribute('aria-current') === 'page');
+    const active = within(nav)
+      .getAllByRole('link')
+      .filter((link) => link.getAttribute('aria-current') === 'page');
     expect(active.map((link) => link.textContent)).toEqual([label]);
     expect(active[0]).toHaveAttribute('data-active');
   });
@@ -135,7 +161,13 @@ describe('footer', () => {
     expect(window.location.pathname).toBe('/login');
     expect(window.history.length).toBe(before);
     expect(JSON.parse(window.localStorage.getItem(AUTH_STORAGE_KEY)!)).toEqual({
-      state: { accessToken: null, refreshToken: null, role: null, userPropertyId: null, selectedPropertyId: WILLOWMERE },
+      state: {
+        accessToken: null,
+        refreshToken: null,
+        role: null,
+        userPropertyId: null,
+        selectedPropertyId: WILLOWMERE,
+      },
       version: 0,
     });
   });

@@ -69,7 +69,8 @@ function CaptionCard() {
       className="rounded-lg border border-primary-200 bg-gradient-to-r from-primary-50 to-primary-100 px-3 py-2"
     >
       <Text className="text-[11px] uppercase tracking-wider text-primary-600">Property</Text>
-      <Text fw={600} truncate="end" className="text-primary-700">
+      {/* Small enough that "No property selected" fits the navigation's width. */}
+      <Text size="sm" fw={600} truncate="end" title={label} className="text-primary-700">
         {label}
       </Text>
     </section>
@@ -100,17 +101,17 @@ export function AdminLayout() {
             {visibleNavItems(role).map(({ label, icon: Icon, path }) => {
               const active = isNavItemActive(path, pathname);
               return (
-              <NavLink
-                key={path}
-                component={Link}
-                to={path}
-                label={label}
-                leftSection={<Icon size={18} />}
-                active={active}
-                aria-current={active ? 'page' : undefined}
-                variant="filled"
-                className={ENTRY}
-              />
+                <NavLink
+                  key={path}
+                  component={Link}
+                  to={path}
+                  label={label}
+                  leftSection={<Icon size={18} />}
+                  active={active}
+                  aria-current={active ? 'page' : undefined}
+                  variant="filled"
+                  className={ENTRY}
+                />
               );
             })}
           </nav>

@@ -41,7 +41,8 @@ const rows = (dialog: Scope) => {
 const visibleLabels = (dialog: Scope) =>
   ['Cutoff type', 'Cutoff value', 'Refund %'].map((text) => dialog.queryAllByText(text, { selector: 'label' }).length);
 const removeRow = (dialog: Scope, n: number) => user.click(dialog.getAllByRole('button', { name: 'Remove tier' })[n]);
-const posted = (log: { calls: Array<{ method: string; body?: unknown }> }) => log.calls.filter((c) => c.method === 'POST').map((c) => c.body);
+const posted = (log: { calls: Array<{ method: string; body?: unknown }> }) =>
+  log.calls.filter((c) => c.method === 'POST').map((c) => c.body);
 const submit = (dialog: Scope) => user.click(dialog.getByRole('button', { name: 'Create Policy' }));
 
 beforeEach(() => signInAs('admin'));
@@ -70,7 +71,9 @@ it('adds "days_before" 1 with refund 0 at the end, and moves the labels when the
   ]);
   expect(visibleLabels(dialog)).toEqual([1, 1, 1]);
   const firstLabel = dialog.getByText('Cutoff type', { selector: 'label' });
-  expect(firstLabel.closest('div')!.querySelector('input')).toBe(dialog.getAllByRole('textbox', { name: 'Cutoff type' })[0]);
+  expect(firstLabel.closest('div')!.querySelector('input')).toBe(
+    dialog.getAllByRole('textbox', { name: 'Cutoff type' })[0],
+  );
 });
 
 it('sends each line as one cutoff key and its refund, in order', async () => {
@@ -117,7 +120,9 @@ it('sends a policy without tiers as an empty list and shows it with an empty tie
   await submit(dialog);
   await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
   expect(posted(log)).toEqual([{ name: 'No refunds', depositPct: 30, isDefault: false, tiers: [] }]);
-  expect(shown).toEqual([{ message: 'Cancellation policy created.', color: 'green', autoClose: undefined, position: undefined }]);
+  expect(shown).toEqual([
+    { message: 'Cancellation policy created.', color: 'green', autoClose: undefined, position: undefined },
+  ]);
   const row = (await screen.findByText('No refunds', { selector: 'p' })).closest('tr')!;
   expect(within(row).getAllByRole('cell')[2].textContent).toBe('');
   // Reset to the starting values, the two tiers included.
@@ -145,7 +150,9 @@ it.each([
 
 it('keeps the values when cancelled and after a refusal', async () => {
   fakeAll();
-  server.use(http.post(`${API}/admin/cancellation-policies`, () => refusal('refund_pct must be between 0 and 100', 400)));
+  server.use(
+    http.post(`${API}/admin/cancellation-policies`, () => refusal('refund_pct must be between 0 and 100', 400)),
+  );
   const shown = recordNotifications();
   let dialog = await openPage();
   await user.type(dialog.getByRole('textbox', { name: 'Name' }), 'Strict');
@@ -156,7 +163,9 @@ it('keeps the values when cancelled and after a refusal', async () => {
   expect(rows(dialog)).toEqual([['Hours before', '48', '0']]);
   await submit(dialog);
   await waitFor(() =>
-    expect(shown).toEqual([{ message: 'refund_pct must be between 0 and 100', color: 'red', autoClose: undefined, position: undefined }]),
+    expect(shown).toEqual([
+      { message: 'refund_pct must be between 0 and 100', color: 'red', autoClose: undefined, position: undefined },
+    ]),
   );
   expect(dialog.getByRole('textbox', { name: 'Name' })).toHaveValue('Strict');
   expect(rows(dialog)).toEqual([['Hours before', '48', '0']]);

@@ -2,7 +2,7 @@ import { ActionIcon, Button, Checkbox, Group, Modal, NumberInput, Select, Stack,
 import { useForm } from '@mantine/form';
 import { Plus, Trash2 } from 'lucide-react';
 import { numberWithin, requiredText } from '../shared/formRules';
-import { notifyFailure, notifySuccess } from '../shared/notify';
+import { createAndClose } from '../shared/createAndClose';
 import type { RefundTierCutoff } from './api';
 import { useCreateCancellationPolicy } from './hooks';
 import { REFUND_TIER_CUTOFFS, tierRow, toRefundTier, type TierRow } from './tiers';
@@ -38,24 +38,17 @@ export function NewCancellationPolicyModal({ opened, onClose }: NewCancellationP
   });
 
   const submit = form.onSubmit((values) => {
-    createPolicy.mutate(
-      {
-        name: values.name,
-        depositPct: Number(values.depositPct),
-        isDefault: values.isDefault,
-        tiers: values.tiers.map(toRefundTier),
-      },
-      {
-        onSuccess: () => {
-          notifySuccess('Cancellation policy created.');
-          const fresh = initialValues();
-          form.setValues(fresh);
-          form.resetDirty(fresh);
-          onClose();
-        },
-        onError: (error) => notifyFailure(error),
-      },
-    );
+    const policy = {
+      name: values.name,
+      depositPct: Number(values.depositPct),
+      isDefault: values.isDefault,
+      tiers: values.tiers.map(toRefundTier),
+    };
+    createAndClose(createPolicy, policy, {
+      success: 'Cancellation policy created.',
+      reset: { form, values: initialValues() },
+      onClose,
+    });
   });
 
   return (
@@ -63,7 +56,14 @@ export function NewCancellationPolicyModal({ opened, onClose }: NewCancellationP
       <form onSubmit={submit} noValidate>
         <Stack>
           <TextInput label="Name" placeholder="Standard" withAsterisk {...form.getInputProps('name')} />
-          <NumberInput label="Deposit %" withAsterisk min={0} max={100} allowNegative={false} {...form.getInputProps('depositPct')} />
+          <NumberInput
+            label="Deposit %"
+            withAsterisk
+            min={0}
+            max={100}
+            allowNegative={false}
+            {...form.getInputProps('depositPct')}
+          />
           <Text size="sm" fw={600}>
             Refund tiers
           </Text>
@@ -98,14 +98,25 @@ export function NewCancellationPolicyModal({ opened, onClose }: NewCancellationP
                   allowNegative={false}
                   {...form.getInputProps(`tiers.${index}.refund_pct`)}
                 />
-                <ActionIcon color="red" variant="light" aria-label="Remove tier" title="Remove tier" onClick={() => form.removeListItem('tiers', index)}>
+                <ActionIcon
+                  color="red"
+                  variant="light"
+                  aria-label="Remove tier"
+                  title="Remove tier"
+                  onClick={() => form.removeListItem('tiers', index)}
+                >
                   <Trash2 size={16} />
                 </ActionIcon>
               </Group>
             );
           })}
           <Group>
-            <Button variant="light" size="xs" leftSection={<Plus size={14} />} onClick={() => form.insertListItem('tiers', tierRow('days_before', 1, 0))}>
+            <Button
+              variant="light"
+              size="xs"
+              leftSection={<Plus size={14} />}
+              onClick={() => form.insertListItem('tiers', tierRow('days_before', 1, 0))}
+            >
               Add Tier
             </Button>
           </Group>

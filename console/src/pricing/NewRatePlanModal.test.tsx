@@ -1,9 +1,9 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { delay, http } from 'msw';
+import { http } from 'msw';
 import { API, server } from '../test/server';
-import { renderApp } from '../test/renderApp';
-import { fakeInventory, refusal, roomType, signInAs } from '../test/inventory';
+import { renderApp, settleRequests } from '../test/renderApp';
+import { fakeInventory, LARKSPUR, refusal, roomType, signInAs, switchProperty, WILLOWMERE } from '../test/inventory';
 import { fakePricing, policy } from '../test/pricing';
 import { recordNotifications } from '../test/notifications';
 import { newLog } from '../test/serviceLog';
@@ -51,7 +51,10 @@ async function choose(dialog: Scope, label: string, option: string) {
   await user.click(await screen.findByRole('option', { name: option }));
 }
 
-async function fill(dialog: Scope, values: { type?: string; name?: string; price?: string; policy?: string; from?: string; to?: string }) {
+async function fill(
+  dialog: Scope,
+  values: { type?: string; name?: string; price?: string; policy?: string; from?: string; to?: string },
+) {
   if (values.type) await choose(dialog, 'Room Type', values.type);
   if (values.name) await user.type(field(dialog, 'Name'), values.name);
   if (values.price !== undefined) {
@@ -65,7 +68,8 @@ async function fill(dialog: Scope, values: { type?: string; name?: string; price
 }
 
 const submit = (dialog: Scope) => user.click(dialog.getByRole('button', { name: 'Create Rate Plan' }));
-const posted = (log: { calls: Array<{ method: string; body?: unknown }> }) => log.calls.filter((c) => c.method === 'POST').map((c) => c.body);
+const posted = (log: { calls: Array<{ method: string; body?: unknown }> }) =>
+  log.calls.filter((c) => c.method === 'POST').map((c) => c.body);
 
 const AUGUST = { type: 'Deluxe Room', name: 'August Discount', price: '8500.5', from: '2025-08-01', to: '2025-08-31' };
 
@@ -79,7 +83,10 @@ it('offers every room type, inactive ones too, and every policy', async () => {
   await user.keyboard('{Escape}');
   await user.click(field(dialog, 'Cancellation policy (optional)'));
   expect((await screen.findAllByRole('option')).map((o) => o.textContent)).toEqual(['Standard', 'Flexible']);
-  expect(field(dialog, 'Cancellation policy (optional)')).toHaveAttribute('placeholder', 'Fall back to property default');
+  expect(field(dialog, 'Cancellation policy (optional)')).toHaveAttribute(
+    'placeholder',
+    'Fall back to property default',
+  );
 });
 
 it('sends the plan with the days as typed and no policy as null, then resets and closes', async () => {
@@ -91,26 +98,44 @@ it('sends the plan with the days as typed and no policy as null, then resets and
   await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
   const bodies = posted(log);
   expect(bodies).toEqual([
-    { roomTypeId: DELUXE.id, name: 'August Discount', priceOverride: 8500.5, cancellationPolicyId: null, validFrom: '2025-08-01', validTo: '2025-08-31' },
+    {
+      roomTypeId: DELUXE.id,
+      name: 'August Discount',
+      priceOverride: 8500.5,
+      cancellationPolicyId: null,
+      validFrom: '2025-08-01',
+      validTo: '2025-08-31',
+    },
   ]);
-  expect(Object.keys(bodies[0] as object)).toEqual(['roomTypeId', 'name', 'priceOverride', 'cancellationPolicyId', 'validFrom', 'validTo']);
+  expect(Object.keys(bodies[0] as object)).toEqual([
+    'roomTypeId',
+    'name',
+    'priceOverride',
+    'cancellationPolicyId',
+    'validFrom',
+    'validTo',
+  ]);
   expect(shown).toEqual([{ message: 'Rate plan created.', color: 'green', autoClose: undefined, position: undefined }]);
   expect(await screen.findByText('August Discount', { selector: 'p' })).toBeInTheDocument();
   dialog = await openDialog();
-  expect([field(dialog, 'Room Type'), field(dialog, 'Name'), field(dialog, 'Price override'), field(dialog, 'Valid from')].map((f) => f.value)).toEqual([
-    '',
-    '',
-    '0',
-    '',
-  ]);
+  expect(
+    [
+      field(dialog, 'Room Type'),
+      field(dialog, 'Name'),
+      field(dialog, 'Price override'),
+      field(dialog, 'Valid from'),
+    ].map((f) => f.value),
+  ).toEqual(['', '', '0', '']);
 });
 
 it('sends the chosen policy, and null again once the select is cleared', async () => {
   const log = fakeAll();
-  server.use(http.post(`${API}/admin/rate-plans`, async ({ request }) => {
-    log.calls.push({ method: 'POST', path: '/admin/rate-plans', search: '', body: await request.json() });
-    return refusal('Try again', 500);
-  }));
+  server.use(
+    http.post(`${API}/admin/rate-plans`, async ({ request }) => {
+      log.calls.push({ method: 'POST', path: '/admin/rate-plans', search: '', body: await request.json() });
+      return refusal('Try again', 500);
+    }),
+  );
   const dialog = await openPage();
   await fill(dialog, { ...AUGUST, policy: 'Flexible' });
   await submit(dialog);
@@ -119,7 +144,10 @@ it('sends the chosen policy, and null again once the select is cleared', async (
   await user.click(clear);
   await submit(dialog);
   await waitFor(() => expect(posted(log)).toHaveLength(2));
-  expect(posted(log).map((body) => (body as { cancellationPolicyId: unknown }).cancellationPolicyId)).toEqual(['policy-flex', null]);
+  expect(posted(log).map((body) => (body as { cancellationPolicyId: unknown }).cancellationPolicyId)).toEqual([
+    'policy-flex',
+    null,
+  ]);
 });
 
 it('sends a day picked on the calendar as that day', async () => {
@@ -144,21 +172,25 @@ it('sends a span whose end comes before its start unchanged', async () => {
 });
 
 it.each([
-  ['without a room type', { ...AUGUST, type: undefined }, 'Required', null],
-  ['without a name', { ...AUGUST, name: undefined }, 'Required', null],
-  ['without a price', { ...AUGUST, price: '' }, 'Required', null],
-  ['without dates', { ...AUGUST, from: undefined, to: undefined }, null, 'Please select valid dates'],
-  ['with a day that does not exist', { ...AUGUST, from: '2025-02-30' }, null, 'Please select valid dates'],
-  ['with a date in another form', { ...AUGUST, to: '31/08/2025' }, null, 'Please select valid dates'],
-])('sends nothing %s', async (_name, values, fieldError, notification) => {
+  ['without a room type', { ...AUGUST, type: undefined }, 1, null],
+  ['without a name', { ...AUGUST, name: undefined }, 1, null],
+  ['without a price', { ...AUGUST, price: '' }, 1, null],
+  ['without dates', { ...AUGUST, from: undefined, to: undefined }, 2, 'Please select valid dates'],
+  ['with a day that does not exist', { ...AUGUST, from: '2025-02-30' }, 0, 'Please select valid dates'],
+  ['with a date in another form', { ...AUGUST, to: '31/08/2025' }, 0, 'Please select valid dates'],
+])('sends nothing %s', async (_name, values, requiredMarks, notification) => {
   const log = fakeAll();
   const shown = recordNotifications();
   const dialog = await openPage();
   await fill(dialog, values);
   await submit(dialog);
-  if (fieldError) expect(await dialog.findByText(fieldError)).toBeInTheDocument();
-  if (notification) await waitFor(() => expect(shown).toEqual([{ message: notification, color: 'red', autoClose: undefined, position: undefined }]));
-  await delay(50);
+  // Empty required fields, dates included, are each marked.
+  if (requiredMarks > 0) await waitFor(() => expect(dialog.getAllByText('Required')).toHaveLength(requiredMarks));
+  if (notification)
+    await waitFor(() =>
+      expect(shown).toEqual([{ message: notification, color: 'red', autoClose: undefined, position: undefined }]),
+    );
+  await settleRequests();
   expect(posted(log)).toEqual([]);
   expect(screen.getByRole('dialog', { name: 'New Rate Plan' })).toBeInTheDocument();
 });
@@ -176,8 +208,40 @@ it('keeps the values when cancelled and after a refusal, showing the service mes
   expect(field(dialog, 'Valid to')).toHaveValue('2025-08-31');
   await submit(dialog);
   await waitFor(() =>
-    expect(shown).toEqual([{ message: 'Valid to must not be before valid from', color: 'red', autoClose: undefined, position: undefined }]),
+    expect(shown).toEqual([
+      { message: 'Valid to must not be before valid from', color: 'red', autoClose: undefined, position: undefined },
+    ]),
   );
   expect(field(dialog, 'Room Type')).toHaveValue('Deluxe Room');
   expect(field(dialog, 'Valid from')).toHaveValue('2025-08-01');
+});
+
+it('empties the room type and the policy of the other property after a switch, shown and sent alike', async () => {
+  signInAs('superadmin', LARKSPUR);
+  const LAKE = roomType({ id: 'type-lake', name: 'Lake Lodge' });
+  const log = newLog();
+  fakeInventory({ roomTypes: [DELUXE], elsewhere: { [WILLOWMERE]: { roomTypes: [LAKE] } } }, log);
+  fakePricing(
+    {
+      policies: [STANDARD, FLEXIBLE],
+      elsewhere: { [WILLOWMERE]: { policies: [policy({ id: 'policy-lake', name: 'Lakeside' })] } },
+    },
+    log,
+  );
+  let dialog = await openPage();
+  await fill(dialog, { ...AUGUST, policy: 'Flexible' });
+  await user.click(dialog.getByRole('button', { name: 'Cancel' }));
+  await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+  await switchProperty(user, 'Willowmere Resort');
+  dialog = await openDialog();
+  await waitFor(() => expect(field(dialog, 'Room Type')).toHaveValue(''));
+  expect(field(dialog, 'Cancellation policy (optional)')).toHaveValue('');
+  expect(field(dialog, 'Name')).toHaveValue('August Discount');
+  await submit(dialog);
+  expect(await dialog.findByText('Required')).toBeInTheDocument();
+  await choose(dialog, 'Room Type', 'Lake Lodge');
+  await submit(dialog);
+  await waitFor(() => expect(posted(log)).toHaveLength(1));
+  expect(posted(log)[0]).toMatchObject({ roomTypeId: LAKE.id, cancellationPolicyId: null });
+  expect(log.calls.find((call) => call.method === 'POST')?.search).toBe(`?propertyId=${WILLOWMERE}`);
 });

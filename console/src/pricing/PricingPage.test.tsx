@@ -1,9 +1,9 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { delay, http } from 'msw';
+import { http } from 'msw';
 import { API, server } from '../test/server';
-import { renderApp } from '../test/renderApp';
-import { fakeInventory, refusal, roomType, signInAs, WILLOWMERE } from '../test/inventory';
+import { renderApp, settleRequests } from '../test/renderApp';
+import { fakeInventory, LARKSPUR, refusal, roomType, signInAs, switchProperty, WILLOWMERE } from '../test/inventory';
 import { fakePricing, policy, ratePlan } from '../test/pricing';
 import { recordNotifications } from '../test/notifications';
 import { holdReads, newLog } from '../test/serviceLog';
@@ -13,8 +13,23 @@ const user = userEvent.setup({ delay: null });
 
 const DELUXE = roomType({ id: 'type-deluxe', name: 'Deluxe Room' });
 const PLANS = [
-  ratePlan({ id: 'plan-aug', name: 'August Discount', roomTypeId: DELUXE.id, priceOverride: 12500, validFrom: '2025-08-01', validTo: '2025-08-31' }),
-  ratePlan({ id: 'plan-old', name: 'Old Rate', roomTypeId: 'type-gone', priceOverride: '9000.00', isActive: false, validFrom: '2024-12-31', validTo: '2025-01-02' }),
+  ratePlan({
+    id: 'plan-aug',
+    name: 'August Discount',
+    roomTypeId: DELUXE.id,
+    priceOverride: 12500,
+    validFrom: '2025-08-01',
+    validTo: '2025-08-31',
+  }),
+  ratePlan({
+    id: 'plan-old',
+    name: 'Old Rate',
+    roomTypeId: 'type-gone',
+    priceOverride: '9000.00',
+    isActive: false,
+    validFrom: '2024-12-31',
+    validTo: '2025-01-02',
+  }),
   ratePlan({ id: 'plan-half', name: 'Half Board', roomTypeId: DELUXE.id, priceOverride: 1234.5 }),
 ];
 const STANDARD = policy({
@@ -46,7 +61,10 @@ async function showPolicies() {
 }
 
 const rowOf = (name: string) => screen.getByText(name, { selector: 'p' }).closest('tr') as HTMLElement;
-const cells = (name: string) => within(rowOf(name)).getAllByRole('cell').map((cell) => cell.textContent);
+const cells = (name: string) =>
+  within(rowOf(name))
+    .getAllByRole('cell')
+    .map((cell) => cell.textContent);
 const changes = (log: { calls: Array<{ method: string }> }) => log.calls.filter((c) => c.method !== 'GET');
 
 beforeEach(() => signInAs('admin'));
@@ -73,14 +91,22 @@ it('lists the plans with their type, price, span and status', async () => {
   await openPricing();
   await screen.findByText('August Discount', { selector: 'p' });
   await waitFor(() => expect(cells('August Discount')[1]).toBe('Deluxe Room'));
-  expect(cells('August Discount')).toEqual(['August Discount', 'Deluxe Room', '12,500', '1 Aug 2025to 31 Aug 2025', 'active', 'Deactivate']);
+  expect(cells('August Discount')).toEqual([
+    'August Discount',
+    'Deluxe Room',
+    '12,500',
+    '1 Aug 2025to 31 Aug 2025',
+    'active',
+    'Deactivate',
+  ]);
   expect(cells('Old Rate')).toEqual(['Old Rate', '-', '9000.00', '31 Dec 2024to 2 Jan 2025', 'inactive', 'Activate']);
   expect(cells('Half Board')[2]).toBe('1,234.5');
-  expect(screen.getAllByRole('row').slice(1).map((row) => within(row).getAllByRole('cell')[0].textContent)).toEqual([
-    'August Discount',
-    'Old Rate',
-    'Half Board',
-  ]);
+  expect(
+    screen
+      .getAllByRole('row')
+      .slice(1)
+      .map((row) => within(row).getAllByRole('cell')[0].textContent),
+  ).toEqual(['August Discount', 'Old Rate', 'Half Board']);
 });
 
 it.each([
@@ -107,7 +133,9 @@ describe('a plan', () => {
     await screen.findByText(name, { selector: 'p' });
     await user.click(within(rowOf(name)).getByRole('button', { name: button }));
     expect(await within(rowOf(name)).findByRole('button', { name: after })).toBeInTheDocument();
-    expect(changes(log)).toEqual([{ method: 'PATCH', path: `/admin/rate-plans/${id}`, search: '', body: { isActive } }]);
+    expect(changes(log)).toEqual([
+      { method: 'PATCH', path: `/admin/rate-plans/${id}`, search: '', body: { isActive } },
+    ]);
     expect(shown).toEqual([]);
     expect(confirm).not.toHaveBeenCalled();
   });
@@ -134,7 +162,11 @@ describe('a plan', () => {
     await openPricing();
     await screen.findByText('August Discount', { selector: 'p' });
     await user.click(within(rowOf('August Discount')).getByRole('button', { name: 'Deactivate' }));
-    await waitFor(() => expect(shown).toEqual([{ message: 'Plan overlaps another plan', color: 'red', autoClose: undefined, position: undefined }]));
+    await waitFor(() =>
+      expect(shown).toEqual([
+        { message: 'Plan overlaps another plan', color: 'red', autoClose: undefined, position: undefined },
+      ]),
+    );
   });
 
   it.each([
@@ -148,8 +180,9 @@ describe('a plan', () => {
     await screen.findByText('Half Board', { selector: 'p' });
     await user.click(within(rowOf('Half Board')).getByRole('button', { name: 'Delete' }));
     expect(confirm).toHaveBeenCalledWith('Delete this rate plan?');
-    if (answer) await waitFor(() => expect(screen.queryByText('Half Board', { selector: 'p' })).not.toBeInTheDocument());
-    else await delay(50);
+    if (answer)
+      await waitFor(() => expect(screen.queryByText('Half Board', { selector: 'p' })).not.toBeInTheDocument());
+    else await settleRequests();
     expect(changes(log)).toEqual(expected);
     expect(shown).toEqual([]);
   });
@@ -180,8 +213,12 @@ describe('the policies tab', () => {
     log.listDelay = 60;
     await user.click(within(rowOf('Flexible')).getByRole('button', { name: 'Set as default' }));
     await waitFor(() => expect(shown).toHaveLength(1));
-    expect(shown).toEqual([{ message: 'Default policy updated.', color: 'green', autoClose: undefined, position: undefined }]);
-    expect(changes(log)).toEqual([{ method: 'PATCH', path: '/admin/cancellation-policies/policy-flex/set-default', search: '' }]);
+    expect(shown).toEqual([
+      { message: 'Default policy updated.', color: 'green', autoClose: undefined, position: undefined },
+    ]);
+    expect(changes(log)).toEqual([
+      { method: 'PATCH', path: '/admin/cancellation-policies/policy-flex/set-default', search: '' },
+    ]);
     const patched = log.events.indexOf('PATCH /admin/cancellation-policies/policy-flex/set-default');
     const answered = log.events.indexOf('answered GET /admin/cancellation-policies', patched);
     expect(answered).toBeGreaterThan(patched);
@@ -203,7 +240,7 @@ describe('the policies tab', () => {
     await user.click(within(rowOf('Flexible')).getByRole('button', { name: 'Delete' }));
     expect(confirm).toHaveBeenCalledWith('Delete this policy?');
     if (answer) await waitFor(() => expect(screen.queryByText('Flexible', { selector: 'p' })).not.toBeInTheDocument());
-    else await delay(50);
+    else await settleRequests();
     expect(changes(log)).toEqual(expected);
     expect(shown).toEqual([]);
   });
@@ -217,7 +254,37 @@ describe('the policies tab', () => {
     const tab = await showPolicies();
     await tab.findByText('Flexible', { selector: 'p' });
     await user.click(within(rowOf('Flexible')).getByRole('button', { name: 'Delete' }));
-    await waitFor(() => expect(shown).toEqual([{ message: 'Policy is in use', color: 'red', autoClose: undefined, position: undefined }]));
+    await waitFor(() =>
+      expect(shown).toEqual([{ message: 'Policy is in use', color: 'red', autoClose: undefined, position: undefined }]),
+    );
     expect(rowOf('Flexible')).toBeInTheDocument();
   });
+});
+
+it("lists the other property's plans and policies once a superadmin switches to it", async () => {
+  signInAs('superadmin', LARKSPUR);
+  const LAKE = roomType({ id: 'type-lake', name: 'Lake Lodge' });
+  const log = newLog();
+  fakeInventory({ roomTypes: [DELUXE], elsewhere: { [WILLOWMERE]: { roomTypes: [LAKE] } } }, log);
+  fakePricing(
+    {
+      plans: PLANS,
+      policies: [STANDARD, FLEXIBLE],
+      elsewhere: {
+        [WILLOWMERE]: {
+          plans: [ratePlan({ id: 'plan-lake', name: 'Lake Weekend', roomTypeId: LAKE.id })],
+          policies: [policy({ id: 'policy-lake', name: 'Lakeside', isDefault: true })],
+        },
+      },
+    },
+    log,
+  );
+  await openPricing();
+  await screen.findByText('August Discount', { selector: 'p' });
+  await switchProperty(user, 'Willowmere Resort');
+  await waitFor(() => expect(cells('Lake Weekend')[1]).toBe('Lake Lodge'));
+  expect(screen.queryByText('August Discount', { selector: 'p' })).not.toBeInTheDocument();
+  const tab = await showPolicies();
+  expect(await tab.findByText('Lakeside', { selector: 'p' })).toBeInTheDocument();
+  expect(tab.queryByText('Standard', { selector: 'p' })).not.toBeInTheDocument();
 });

@@ -50,8 +50,16 @@ export async function createRatePlan(input: NewRatePlanInput, propertyId: string
   await apiRequest('/admin/rate-plans', { method: 'POST', body: input, query: { propertyId } });
 }
 
-export async function updateRatePlan(id: string, input: { isActive: boolean }, propertyId: string | undefined): Promise<void> {
-  await apiRequest(`/admin/rate-plans/${id}`, { method: 'PATCH', body: { isActive: input.isActive }, query: { propertyId } });
+export async function updateRatePlan(
+  id: string,
+  input: { isActive: boolean },
+  propertyId: string | undefined,
+): Promise<void> {
+  await apiRequest(`/admin/rate-plans/${id}`, {
+    method: 'PATCH',
+    body: { isActive: input.isActive },
+    query: { propertyId },
+  });
 }
 
 export async function deleteRatePlan(id: string, propertyId: string | undefined): Promise<void> {
@@ -62,7 +70,10 @@ export function listCancellationPolicies(propertyId: string | undefined): Promis
   return apiRequest<CancellationPolicy[]>('/admin/cancellation-policies', { query: { propertyId } });
 }
 
-export async function createCancellationPolicy(input: NewCancellationPolicyInput, propertyId: string | undefined): Promise<void> {
+export async function createCancellationPolicy(
+  input: NewCancellationPolicyInput,
+  propertyId: string | undefined,
+): Promise<void> {
   await apiRequest('/admin/cancellation-policies', { method: 'POST', body: input, query: { propertyId } });
 }
 

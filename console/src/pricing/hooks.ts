@@ -1,5 +1,6 @@
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { usePropertyScope } from '../auth/usePropertyScope';
+import { useInvalidate } from '../shared/queryKeys';
 import { useScopedMutation } from '../shared/useScopedMutation';
 import {
   createCancellationPolicy,
@@ -18,53 +19,54 @@ import { policyKeys, ratePlanKeys } from './keys';
 export function useRatePlans() {
   const { propertyId } = usePropertyScope();
   // The page lists every plan of the scope: the room-type filter is never set.
-  return useQuery({ queryKey: ratePlanKeys.list(propertyId), queryFn: () => listRatePlans(propertyId) });
+  return useQuery({ queryKey: ratePlanKeys.of(propertyId), queryFn: () => listRatePlans(propertyId) });
 }
 
 export function useCancellationPolicies() {
   const { propertyId } = usePropertyScope();
-  return useQuery({ queryKey: policyKeys.list(propertyId), queryFn: () => listCancellationPolicies(propertyId) });
+  return useQuery({ queryKey: policyKeys.of(propertyId), queryFn: () => listCancellationPolicies(propertyId) });
 }
 
 /** Resolves once the plans on screen have been fetched again. */
-export function useInvalidateRatePlans() {
-  const queryClient = useQueryClient();
-  return () => queryClient.invalidateQueries({ queryKey: ratePlanKeys.all });
-}
+export const useInvalidateRatePlans = () => useInvalidate(ratePlanKeys);
 
 /** Resolves once the policies on screen have been fetched again. */
-export function useInvalidateCancellationPolicies() {
-  const queryClient = useQueryClient();
-  return () => queryClient.invalidateQueries({ queryKey: policyKeys.all });
-}
+export const useInvalidateCancellationPolicies = () => useInvalidate(policyKeys);
 
 // Every change here waits for its list's refetch before its caller's steps run.
-function useWaitingMutation<Variables>(
-  change: (variables: Variables, propertyId: string | undefined) => Promise<void>,
-  useInvalidate: () => () => Promise<void>,
-) {
-  return useScopedMutation(change, useInvalidate());
-}
 
 export const useCreateRatePlan = () =>
-  useWaitingMutation((input: NewRatePlanInput, propertyId) => createRatePlan(input, propertyId), useInvalidateRatePlans);
+  useScopedMutation((input: NewRatePlanInput, propertyId) => createRatePlan(input, propertyId), {
+    invalidate: useInvalidateRatePlans(),
+    waitForRefetch: true,
+  });
 
 export const useUpdateRatePlan = () =>
-  useWaitingMutation(
+  useScopedMutation(
     ({ id, input }: { id: string; input: { isActive: boolean } }, propertyId) => updateRatePlan(id, input, propertyId),
-    useInvalidateRatePlans,
+    { invalidate: useInvalidateRatePlans(), waitForRefetch: true },
   );
 
-export const useDeleteRatePlan = () => useWaitingMutation((id: string, propertyId) => deleteRatePlan(id, propertyId), useInvalidateRatePlans);
+export const useDeleteRatePlan = () =>
+  useScopedMutation((id: string, propertyId) => deleteRatePlan(id, propertyId), {
+    invalidate: useInvalidateRatePlans(),
+    waitForRefetch: true,
+  });
 
 export const useCreateCancellationPolicy = () =>
-  useWaitingMutation(
-    (input: NewCancellationPolicyInput, propertyId) => createCancellationPolicy(input, propertyId),
-    useInvalidateCancellationPolicies,
-  );
+  useScopedMutation((input: NewCancellationPolicyInput, propertyId) => createCancellationPolicy(input, propertyId), {
+    invalidate: useInvalidateCancellationPolicies(),
+    waitForRefetch: true,
+  });
 
 export const useDeleteCancellationPolicy = () =>
-  useWaitingMutation((id: string, propertyId) => deleteCancellationPolicy(id, propertyId), useInvalidateCancellationPolicies);
+  useScopedMutation((id: string, propertyId) => deleteCancellationPolicy(id, propertyId), {
+    invalidate: useInvalidateCancellationPolicies(),
+    waitForRefetch: true,
+  });
 
 export const useSetDefaultCancellationPolicy = () =>
-  useWaitingMutation((id: string, propertyId) => setDefaultCancellationPolicy(id, propertyId), useInvalidateCancellationPolicies);
+  useScopedMutation((id: string, propertyId) => setDefaultCancellationPolicy(id, propertyId), {
+    invalidate: useInvalidateCancellationPolicies(),
+    waitForRefetch: true,
+  });

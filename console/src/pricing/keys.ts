@@ -1,9 +1,5 @@
-export const ratePlanKeys = {
-  all: ['ratePlans'] as const,
-  list: (propertyId: string | undefined) => ['ratePlans', propertyId] as const,
-};
+import { queryKeys, type Scope } from '../shared/queryKeys';
 
-export const policyKeys = {
-  all: ['policies'] as const,
-  list: (propertyId: string | undefined) => ['policies', propertyId] as const,
-};
+export const ratePlanKeys = queryKeys<[propertyId: Scope]>('ratePlans');
+
+export const policyKeys = queryKeys<[propertyId: Scope]>('policies');

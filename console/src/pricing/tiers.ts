@@ -28,6 +28,9 @@ export function toRefundTier(row: TierRow): RefundTier {
 
 /** "15d → 100%", or "48h → 0%" for a tier counted in hours. */
 export function tierLabel(tier: RefundTier): string {
-  const cutoff = 'days_before' in tier && tier.days_before !== undefined ? `${tier.days_before}d` : `${(tier as { hours_before: number }).hours_before}h`;
+  const cutoff =
+    'days_before' in tier && tier.days_before !== undefined
+      ? `${tier.days_before}d`
+      : `${(tier as { hours_before: number }).hours_before}h`;
   return `${cutoff} → ${tier.refund_pct}%`;
 }

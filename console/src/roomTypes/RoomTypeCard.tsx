@@ -15,7 +15,15 @@ export interface RoomTypeCardProps {
   reactivating: boolean;
 }
 
-export function RoomTypeCard({ roomType, onEdit, onManageImages, onDeactivate, onReactivate, deactivating, reactivating }: RoomTypeCardProps) {
+export function RoomTypeCard({
+  roomType,
+  onEdit,
+  onManageImages,
+  onDeactivate,
+  onReactivate,
+  deactivating,
+  reactivating,
+}: RoomTypeCardProps) {
   const cover = coverImage(roomType);
   return (
     <Card withBorder radius="md" padding="md" aria-label={roomType.name} component="article">
@@ -23,9 +31,17 @@ export function RoomTypeCard({ roomType, onEdit, onManageImages, onDeactivate, o
         <Image src={cover?.url} fallbackSrc={CARD_PLACEHOLDER} h={130} fit="cover" alt={roomType.name} />
       </Card.Section>
       <Stack gap={6} mt="sm">
+        {/* A long name is cut, whole on hover; the badge keeps its room. */}
         <Group justify="space-between" wrap="nowrap">
-          <Text fw={600}>{roomType.name}</Text>
-          <StatusBadge value={roomType.isActive ? 'active' : 'inactive'} color={roomType.isActive ? 'green' : 'gray'} />
+          <Text fw={600} truncate="end" title={roomType.name} miw={0}>
+            {roomType.name}
+          </Text>
+          <div className="shrink-0">
+            <StatusBadge
+              value={roomType.isActive ? 'active' : 'inactive'}
+              color={roomType.isActive ? 'green' : 'gray'}
+            />
+          </div>
         </Group>
         <Text size="sm" c="dimmed">
           {`${roomType.bedType ?? ''} · ${roomType.maxAdults} adults, ${roomType.maxChildren} children`}
@@ -37,15 +53,35 @@ export function RoomTypeCard({ roomType, onEdit, onManageImages, onDeactivate, o
           <ActionIcon variant="light" color="primary" title="Edit" aria-label="Edit" onClick={onEdit}>
             <Pencil size={16} />
           </ActionIcon>
-          <ActionIcon variant="light" color="secondary" title="Manage images" aria-label="Manage images" onClick={onManageImages}>
+          <ActionIcon
+            variant="light"
+            color="secondary"
+            title="Manage images"
+            aria-label="Manage images"
+            onClick={onManageImages}
+          >
             <ImageIcon size={16} />
           </ActionIcon>
           {roomType.isActive ? (
-            <ActionIcon variant="light" color="red" title="Deactivate" aria-label="Deactivate" loading={deactivating} onClick={onDeactivate}>
+            <ActionIcon
+              variant="light"
+              color="red"
+              title="Deactivate"
+              aria-label="Deactivate"
+              loading={deactivating}
+              onClick={onDeactivate}
+            >
               <Ban size={16} />
             </ActionIcon>
           ) : (
-            <ActionIcon variant="light" color="green" title="Reactivate" aria-label="Reactivate" loading={reactivating} onClick={onReactivate}>
+            <ActionIcon
+              variant="light"
+              color="green"
+              title="Reactivate"
+              aria-label="Reactivate"
+              loading={reactivating}
+              onClick={onReactivate}
+            >
               <RotateCcw size={16} />
             </ActionIcon>
           )}

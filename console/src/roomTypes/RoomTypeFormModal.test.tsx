@@ -1,8 +1,8 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { delay, http } from 'msw';
+import { http } from 'msw';
 import { API, server } from '../test/server';
-import { renderApp } from '../test/renderApp';
+import { renderApp, settleRequests } from '../test/renderApp';
 import { deluxeRoom, fakeInventory, refusal, roomType, signInAs } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
 
@@ -13,7 +13,18 @@ const DELUXE = deluxeRoom({ basePrice: '4500.50' });
 // Everything optional left null, as older records are.
 const PLAIN = roomType({ id: 'type-plain', name: 'Plain Room', slug: 'plain-room', bedType: null, attributes: null });
 
-const BODY_ORDER = ['slug', 'name', 'description', 'bedType', 'bedConfiguration', 'maxAdults', 'maxChildren', 'totalUnits', 'basePrice', 'attributes'];
+const BODY_ORDER = [
+  'slug',
+  'name',
+  'description',
+  'bedType',
+  'bedConfiguration',
+  'maxAdults',
+  'maxChildren',
+  'totalUnits',
+  'basePrice',
+  'attributes',
+];
 
 async function openEditor(button: { card?: string }) {
   if (button.card) {
@@ -45,7 +56,9 @@ function shownValues(editor: ReturnType<typeof within>) {
     bedConfiguration: value('Bed configuration (optional override)'),
     totalUnits: value('Total units'),
     basePrice: value('Base price'),
-    amenities: editor.queryAllByText(/./, { selector: '.mantine-Pill-label' }).map((pill: HTMLElement) => pill.textContent),
+    amenities: editor
+      .queryAllByText(/./, { selector: '.mantine-Pill-label' })
+      .map((pill: HTMLElement) => pill.textContent),
   };
 }
 
@@ -158,7 +171,13 @@ it('saves a type whose optional fields are null with empty texts and empty attri
   const inventory = fakeInventory({ roomTypes: [DELUXE, PLAIN] });
   await openPage();
   const editor = await openEditor({ card: 'Plain Room' });
-  expect(shownValues(editor)).toMatchObject({ description: '', bedType: 'double', bedConfiguration: '', tagline: '', amenities: [] });
+  expect(shownValues(editor)).toMatchObject({
+    description: '',
+    bedType: 'double',
+    bedConfiguration: '',
+    tagline: '',
+    amenities: [],
+  });
   await user.click(editor.getByRole('button', { name: 'Save Changes' }));
   await waitFor(() => expect(inventory.calls.some((c) => c.method === 'PATCH')).toBe(true));
   expect(inventory.calls.find((c) => c.method === 'PATCH')?.body).toMatchObject({
@@ -197,7 +216,7 @@ it.each([
   await user.clear(fieldOf(editor, field));
   await user.click(editor.getByRole('button', { name: 'Save Changes' }));
   expect(await editor.findByText(error)).toBeInTheDocument();
-  await delay(50);
+  await settleRequests();
   expect(inventory.calls.filter((c) => c.method !== 'GET')).toEqual([]);
 });
 
@@ -227,7 +246,11 @@ it('stays open with its values after a refusal', async () => {
   await user.type(fieldOf(editor, 'Slug'), 'deluxe-room');
   await user.type(fieldOf(editor, 'Name'), 'Copy');
   await user.click(editor.getByRole('button', { name: 'Create Room Type' }));
-  await waitFor(() => expect(shown).toEqual([{ message: 'Slug already in use', color: 'red', autoClose: undefined, position: undefined }]));
+  await waitFor(() =>
+    expect(shown).toEqual([
+      { message: 'Slug already in use', color: 'red', autoClose: undefined, position: undefined },
+    ]),
+  );
   expect(screen.getByRole('dialog', { name: 'New Room Type' })).toBeInTheDocument();
   expect(shownValues(editor)).toMatchObject({ slug: 'deluxe-room', name: 'Copy' });
 });

@@ -1,8 +1,19 @@
 import { useEffect } from 'react';
-import { Button, Group, Modal, NumberInput, Select, SimpleGrid, Stack, TagsInput, Textarea, TextInput } from '@mantine/core';
+import {
+  Button,
+  Group,
+  Modal,
+  NumberInput,
+  Select,
+  SimpleGrid,
+  Stack,
+  TagsInput,
+  Textarea,
+  TextInput,
+} from '@mantine/core';
 import { useForm } from '@mantine/form';
 import { numberWithin, requiredText } from '../shared/formRules';
-import { notifyFailure, notifySuccess } from '../shared/notify';
+import { createAndClose } from '../shared/createAndClose';
 import type { BedType, RoomType, RoomTypeInput } from './api';
 import { BED_TYPES } from './bedTypes';
 import { useCreateRoomType, useUpdateRoomType } from './hooks';
@@ -98,19 +109,15 @@ export function RoomTypeFormModal({ opened, onClose, roomType }: RoomTypeFormMod
     setValues(values);
     resetDirty(values);
     clearErrors();
+    // The form's setters change identity with its inline rules at every render.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [opened, roomType]);
 
-  const handlers = {
-    onSuccess: () => {
-      notifySuccess(roomType ? 'Room type updated.' : 'Room type created.');
-      onClose();
-    },
-    onError: (error: Error) => notifyFailure(error),
-  };
   const submit = form.onSubmit((values) => {
     const body = bodyOf(values);
-    if (roomType) update.mutate({ id: roomType.id, input: body }, handlers);
-    else create.mutate(body, handlers);
+    // No reset here: the values are set afresh at the next opening.
+    if (roomType) createAndClose(update, { id: roomType.id, input: body }, { success: 'Room type updated.', onClose });
+    else createAndClose(create, body, { success: 'Room type created.', onClose });
   });
 
   return (
@@ -135,14 +142,21 @@ export function RoomTypeFormModal({ opened, onClose, roomType }: RoomTypeFormMod
             {...form.getInputProps('amenities')}
           />
           <SimpleGrid cols={3}>
-            <Select
-              label="Bed type"
-              data={[...BED_TYPES]}
-              allowDeselect={false}
-              {...form.getInputProps('bedType')}
+            <Select label="Bed type" data={[...BED_TYPES]} allowDeselect={false} {...form.getInputProps('bedType')} />
+            <NumberInput
+              label="Max adults"
+              min={1}
+              allowDecimal={false}
+              allowNegative={false}
+              {...form.getInputProps('maxAdults')}
             />
-            <NumberInput label="Max adults" min={1} allowDecimal={false} allowNegative={false} {...form.getInputProps('maxAdults')} />
-            <NumberInput label="Max children" min={0} allowDecimal={false} allowNegative={false} {...form.getInputProps('maxChildren')} />
+            <NumberInput
+              label="Max children"
+              min={0}
+              allowDecimal={false}
+              allowNegative={false}
+              {...form.getInputProps('maxChildren')}
+            />
           </SimpleGrid>
           <TextInput
             label="Bed configuration (optional override)"
@@ -151,8 +165,20 @@ export function RoomTypeFormModal({ opened, onClose, roomType }: RoomTypeFormMod
             {...form.getInputProps('bedConfiguration')}
           />
           <SimpleGrid cols={2}>
-            <NumberInput label="Total units" min={1} allowDecimal={false} allowNegative={false} {...form.getInputProps('totalUnits')} />
-            <NumberInput label="Base price" min={0} decimalScale={2} allowNegative={false} {...form.getInputProps('basePrice')} />
+            <NumberInput
+              label="Total units"
+              min={1}
+              allowDecimal={false}
+              allowNegative={false}
+              {...form.getInputProps('totalUnits')}
+            />
+            <NumberInput
+              label="Base price"
+              min={0}
+              decimalScale={2}
+              allowNegative={false}
+              {...form.getInputProps('basePrice')}
+            />
           </SimpleGrid>
           <Group justify="flex-end">
             <Button variant="default" onClick={onClose}>

@@ -1,8 +1,8 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { delay, http } from 'msw';
+import { http } from 'msw';
 import { API, server } from '../test/server';
-import { renderApp } from '../test/renderApp';
+import { renderApp, settleRequests } from '../test/renderApp';
 import { fakeInventory, refusal, roomType, signInAs, WILLOWMERE } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
 import { THUMB_PLACEHOLDER } from './images';
@@ -32,7 +32,9 @@ async function openImages(name: string) {
 const picker = () => document.querySelector<HTMLInputElement>('input[type="file"]')!;
 const tiles = (dialog: ReturnType<typeof within>) => dialog.queryAllByRole('figure');
 const coverOf = (dialog: ReturnType<typeof within>) =>
-  tiles(dialog).filter((tile: HTMLElement) => within(tile).queryByText('Cover')).map((tile: HTMLElement) => tile.getAttribute('aria-label'));
+  tiles(dialog)
+    .filter((tile: HTMLElement) => within(tile).queryByText('Cover'))
+    .map((tile: HTMLElement) => tile.getAttribute('aria-label'));
 const changes = (inventory: ReturnType<typeof fakeInventory>) => inventory.calls.filter((c) => c.method !== 'GET');
 
 beforeEach(() => signInAs('superadmin', WILLOWMERE));
@@ -41,7 +43,10 @@ afterEach(() => vi.restoreAllMocks());
 it('reads the type on its own and shows its images in order, the cover marked', async () => {
   const inventory = fakeInventory({ roomTypes: [SUITE] });
   const dialog = await openImages('Garden Suite');
-  expect(tiles(dialog).map((tile: HTMLElement) => tile.getAttribute('aria-label'))).toEqual([url('img-1'), url('img-2')]);
+  expect(tiles(dialog).map((tile: HTMLElement) => tile.getAttribute('aria-label'))).toEqual([
+    url('img-1'),
+    url('img-2'),
+  ]);
   expect(coverOf(dialog)).toEqual([url('img-2')]);
   expect(within(tiles(dialog)[0]).getByRole('button', { name: 'Set as cover' })).toBeInTheDocument();
   expect(inventory.calls.filter((c) => c.path === '/admin/room-types/type-suite')).toEqual([
@@ -49,16 +54,34 @@ it('reads the type on its own and shows its images in order, the cover marked', 
   ]);
 });
 
-it('shows only a loader, titled "Images", while the type cannot be read', async () => {
+it('shows only a loader, titled "Images", while the type loads and after its read failed', async () => {
   fakeInventory({ roomTypes: [SUITE] });
-  server.use(http.get(`${API}/admin/room-types/:id`, () => refusal('Room type not found', 404)));
-  renderApp('/room-types');
+  let answerRead = () => {};
+  const held = new Promise<void>((resolve) => (answerRead = resolve));
+  server.use(
+    http.get(`${API}/admin/room-types/:id`, async () => {
+      await held;
+      return refusal('Room type not found', 404);
+    }),
+  );
+  const { queryClient } = renderApp('/room-types');
   const card = within(await screen.findByRole('article', { name: 'Garden Suite' }));
   await user.click(card.getByRole('button', { name: 'Manage images' }));
-  const dialog = within(await screen.findByRole('dialog', { name: 'Images' }));
-  await delay(100);
-  expect(dialog.queryByRole('button', { name: 'Upload Image' })).not.toBeInTheDocument();
-  expect(tiles(dialog)).toEqual([]);
+  const element = await screen.findByRole('dialog', { name: 'Images' });
+  const dialog = within(element);
+  const onlyTheLoader = () => {
+    expect(element.querySelector('.mantine-Loader-root')).toBeInTheDocument();
+    expect(dialog.queryByRole('button', { name: 'Upload Image' })).not.toBeInTheDocument();
+    expect(dialog.queryByText('No images yet - upload one below.')).not.toBeInTheDocument();
+    expect(tiles(dialog)).toEqual([]);
+  };
+  onlyTheLoader();
+  answerRead();
+  const read = () => queryClient.getQueryCache().find({ queryKey: ['roomType', WILLOWMERE, SUITE.id] });
+  // Waits for the read to have failed, not for a time.
+  await waitFor(() => expect(read()?.state.status).toBe('error'));
+  onlyTheLoader();
+  expect(screen.getByRole('dialog', { name: 'Images' })).toBe(element);
 });
 
 it('shows the small placeholder for a picture that cannot be loaded', async () => {
@@ -99,7 +122,9 @@ it('attaches nothing when the upload is refused', async () => {
   const shown = recordNotifications();
   const dialog = await openImages('Empty Room');
   await user.upload(picker(), png());
-  await waitFor(() => expect(shown).toEqual([{ message: 'File too large', color: 'red', autoClose: undefined, position: undefined }]));
+  await waitFor(() =>
+    expect(shown).toEqual([{ message: 'File too large', color: 'red', autoClose: undefined, position: undefined }]),
+  );
   expect(refused).toHaveBeenCalledTimes(1);
   expect(changes(inventory)).toEqual([]);
   expect(dialog.getByText('No images yet - upload one below.')).toBeInTheDocument();
@@ -115,7 +140,12 @@ it('makes another image the cover and deletes one, without asking or reporting',
   await user.click(within(tiles(dialog)[1]).getByRole('button', { name: 'Delete' }));
   await waitFor(() => expect(tiles(dialog)).toHaveLength(1));
   expect(changes(inventory)).toEqual([
-    { method: 'PATCH', path: '/admin/room-types/type-suite/images/img-1', search: `?propertyId=${WILLOWMERE}`, body: { isCover: true } },
+    {
+      method: 'PATCH',
+      path: '/admin/room-types/type-suite/images/img-1',
+      search: `?propertyId=${WILLOWMERE}`,
+      body: { isCover: true },
+    },
     { method: 'DELETE', path: '/admin/room-types/type-suite/images/img-2', search: `?propertyId=${WILLOWMERE}` },
   ]);
   expect(confirm).not.toHaveBeenCalled();
@@ -133,7 +163,7 @@ it.each([
   const dialog = await openImages('Garden Suite');
   await user.click(within(tiles(dialog)[tile]).getByRole('button', { name: button }));
   await waitFor(() => expect(refused).toHaveBeenCalledTimes(1));
-  await delay(100);
+  await settleRequests();
   expect(shown).toEqual([]);
   expect(tiles(dialog)).toHaveLength(2);
   expect(coverOf(dialog)).toEqual([url('img-2')]);

@@ -1,5 +1,19 @@
 import { useRef } from 'react';
-import { ActionIcon, Badge, Button, Card, Center, FileButton, Group, Image, Loader, Modal, SimpleGrid, Stack, Text } from '@mantine/core';
+import {
+  ActionIcon,
+  Badge,
+  Button,
+  Card,
+  Center,
+  FileButton,
+  Group,
+  Image,
+  Loader,
+  Modal,
+  SimpleGrid,
+  Stack,
+  Text,
+} from '@mantine/core';
 import { Star, Trash2, Upload } from 'lucide-react';
 import { notifyFailure, notifySuccess } from '../shared/notify';
 import { useDeleteRoomTypeImage, useRoomType, useSetRoomTypeCover, useUploadRoomTypeImage } from './hooks';
@@ -46,9 +60,23 @@ export function RoomTypeImagesModal({ roomTypeId, onClose }: RoomTypeImagesModal
           ) : (
             <SimpleGrid cols={3}>
               {images.map((image) => (
-                <Card key={image.id} withBorder padding="xs" radius="md" component="figure" aria-label={image.url} m={0}>
+                <Card
+                  key={image.id}
+                  withBorder
+                  padding="xs"
+                  radius="md"
+                  component="figure"
+                  aria-label={image.url}
+                  m={0}
+                >
                   <Card.Section>
-                    <Image src={image.url} fallbackSrc={THUMB_PLACEHOLDER} h={100} fit="cover" alt={`${type.name} image`} />
+                    <Image
+                      src={image.url}
+                      fallbackSrc={THUMB_PLACEHOLDER}
+                      h={100}
+                      fit="cover"
+                      alt={`${type.name} image`}
+                    />
                   </Card.Section>
                   <Group justify="space-between" mt="xs">
                     {image.isCover ? (
@@ -83,7 +111,13 @@ export function RoomTypeImagesModal({ roomTypeId, onClose }: RoomTypeImagesModal
           <Group>
             <FileButton resetRef={resetPicker} onChange={pick} accept="image/jpeg,image/png,image/webp">
               {(props) => (
-                <Button {...props} variant="light" color="primary" leftSection={<Upload size={16} />} loading={upload.isPending}>
+                <Button
+                  {...props}
+                  variant="light"
+                  color="primary"
+                  leftSection={<Upload size={16} />}
+                  loading={upload.isPending}
+                >
                   Upload Image
                 </Button>
               )}

@@ -1,9 +1,18 @@
 import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { delay, http, HttpResponse } from 'msw';
+import { http, HttpResponse } from 'msw';
 import { API, server } from '../test/server';
-import { renderApp } from '../test/renderApp';
-import { deluxeRoom, fakeInventory, refusal, roomType, signInAs, WILLOWMERE } from '../test/inventory';
+import { renderApp, settleRequests } from '../test/renderApp';
+import {
+  deluxeRoom,
+  fakeInventory,
+  LARKSPUR,
+  refusal,
+  roomType,
+  signInAs,
+  switchProperty,
+  WILLOWMERE,
+} from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
 import { holdReads } from '../test/serviceLog';
 import { CARD_PLACEHOLDER } from './images';
@@ -14,9 +23,14 @@ const user = userEvent.setup({ delay: null });
 const image = (id: string, isCover = false) => ({ id, url: `http://localhost:4000/media/${id}.png`, isCover });
 
 const DELUXE = deluxeRoom({ basePrice: '4500.00', images: [image('d1'), image('d2', true), image('d3', true)] });
-const SINGLE = roomType({ id: 'type-single', name: 'Single Nook', bedType: null, maxAdults: 1, images: [image('s1'), image('s2')] });
+const SINGLE = roomType({
+  id: 'type-single',
+  name: 'Single Nook',
+  bedType: null,
+  maxAdults: 1,
+  images: [image('s1'), image('s2')],
+});
 const BARE = roomType({ id: 'type-bare', name: 'Bare Loft', isActive: false });
-
 
 async function openRoomTypes() {
   const view = renderApp('/room-types');
@@ -46,7 +60,9 @@ it.each([
 });
 
 it('shows the first 100 types the service returns, inactive ones included', async () => {
-  const many = Array.from({ length: 120 }, (_, n) => roomType({ id: `type-${n}`, name: `Type ${n}`, isActive: n % 2 === 0 }));
+  const many = Array.from({ length: 120 }, (_, n) =>
+    roomType({ id: `type-${n}`, name: `Type ${n}`, isActive: n % 2 === 0 }),
+  );
   fakeInventory({ roomTypes: many });
   await openCard('Type 0');
   expect(screen.getAllByRole('article')).toHaveLength(100);
@@ -93,7 +109,9 @@ describe('a card', () => {
     const shown = view.getAllByText(/./).map((element) => element.textContent);
     for (const text of texts) expect(shown).toContain(text);
     expect(view.getByRole('button', { name: toggle })).toBeInTheDocument();
-    expect(view.queryByRole('button', { name: toggle === 'Deactivate' ? 'Reactivate' : 'Deactivate' })).not.toBeInTheDocument();
+    expect(
+      view.queryByRole('button', { name: toggle === 'Deactivate' ? 'Reactivate' : 'Deactivate' }),
+    ).not.toBeInTheDocument();
   });
 });
 
@@ -104,7 +122,7 @@ describe('deactivation and reactivation', () => {
     const view = await openCard('Deluxe Room');
     await user.click(view.getByRole('button', { name: 'Deactivate' }));
     expect(confirm).toHaveBeenCalledWith('Deactivate "Deluxe Room"? It will disappear from the public site.');
-    await delay(50);
+    await settleRequests();
     expect(changes(inventory)).toEqual([]);
   });
 
@@ -124,7 +142,9 @@ describe('deactivation and reactivation', () => {
     expect(await view.findByRole('button', { name: 'Reactivate' })).toBeInTheDocument();
     expect(view.getByText('inactive')).toBeInTheDocument();
     expect(changes(inventory)).toEqual([{ method: 'DELETE', path: '/admin/room-types/type-deluxe', search: '' }]);
-    expect(shown).toEqual([{ message: 'Room type deactivated.', color: 'green', autoClose: undefined, position: undefined }]);
+    expect(shown).toEqual([
+      { message: 'Room type deactivated.', color: 'green', autoClose: undefined, position: undefined },
+    ]);
   });
 
   it('reactivates without asking by sending isActive true alone', async () => {
@@ -134,8 +154,12 @@ describe('deactivation and reactivation', () => {
     const view = await openCard('Bare Loft');
     await user.click(view.getByRole('button', { name: 'Reactivate' }));
     expect(await view.findByRole('button', { name: 'Deactivate' })).toBeInTheDocument();
-    expect(changes(inventory)).toEqual([{ method: 'PATCH', path: '/admin/room-types/type-bare', search: '', body: { isActive: true } }]);
-    expect(shown).toEqual([{ message: 'Room type reactivated.', color: 'green', autoClose: undefined, position: undefined }]);
+    expect(changes(inventory)).toEqual([
+      { method: 'PATCH', path: '/admin/room-types/type-bare', search: '', body: { isActive: true } },
+    ]);
+    expect(shown).toEqual([
+      { message: 'Room type reactivated.', color: 'green', autoClose: undefined, position: undefined },
+    ]);
     expect(confirm).not.toHaveBeenCalled();
   });
 
@@ -163,4 +187,18 @@ it('shows three placeholder cards until the first list arrives', async () => {
   release();
   expect(await screen.findByRole('article', { name: 'Deluxe Room' })).toBeInTheDocument();
   expect(document.querySelectorAll('.mantine-Skeleton-root')).toHaveLength(0);
+});
+
+it("shows the other property's types once a superadmin switches to it", async () => {
+  signInAs('superadmin', LARKSPUR);
+  const LAKE = roomType({ id: 'type-lake', name: 'Lake Lodge' });
+  const inventory = fakeInventory({ roomTypes: [DELUXE], elsewhere: { [WILLOWMERE]: { roomTypes: [LAKE] } } });
+  await openCard('Deluxe Room');
+  await switchProperty(user, 'Willowmere Resort');
+  expect(await screen.findByRole('article', { name: 'Lake Lodge' })).toBeInTheDocument();
+  expect(screen.queryByRole('article', { name: 'Deluxe Room' })).not.toBeInTheDocument();
+  expect(inventory.calls.map((call) => call.search)).toEqual([
+    `?propertyId=${LARKSPUR}&pageSize=100`,
+    `?propertyId=${WILLOWMERE}&pageSize=100`,
+  ]);
 });

@@ -64,7 +64,11 @@ export function RoomTypesPage() {
           ))}
         </SimpleGrid>
       )}
-      <RoomTypeFormModal opened={editing !== null} roomType={editing === 'new' ? null : editing} onClose={() => setEditing(null)} />
+      <RoomTypeFormModal
+        opened={editing !== null}
+        roomType={editing === 'new' ? null : editing}
+        onClose={() => setEditing(null)}
+      />
       <RoomTypeImagesModal roomTypeId={imagesOf} onClose={() => setImagesOf(null)} />
     </Stack>
   );

@@ -77,7 +77,12 @@ export async function deactivateRoomType(id: string, propertyId: string | undefi
   await apiRequest(`/admin/room-types/${id}`, { method: 'DELETE', query: { propertyId } });
 }
 
-export function addRoomTypeImage(roomTypeId: string, url: string, isCover: boolean, propertyId: string | undefined): Promise<RoomTypeImage> {
+export function addRoomTypeImage(
+  roomTypeId: string,
+  url: string,
+  isCover: boolean,
+  propertyId: string | undefined,
+): Promise<RoomTypeImage> {
   return apiRequest<RoomTypeImage>(`/admin/room-types/${roomTypeId}/images`, {
     method: 'POST',
     body: { url, isCover },
@@ -85,7 +90,11 @@ export function addRoomTypeImage(roomTypeId: string, url: string, isCover: boole
   });
 }
 
-export async function setRoomTypeCover(roomTypeId: string, imageId: string, propertyId: string | undefined): Promise<void> {
+export async function setRoomTypeCover(
+  roomTypeId: string,
+  imageId: string,
+  propertyId: string | undefined,
+): Promise<void> {
   await apiRequest(`/admin/room-types/${roomTypeId}/images/${imageId}`, {
     method: 'PATCH',
     body: { isCover: true },
@@ -93,7 +102,11 @@ export async function setRoomTypeCover(roomTypeId: string, imageId: string, prop
   });
 }
 
-export async function deleteRoomTypeImage(roomTypeId: string, imageId: string, propertyId: string | undefined): Promise<void> {
+export async function deleteRoomTypeImage(
+  roomTypeId: string,
+  imageId: string,
+  propertyId: string | undefined,
+): Promise<void> {
   await apiRequest(`/admin/room-types/${roomTypeId}/images/${imageId}`, { method: 'DELETE', query: { propertyId } });
 }
 
@@ -102,7 +115,11 @@ export async function deleteRoomTypeImage(roomTypeId: string, imageId: string, p
  * not the cover. A refused upload attaches nothing; a refused attachment
  * leaves the stored file belonging to no type.
  */
-export async function uploadRoomTypeImage(roomTypeId: string, file: File, propertyId: string | undefined): Promise<RoomTypeImage> {
+export async function uploadRoomTypeImage(
+  roomTypeId: string,
+  file: File,
+  propertyId: string | undefined,
+): Promise<RoomTypeImage> {
   const { url } = await uploadMedia(file, propertyId);
   return addRoomTypeImage(roomTypeId, url, false, propertyId);
 }

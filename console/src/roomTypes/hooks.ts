@@ -1,5 +1,6 @@
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { usePropertyScope } from '../auth/usePropertyScope';
+import { useInvalidate } from '../shared/queryKeys';
 import { useScopedMutation } from '../shared/useScopedMutation';
 import {
   createRoomType,
@@ -13,57 +14,64 @@ import {
   type RoomTypeInput,
   type RoomTypeUpdate,
 } from './api';
-import { roomTypeKeys } from './keys';
+import { oneRoomTypeKeys, roomTypeKeys } from './keys';
 
 export function useRoomTypes() {
   const { propertyId } = usePropertyScope();
-  return useQuery({ queryKey: roomTypeKeys.listOf(propertyId), queryFn: () => listRoomTypes(propertyId) });
+  return useQuery({ queryKey: roomTypeKeys.of(propertyId), queryFn: () => listRoomTypes(propertyId) });
 }
 
 /** The single read, with its images; asks nothing while `id` is empty. */
 export function useRoomType(id: string | null | undefined) {
   const { propertyId } = usePropertyScope();
   return useQuery({
-    queryKey: roomTypeKeys.one(propertyId, id ?? ''),
+    queryKey: oneRoomTypeKeys.of(propertyId, id ?? ''),
     queryFn: () => getRoomType(id ?? '', propertyId),
     enabled: Boolean(id),
   });
 }
 
-/**
- * Starts the refresh of the list and of every single read, and does not wait
- * for it: the room-type changes report success while the cards reload.
- */
-export function useInvalidateRoomTypes() {
-  const queryClient = useQueryClient();
-  return () => {
-    void queryClient.invalidateQueries({ queryKey: roomTypeKeys.list });
-    void queryClient.invalidateQueries({ queryKey: roomTypeKeys.single });
-  };
-}
+/** Refreshes the list and every single read together. */
+export const useInvalidateRoomTypes = () => useInvalidate(roomTypeKeys, oneRoomTypeKeys);
 
-function useRoomTypeMutation<Variables>(change: (variables: Variables, propertyId: string | undefined) => Promise<unknown>) {
-  return useScopedMutation(change, useInvalidateRoomTypes());
-}
+// The room-type changes report success while the cards reload: none waits
+// for the refetch it starts.
 
-export const useCreateRoomType = () => useRoomTypeMutation((input: RoomTypeInput, propertyId) => createRoomType(input, propertyId));
+export const useCreateRoomType = () =>
+  useScopedMutation((input: RoomTypeInput, propertyId) => createRoomType(input, propertyId), {
+    invalidate: useInvalidateRoomTypes(),
+    waitForRefetch: false,
+  });
 
 export const useUpdateRoomType = () =>
-  useRoomTypeMutation(({ id, input }: { id: string; input: RoomTypeUpdate }, propertyId) => updateRoomType(id, input, propertyId));
+  useScopedMutation(
+    ({ id, input }: { id: string; input: RoomTypeUpdate }, propertyId) => updateRoomType(id, input, propertyId),
+    { invalidate: useInvalidateRoomTypes(), waitForRefetch: false },
+  );
 
-export const useDeactivateRoomType = () => useRoomTypeMutation((id: string, propertyId) => deactivateRoomType(id, propertyId));
+export const useDeactivateRoomType = () =>
+  useScopedMutation((id: string, propertyId) => deactivateRoomType(id, propertyId), {
+    invalidate: useInvalidateRoomTypes(),
+    waitForRefetch: false,
+  });
 
 export const useUploadRoomTypeImage = () =>
-  useRoomTypeMutation(({ roomTypeId, file }: { roomTypeId: string; file: File }, propertyId) =>
-    uploadRoomTypeImage(roomTypeId, file, propertyId),
+  useScopedMutation(
+    ({ roomTypeId, file }: { roomTypeId: string; file: File }, propertyId) =>
+      uploadRoomTypeImage(roomTypeId, file, propertyId),
+    { invalidate: useInvalidateRoomTypes(), waitForRefetch: false },
   );
 
 export const useSetRoomTypeCover = () =>
-  useRoomTypeMutation(({ roomTypeId, imageId }: { roomTypeId: string; imageId: string }, propertyId) =>
-    setRoomTypeCover(roomTypeId, imageId, propertyId),
+  useScopedMutation(
+    ({ roomTypeId, imageId }: { roomTypeId: string; imageId: string }, propertyId) =>
+      setRoomTypeCover(roomTypeId, imageId, propertyId),
+    { invalidate: useInvalidateRoomTypes(), waitForRefetch: false },
   );
 
 export const useDeleteRoomTypeImage = () =>
-  useRoomTypeMutation(({ roomTypeId, imageId }: { roomTypeId: string; imageId: string }, propertyId) =>
-    deleteRoomTypeImage(roomTypeId, imageId, propertyId),
+  useScopedMutation(
+    ({ roomTypeId, imageId }: { roomTypeId: string; imageId: string }, propertyId) =>
+      deleteRoomTypeImage(roomTypeId, imageId, propertyId),
+    { invalidate: useInvalidateRoomTypes(), waitForRefetch: false },
   );

@@ -1,6 +1,6 @@
-export const roomTypeKeys = {
-  list: ['roomTypes'] as const,
-  single: ['roomType'] as const,
-  listOf: (propertyId: string | undefined) => ['roomTypes', propertyId] as const,
-  one: (propertyId: string | undefined, id: string) => ['roomType', propertyId, id] as const,
-};
+import { queryKeys, type Scope } from '../shared/queryKeys';
+
+export const roomTypeKeys = queryKeys<[propertyId: Scope]>('roomTypes');
+
+/** The single read of one type, with its images. */
+export const oneRoomTypeKeys = queryKeys<[propertyId: Scope, id: string]>('roomType');

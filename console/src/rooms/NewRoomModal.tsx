@@ -1,14 +1,12 @@
-import { Button, Group, Modal, Select, Stack, TextInput } from '@mantine/core';
+import { Button, Group, Modal, Stack, TextInput } from '@mantine/core';
 import { useForm } from '@mantine/form';
-import { useRoomTypes } from '../roomTypes/hooks';
-import { roomTypeOptions } from '../roomTypes/options';
+import { RoomTypeSelect } from '../roomTypes/RoomTypeSelect';
+import { createAndClose } from '../shared/createAndClose';
 import { requiredText } from '../shared/formRules';
-import { notifyFailure, notifySuccess } from '../shared/notify';
 import type { NewRoomInput } from './api';
 import { useCreateRoom } from './hooks';
 
 const EMPTY: NewRoomInput = { roomTypeId: '', roomNumber: '', floor: '' };
-
 
 export interface NewRoomModalProps {
   opened: boolean;
@@ -17,34 +15,25 @@ export interface NewRoomModalProps {
 
 /** Keeps what was typed when closed without creating; only a creation clears it. */
 export function NewRoomModal({ opened, onClose }: NewRoomModalProps) {
-  const roomTypes = useRoomTypes();
   const createRoom = useCreateRoom();
   const form = useForm<NewRoomInput>({
     initialValues: EMPTY,
     validate: { roomTypeId: requiredText, roomNumber: requiredText },
   });
 
-  const submit = form.onSubmit((values) => {
-    createRoom.mutate(values, {
-      onSuccess: () => {
-        notifySuccess('Room created.');
-        form.setValues(EMPTY);
-        form.resetDirty(EMPTY);
-        onClose();
-      },
-      onError: (error) => notifyFailure(error),
-    });
-  });
+  const submit = form.onSubmit((values) =>
+    createAndClose(createRoom, values, { success: 'Room created.', reset: { form, values: EMPTY }, onClose }),
+  );
 
   return (
     <Modal opened={opened} onClose={onClose} title="New Room">
       <form onSubmit={submit} noValidate>
         <Stack>
-          <Select
+          <RoomTypeSelect
             label="Room Type"
             withAsterisk
-            data={roomTypeOptions(roomTypes.data)}
             {...form.getInputProps('roomTypeId')}
+            value={form.values.roomTypeId}
             onChange={(value) => form.setFieldValue('roomTypeId', value ?? '')}
           />
           <TextInput label="Room Number" placeholder="101" withAsterisk {...form.getInputProps('roomNumber')} />

@@ -1,9 +1,18 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { delay, http, HttpResponse } from 'msw';
+import { http, HttpResponse } from 'msw';
 import { API, server } from '../test/server';
-import { renderApp } from '../test/renderApp';
-import { fakeInventory, refusal, room, roomType, signInAs, WILLOWMERE } from '../test/inventory';
+import { renderApp, settleRequests } from '../test/renderApp';
+import {
+  fakeInventory,
+  LARKSPUR,
+  refusal,
+  room,
+  roomType,
+  signInAs,
+  switchProperty,
+  WILLOWMERE,
+} from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
 import { holdReads } from '../test/serviceLog';
 
@@ -41,7 +50,10 @@ it('shows every room of the scope with its type, floor and status', async () => 
   await openRooms();
   await screen.findByText('101', { selector: 'p' });
   await waitFor(() => expect(within(rowOf('102')).getByText('Garden Suite')).toBeInTheDocument());
-  const cells = (n: string) => within(rowOf(n)).getAllByRole('cell').map((cell) => cell.textContent);
+  const cells = (n: string) =>
+    within(rowOf(n))
+      .getAllByRole('cell')
+      .map((cell) => cell.textContent);
   expect(cells('101').slice(0, 3)).toEqual(['101room-101', 'Deluxe Room', '1']);
   expect(cells('102').slice(0, 3)).toEqual(['102room-102', 'Garden Suite', '-']);
   expect(cells('201').slice(0, 3)).toEqual(['201room-201', '-', '']);
@@ -51,8 +63,20 @@ it('shows every room of the scope with its type, floor and status', async () => 
 
 it.each([
   { name: 'an admin, no filter', role: 'admin' as const, type: null, status: null, search: '' },
-  { name: 'a superadmin with a property, no filter', role: 'superadmin' as const, type: null, status: null, search: `?propertyId=${WILLOWMERE}` },
-  { name: 'an admin, type only', role: 'admin' as const, type: 'Deluxe Room', status: null, search: '?roomTypeId=type-deluxe' },
+  {
+    name: 'a superadmin with a property, no filter',
+    role: 'superadmin' as const,
+    type: null,
+    status: null,
+    search: `?propertyId=${WILLOWMERE}`,
+  },
+  {
+    name: 'an admin, type only',
+    role: 'admin' as const,
+    type: 'Deluxe Room',
+    status: null,
+    search: '?roomTypeId=type-deluxe',
+  },
   {
     name: 'a superadmin, type and status',
     role: 'superadmin' as const,
@@ -108,7 +132,9 @@ it('changes a status at once and reports it only after the list was fetched agai
   await choose('Status of room 101', 'out_of_service');
   // The select goes on showing the stored status until the list comes back.
   expect(screen.getByRole('textbox', { name: 'Status of room 101' })).toHaveValue('active');
-  await waitFor(() => expect(screen.getByRole('textbox', { name: 'Status of room 101' })).toHaveValue('out_of_service'));
+  await waitFor(() =>
+    expect(screen.getByRole('textbox', { name: 'Status of room 101' })).toHaveValue('out_of_service'),
+  );
   await waitFor(() => expect(shown).toHaveLength(1));
   expect(inventory.events).toEqual([
     'PATCH /admin/rooms/room-101/status',
@@ -127,7 +153,7 @@ it('sends nothing when the shown status is chosen again', async () => {
   await screen.findByText('101', { selector: 'p' });
   await choose('Status of room 102', 'maintenance');
   await user.click(document.body);
-  await delay(50);
+  await settleRequests();
   expect(inventory.calls.filter((c) => c.method !== 'GET')).toEqual([]);
   expect(screen.getByRole('textbox', { name: 'Status of room 102' })).toHaveValue('maintenance');
 });
@@ -139,7 +165,9 @@ it('shows a refused status change in red for 3 seconds and keeps the old status'
   await openRooms();
   await screen.findByText('101', { selector: 'p' });
   await choose('Status of room 101', 'maintenance');
-  await waitFor(() => expect(shown).toEqual([{ message: 'Room is occupied', color: 'red', autoClose: 3000, position: 'top-right' }]));
+  await waitFor(() =>
+    expect(shown).toEqual([{ message: 'Room is occupied', color: 'red', autoClose: 3000, position: 'top-right' }]),
+  );
   expect(screen.getByRole('textbox', { name: 'Status of room 101' })).toHaveValue('active');
 });
 
@@ -150,7 +178,7 @@ describe('deleting a room', () => {
     await openRooms();
     await user.click(within(await waitFor(() => rowOf('101'))).getByRole('button', { name: 'Delete' }));
     expect(confirm).toHaveBeenCalledWith('Delete this room?');
-    await delay(50);
+    await settleRequests();
     expect(inventory.calls.filter((c) => c.method === 'DELETE')).toEqual([]);
     expect(rowOf('101')).toBeInTheDocument();
   });
@@ -162,7 +190,9 @@ describe('deleting a room', () => {
     await openRooms();
     await user.click(within(await waitFor(() => rowOf('102'))).getByRole('button', { name: 'Delete' }));
     await waitFor(() => expect(screen.queryByText('102', { selector: 'p' })).not.toBeInTheDocument());
-    expect(inventory.calls.filter((c) => c.method === 'DELETE')).toEqual([{ method: 'DELETE', path: '/admin/rooms/room-102', search: '' }]);
+    expect(inventory.calls.filter((c) => c.method === 'DELETE')).toEqual([
+      { method: 'DELETE', path: '/admin/rooms/room-102', search: '' },
+    ]);
     expect(shown).toEqual([]);
   });
 
@@ -173,7 +203,9 @@ describe('deleting a room', () => {
     const shown = recordNotifications();
     await openRooms();
     await user.click(within(await waitFor(() => rowOf('101'))).getByRole('button', { name: 'Delete' }));
-    await waitFor(() => expect(shown).toEqual([{ message: 'Room has bookings', color: 'red', autoClose: 3000, position: 'top-right' }]));
+    await waitFor(() =>
+      expect(shown).toEqual([{ message: 'Room has bookings', color: 'red', autoClose: 3000, position: 'top-right' }]),
+    );
     expect(rowOf('101')).toBeInTheDocument();
   });
 });
@@ -197,7 +229,7 @@ describe('the New Room dialog', () => {
     if (number) await user.type(modal.getByRole('textbox', { name: 'Room Number' }), number);
     await user.click(modal.getByRole('button', { name: 'Create Room' }));
     expect(await modal.findByText('Required')).toBeInTheDocument();
-    await delay(50);
+    await settleRequests();
     expect(inventory.calls.filter((c) => c.method === 'POST')).toEqual([]);
   });
 
@@ -211,7 +243,12 @@ describe('the New Room dialog', () => {
     await user.click(modal.getByRole('button', { name: 'Create Room' }));
     await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
     expect(inventory.calls.filter((c) => c.method === 'POST')).toEqual([
-      { method: 'POST', path: '/admin/rooms', search: '', body: { roomTypeId: GARDEN.id, roomNumber: ' 7B ', floor: '' } },
+      {
+        method: 'POST',
+        path: '/admin/rooms',
+        search: '',
+        body: { roomTypeId: GARDEN.id, roomNumber: ' 7B ', floor: '' },
+      },
     ]);
     expect(shown).toEqual([{ message: 'Room created.', color: 'green', autoClose: undefined, position: undefined }]);
     expect(await screen.findByText('7B', { selector: 'p' })).toBeInTheDocument();
@@ -234,7 +271,11 @@ describe('the New Room dialog', () => {
     modal = await openDialog();
     expect(modal.getByRole('textbox', { name: 'Room Number' })).toHaveValue('101');
     await user.click(modal.getByRole('button', { name: 'Create Room' }));
-    await waitFor(() => expect(shown).toEqual([{ message: 'Room number 101 already exists', color: 'red', autoClose: undefined, position: undefined }]));
+    await waitFor(() =>
+      expect(shown).toEqual([
+        { message: 'Room number 101 already exists', color: 'red', autoClose: undefined, position: undefined },
+      ]),
+    );
     expect(dialog()).toBeInTheDocument();
     expect(modal.getByRole('textbox', { name: 'Room Type' })).toHaveValue('Deluxe Room');
     expect(modal.getByRole('textbox', { name: 'Floor' })).toHaveValue('1');
@@ -267,4 +308,63 @@ it('shows "Loading..." until the first list arrives', async () => {
   release();
   expect(await screen.findByText('101', { selector: 'p' })).toBeInTheDocument();
   expect(screen.queryByText('Loading...')).not.toBeInTheDocument();
+});
+
+describe('after a superadmin switches property', () => {
+  const LAKE = roomType({ id: 'type-lake', name: 'Lake Lodge' });
+  const LAKE_ROOMS = [room({ id: 'room-l1', roomNumber: 'L1', roomTypeId: LAKE.id })];
+
+  function fakeBoth() {
+    signInAs('superadmin', LARKSPUR);
+    return fakeInventory({
+      rooms: ROOMS,
+      roomTypes: [DELUXE, GARDEN],
+      elsewhere: { [WILLOWMERE]: { rooms: LAKE_ROOMS, roomTypes: [LAKE] } },
+    });
+  }
+
+  it("lists the new property's rooms and drops the other property's type filter, shown and sent", async () => {
+    const inventory = fakeBoth();
+    await openRooms();
+    await screen.findByText('101', { selector: 'p' });
+    await choose('Filter by room type', 'Deluxe Room');
+    await waitFor(() => expect(screen.queryByText('102', { selector: 'p' })).not.toBeInTheDocument());
+    await switchProperty(user, 'Willowmere Resort');
+    expect(await screen.findByText('L1', { selector: 'p' })).toBeInTheDocument();
+    expect(screen.queryByText('101', { selector: 'p' })).not.toBeInTheDocument();
+    expect(screen.getByRole('textbox', { name: 'Filter by room type' })).toHaveValue('');
+    const willowmere = roomsCalls(inventory).filter((search) => search.includes(WILLOWMERE));
+    expect(willowmere).toEqual([`?propertyId=${WILLOWMERE}`]);
+  });
+
+  it("empties the dialog's room type of the other property, so a creation asks for one", async () => {
+    const inventory = fakeBoth();
+    await openRooms();
+    await user.click(screen.getByRole('button', { name: 'New room' }));
+    let modal = within(await screen.findByRole('dialog', { name: 'New Room' }));
+    await choose('Room Type', 'Deluxe Room');
+    await user.type(modal.getByRole('textbox', { name: 'Room Number' }), '9');
+    await user.click(modal.getByRole('button', { name: 'Cancel' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+    await switchProperty(user, 'Willowmere Resort');
+    await screen.findByText('L1', { selector: 'p' });
+    await user.click(screen.getByRole('button', { name: 'New room' }));
+    modal = within(await screen.findByRole('dialog', { name: 'New Room' }));
+    expect(modal.getByRole('textbox', { name: 'Room Type' })).toHaveValue('');
+    await user.click(modal.getByRole('button', { name: 'Create Room' }));
+    expect(await modal.findByText('Required')).toBeInTheDocument();
+    await choose('Room Type', 'Lake Lodge');
+    await user.click(modal.getByRole('button', { name: 'Create Room' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+    expect(inventory.calls.filter((c) => c.method === 'POST')).toEqual([
+      {
+        method: 'POST',
+        path: '/admin/rooms',
+        search: `?propertyId=${WILLOWMERE}`,
+        body: { roomTypeId: LAKE.id, roomNumber: '9', floor: '' },
+      },
+    ]);
+    expect(inventory.inventoryOf(WILLOWMERE).rooms.map((r) => r.roomNumber)).toEqual(['L1', '9']);
+    expect(inventory.rooms.map((r) => r.roomNumber)).toEqual(['101', '102', '201']);
+  });
 });

@@ -1,25 +1,29 @@
 import { useState } from 'react';
-import { ActionIcon, Badge, Group, Select, Stack, Table, Text } from '@mantine/core';
-import { Trash2 } from 'lucide-react';
+import { Stack, Table, Text } from '@mantine/core';
 import { useRoomTypes } from '../roomTypes/hooks';
-import { roomTypeOptions } from '../roomTypes/options';
+import { useRoomTypeChoice } from '../roomTypes/RoomTypeSelect';
 import { DataTable } from '../shared/cards';
 import { notifyFailure, notifySuccess } from '../shared/notify';
 import { PageHeader } from '../shared/PageHeader';
-import type { Room, RoomStatus } from './api';
+import type { Room } from './api';
 import { useDeleteRoom, useRooms, useUpdateRoomStatus } from './hooks';
 import { NewRoomModal } from './NewRoomModal';
-import { isRoomStatus, ROOM_STATUS_COLORS, ROOM_STATUSES } from './statuses';
+import { RoomFilters, type RoomFilterValues } from './RoomFilters';
+import { RoomRow } from './RoomRow';
+import { isRoomStatus } from './statuses';
 
 const TOP_RIGHT = { position: 'top-right' } as const;
+const NO_FILTERS: RoomFilterValues = { roomTypeId: null, status: null };
 
 export function RoomsPage() {
-  const [roomTypeFilter, setRoomTypeFilter] = useState<string | null>(null);
-  const [statusFilter, setStatusFilter] = useState<RoomStatus | null>(null);
+  const [chosen, setChosen] = useState<RoomFilterValues>(NO_FILTERS);
   const [creating, setCreating] = useState(false);
+  // A type filter left from another property is neither shown nor sent.
+  const roomTypeId = useRoomTypeChoice(chosen.roomTypeId, () => setChosen((now) => ({ ...now, roomTypeId: null })));
+  const filters = { ...chosen, roomTypeId };
 
   const roomTypes = useRoomTypes();
-  const rooms = useRooms(roomTypeFilter ?? undefined, statusFilter ?? undefined);
+  const rooms = useRooms(filters.roomTypeId ?? undefined, filters.status ?? undefined);
   const updateStatus = useUpdateRoomStatus();
   const deleteRoom = useDeleteRoom();
 
@@ -52,26 +56,7 @@ export function RoomsPage() {
         subtitle="The actual rooms front desk assigns guests to at check-in."
         action={{ label: 'New room', onClick: () => setCreating(true) }}
       />
-      <Group>
-        <Select
-          placeholder="Filter by room type"
-          aria-label="Filter by room type"
-          w={220}
-          clearable
-          data={roomTypeOptions(roomTypes.data)}
-          value={roomTypeFilter}
-          onChange={setRoomTypeFilter}
-        />
-        <Select
-          placeholder="Filter by status"
-          aria-label="Filter by status"
-          w={180}
-          clearable
-          data={[...ROOM_STATUSES]}
-          value={statusFilter}
-          onChange={(value) => setStatusFilter(isRoomStatus(value) ? value : null)}
-        />
-      </Group>
+      <RoomFilters value={filters} onChange={setChosen} />
       {rooms.isLoading ? (
         <Text c="dimmed">Loading...</Text>
       ) : list.length === 0 ? (
@@ -89,34 +74,14 @@ export function RoomsPage() {
           </Table.Thead>
           <Table.Tbody>
             {list.map((room) => (
-              <Table.Tr key={room.id}>
-                <Table.Td>
-                  <Text fw={500}>{room.roomNumber}</Text>
-                  <Text size="xs" c="dimmed" ff="monospace">
-                    {room.id}
-                  </Text>
-                </Table.Td>
-                <Table.Td>{typeName(room.roomTypeId)}</Table.Td>
-                <Table.Td>
-                  <Text c="dimmed">{room.floor === null ? '-' : room.floor}</Text>
-                </Table.Td>
-                <Table.Td>
-                  <Select
-                    size="xs"
-                    w={150}
-                    aria-label={`Status of room ${room.roomNumber}`}
-                    data={[...ROOM_STATUSES]}
-                    value={room.status}
-                    onChange={(value) => changeStatus(room, value)}
-                    leftSection={<Badge size="xs" circle color={ROOM_STATUS_COLORS[room.status] ?? 'gray'} aria-hidden />}
-                  />
-                </Table.Td>
-                <Table.Td>
-                  <ActionIcon color="red" aria-label="Delete" title="Delete" loading={deleteRoom.isPending} onClick={() => remove(room)}>
-                    <Trash2 size={16} />
-                  </ActionIcon>
-                </Table.Td>
-              </Table.Tr>
+              <RoomRow
+                key={room.id}
+                room={room}
+                typeName={typeName(room.roomTypeId)}
+                onStatusChange={(value) => changeStatus(room, value)}
+                onDelete={() => remove(room)}
+                deleting={deleteRoom.isPending}
+              />
             ))}
           </Table.Tbody>
         </DataTable>

@@ -1,5 +1,6 @@
-import { useQuery, useQueryClient } from '@tanstack/react-query';
+import { useQuery } from '@tanstack/react-query';
 import { usePropertyScope } from '../auth/usePropertyScope';
+import { useInvalidate } from '../shared/queryKeys';
 import { useScopedMutation } from '../shared/useScopedMutation';
 import { createRoom, deleteRoom, listRooms, updateRoomStatus, type NewRoomInput, type RoomStatus } from './api';
 import { roomKeys } from './keys';
@@ -7,26 +8,31 @@ import { roomKeys } from './keys';
 export function useRooms(roomTypeId?: string, status?: RoomStatus) {
   const { propertyId } = usePropertyScope();
   return useQuery({
-    queryKey: roomKeys.list(propertyId, roomTypeId, status),
+    queryKey: roomKeys.of(propertyId, roomTypeId, status),
     queryFn: () => listRooms(propertyId, roomTypeId, status),
   });
 }
 
 /** Refreshes every rooms list, whatever its scope and filters; resolves once the ones on screen are fetched again. */
-export function useInvalidateRooms() {
-  const queryClient = useQueryClient();
-  return () => queryClient.invalidateQueries({ queryKey: roomKeys.all });
-}
+export const useInvalidateRooms = () => useInvalidate(roomKeys);
 
-// Each change waits for its invalidation, so the caller's own success steps
+// Each change waits for the list's refetch, so the caller's own success steps
 // run only once the list on screen shows the change.
-function useRoomMutation<Variables>(change: (variables: Variables, propertyId: string | undefined) => Promise<void>) {
-  return useScopedMutation(change, useInvalidateRooms());
-}
 
-export const useCreateRoom = () => useRoomMutation((input: NewRoomInput, propertyId) => createRoom(input, propertyId));
+export const useCreateRoom = () =>
+  useScopedMutation((input: NewRoomInput, propertyId) => createRoom(input, propertyId), {
+    invalidate: useInvalidateRooms(),
+    waitForRefetch: true,
+  });
 
 export const useUpdateRoomStatus = () =>
-  useRoomMutation(({ id, status }: { id: string; status: RoomStatus }, propertyId) => updateRoomStatus(id, status, propertyId));
+  useScopedMutation(
+    ({ id, status }: { id: string; status: RoomStatus }, propertyId) => updateRoomStatus(id, status, propertyId),
+    { invalidate: useInvalidateRooms(), waitForRefetch: true },
+  );
 
-export const useDeleteRoom = () => useRoomMutation((id: string, propertyId) => deleteRoom(id, propertyId));
+export const useDeleteRoom = () =>
+  useScopedMutation((id: string, propertyId) => deleteRoom(id, propertyId), {
+    invalidate: useInvalidateRooms(),
+    waitForRefetch: true,
+  });

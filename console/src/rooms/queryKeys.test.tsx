@@ -10,22 +10,44 @@ import { useInvalidateRooms, useRooms } from './hooks';
 
 function withCache() {
   const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
-  const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
-  const keys = () => client.getQueryCache().getAll().map((query) => query.queryKey);
+  const wrapper = ({ children }: { children: ReactNode }) => (
+    <QueryClientProvider client={client}>{children}</QueryClientProvider>
+  );
+  const keys = () =>
+    client
+      .getQueryCache()
+      .getAll()
+      .map((query) => query.queryKey);
   return { client, wrapper, keys };
 }
 
 function fakeAll() {
   const log = newLog();
-  fakeInventory({ rooms: [room({ id: 'r1', roomNumber: '1', roomTypeId: 't1' })], roomTypes: [roomType({ id: 't1', name: 'One' })] }, log);
+  fakeInventory(
+    {
+      rooms: [room({ id: 'r1', roomNumber: '1', roomTypeId: 't1' })],
+      roomTypes: [roomType({ id: 't1', name: 'One' })],
+    },
+    log,
+  );
   fakePricing({}, log);
   return log;
 }
 
 it.each([
-  ['rooms without filters, as an admin', 'admin' as const, () => useRooms(), ['rooms', undefined, undefined, undefined]],
+  [
+    'rooms without filters, as an admin',
+    'admin' as const,
+    () => useRooms(),
+    ['rooms', undefined, undefined, undefined],
+  ],
   ['rooms with a type only', 'superadmin' as const, () => useRooms('t1'), ['rooms', WILLOWMERE, 't1', undefined]],
-  ['rooms with both filters', 'superadmin' as const, () => useRooms('t1', 'maintenance'), ['rooms', WILLOWMERE, 't1', 'maintenance']],
+  [
+    'rooms with both filters',
+    'superadmin' as const,
+    () => useRooms('t1', 'maintenance'),
+    ['rooms', WILLOWMERE, 't1', 'maintenance'],
+  ],
   ['the room-type list', 'superadmin' as const, () => useRoomTypes(), ['roomTypes', WILLOWMERE]],
   ['one room type', 'superadmin' as const, () => useRoomType('t1'), ['roomType', WILLOWMERE, 't1']],
   ['the rate plans', 'admin' as const, () => useRatePlans(), ['ratePlans', undefined]],
@@ -44,7 +66,10 @@ it('asks nothing for one room type until its id is set', async () => {
   signInAs('admin');
   const log = fakeAll();
   const { wrapper } = withCache();
-  const { result, rerender } = renderHook(({ id }: { id: string | null }) => useRoomType(id), { wrapper, initialProps: { id: null as string | null } });
+  const { result, rerender } = renderHook(({ id }: { id: string | null }) => useRoomType(id), {
+    wrapper,
+    initialProps: { id: null as string | null },
+  });
   await new Promise((resolve) => setTimeout(resolve, 50));
   expect(result.current.fetchStatus).toBe('idle');
   expect(log.calls).toEqual([]);
@@ -57,10 +82,9 @@ it('refreshes every rooms list by the first element, whatever its filters', asyn
   signInAs('admin');
   const log = fakeAll();
   const { wrapper } = withCache();
-  const { result } = renderHook(
-    () => ({ all: useRooms(), typed: useRooms('t1'), invalidate: useInvalidateRooms() }),
-    { wrapper },
-  );
+  const { result } = renderHook(() => ({ all: useRooms(), typed: useRooms('t1'), invalidate: useInvalidateRooms() }), {
+    wrapper,
+  });
   await waitFor(() => expect(result.current.all.isSuccess && result.current.typed.isSuccess).toBe(true));
   log.calls.length = 0;
   await act(() => result.current.invalidate());

@@ -17,7 +17,11 @@ const renderHeader = (props: PageHeaderProps) =>
   );
 
 it.each([
-  [{ eyebrow: 'Inventory', title: 'Physical rooms', subtitle: 'The rooms.' }, ['Inventory', 'Physical rooms', 'The rooms.'], true],
+  [
+    { eyebrow: 'Inventory', title: 'Physical rooms', subtitle: 'The rooms.' },
+    ['Inventory', 'Physical rooms', 'The rooms.'],
+    true,
+  ],
   [{ title: 'Content', subtitle: 'Offers and more.' }, ['Content', 'Offers and more.'], false],
 ])('shows the texts in order, serif only under an eyebrow: %j', (props, texts, serif) => {
   renderHeader(props);

@@ -80,10 +80,10 @@ export function DataTable({ compact = false, highlightOnHover = true, classNames
   );
 }
 
-/** Small, bold, in capitals whatever the case of the value. */
+/** Small, bold, in capitals whatever the case of the value; never narrower than its word. */
 export function StatusBadge({ value, color }: { value: string; color?: string }) {
   return (
-    <Badge size="sm" fw={700} tt="uppercase" color={color} variant="light">
+    <Badge size="sm" fw={700} tt="uppercase" color={color} variant="light" miw="max-content">
       {value}
     </Badge>
   );

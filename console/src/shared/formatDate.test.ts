@@ -31,6 +31,9 @@ it('shows a value with a time of day by its local calendar day', () => {
   if (side === 'west') expect(expected).toBe('5 Mar 2025');
 });
 
-it.each(['', 'soon', '2025-13-45', '2025-02-30', '2025-3-5x'])('returns %j, which names no date, unchanged', (value) => {
-  expect(formatDate(value)).toBe(value);
-});
+it.each(['', 'soon', '2025-13-45', '2025-02-30', '2025-3-5x'])(
+  'returns %j, which names no date, unchanged',
+  (value) => {
+    expect(formatDate(value)).toBe(value);
+  },
+);

@@ -3,9 +3,16 @@ import { uploadMedia } from './uploadMedia';
 import { useAuthStore } from '../auth/useAuthStore';
 import { API, server } from '../test/server';
 
-type Seen = { search: string; authorization: string | null; contentType: string | null; parts: Array<[string, unknown]> };
+type Seen = {
+  search: string;
+  authorization: string | null;
+  contentType: string | null;
+  parts: Array<[string, unknown]>;
+};
 
-function recordUploads(answer: () => Response = () => HttpResponse.json({ success: true, data: { url: '/media/abc.png' } })) {
+function recordUploads(
+  answer: () => Response = () => HttpResponse.json({ success: true, data: { url: '/media/abc.png' } }),
+) {
   const seen: Seen[] = [];
   server.use(
     http.post(`${API}/admin/media/upload`, async ({ request }) => {
@@ -15,7 +22,10 @@ function recordUploads(answer: () => Response = () => HttpResponse.json({ succes
       const form = await request.formData();
       const parts: Array<[string, unknown]> = [];
       for (const [name, value] of form.entries()) {
-        parts.push([name, typeof value === 'string' ? value : { name: value.name, type: value.type, text: await value.text() }]);
+        parts.push([
+          name,
+          typeof value === 'string' ? value : { name: value.name, type: value.type, text: await value.text() },
+        ]);
       }
       seen.push({ search, authorization, contentType, parts });
       return answer();
@@ -47,7 +57,9 @@ it.each([
 });
 
 it('raises the service refusal to the caller', async () => {
-  recordUploads(() => HttpResponse.json({ success: false, error: { message: 'Unsupported file type' } }, { status: 415 }));
+  recordUploads(() =>
+    HttpResponse.json({ success: false, error: { message: 'Unsupported file type' } }, { status: 415 }),
+  );
   await expect(uploadMedia(new File(['x'], 'a.gif', { type: 'image/gif' }))).rejects.toMatchObject({
     message: 'Unsupported file type',
     status: 415,
@@ -55,8 +67,16 @@ it('raises the service refusal to the caller', async () => {
 });
 
 it('sends the same form again after a renewal', async () => {
-  const seen = recordUploads(() => (seen.length === 1 ? HttpResponse.json({ success: false }, { status: 401 }) : HttpResponse.json({ success: true, data: { url: '/m.webp' } })));
-  server.use(http.post(`${API}/auth/refresh`, () => HttpResponse.json({ success: true, data: { accessToken: 'tok2', refreshToken: 'r2' } })));
+  const seen = recordUploads(() =>
+    seen.length === 1
+      ? HttpResponse.json({ success: false }, { status: 401 })
+      : HttpResponse.json({ success: true, data: { url: '/m.webp' } }),
+  );
+  server.use(
+    http.post(`${API}/auth/refresh`, () =>
+      HttpResponse.json({ success: true, data: { accessToken: 'tok2', refreshToken: 'r2' } }),
+    ),
+  );
 
   await expect(uploadMedia(new File(['W'], 'm.webp', { type: 'image/webp' }))).resolves.toEqual({ url: '/m.webp' });
 

@@ -1,19 +1,29 @@
 import { useMutation } from '@tanstack/react-query';
 import { usePropertyScope } from '../auth/usePropertyScope';
+import type { Scope } from './queryKeys';
 
-/**
- * A change sent with the caller's property scope. `afterSuccess` is the
- * resource's invalidation: return its promise to keep the change pending (and
- * the caller's own success steps waiting) until the lists on screen are
- * fetched again, or nothing to let the caller go on at once.
- */
+export interface AfterChange {
+  /** The resources' invalidation, from `useInvalidate`; none for a change that refreshes nothing. */
+  invalidate?: () => Promise<void>;
+  /**
+   * True: the change stays pending, and its caller's success steps wait,
+   * until the queries on screen are fetched again. False: it reports success
+   * while they reload.
+   */
+  waitForRefetch: boolean;
+}
+
+/** The one helper of every change: sent with the caller's property scope, then the resources' invalidation. */
 export function useScopedMutation<Variables, Result>(
-  change: (variables: Variables, propertyId: string | undefined) => Promise<Result>,
-  afterSuccess: () => Promise<unknown> | void,
+  change: (variables: Variables, propertyId: Scope) => Promise<Result>,
+  { invalidate, waitForRefetch }: AfterChange,
 ) {
   const { propertyId } = usePropertyScope();
   return useMutation({
     mutationFn: (variables: Variables) => change(variables, propertyId),
-    onSuccess: () => afterSuccess(),
+    onSuccess: () => {
+      const refetched = invalidate?.();
+      return waitForRefetch ? refetched : undefined;
+    },
   });
 }

@@ -1,9 +1,11 @@
+import { screen, waitFor } from '@testing-library/react';
+import type { UserEvent } from '@testing-library/user-event';
 import { http } from 'msw';
 import { useAuthStore } from '../auth/useAuthStore';
 import type { Room } from '../rooms/api';
 import type { RoomType } from '../roomTypes/api';
 import { API, server } from './server';
-import { newLog, recorder, type ServiceLog } from './serviceLog';
+import { newLog, perProperty, recorder, type ServiceLog } from './serviceLog';
 
 export const LARKSPUR = 'b3ac1eab-5b2d-4e2a-9c1a-111111111111';
 export const WILLOWMERE = 'd7f2c9a4-8e31-4b7a-9f2e-222222222222';
@@ -17,6 +19,14 @@ export function signInAs(role: 'admin' | 'staff' | 'superadmin', selected: strin
     userPropertyId: role === 'superadmin' ? null : LARKSPUR,
     selectedPropertyId: role === 'superadmin' ? selected : LARKSPUR,
   });
+}
+
+/** Picks another property in the header's selector, as a superadmin does. */
+export async function switchProperty(user: UserEvent, label: 'Larkspur Hotel' | 'Willowmere Resort') {
+  const select = screen.getAllByLabelText('Property').find((element) => element.tagName === 'INPUT')!;
+  await user.click(select);
+  await user.click(await screen.findByRole('option', { name: label }));
+  await waitFor(() => expect(select).toHaveValue(label));
 }
 
 export function roomType(fields: Partial<RoomType> & Pick<RoomType, 'id' | 'name'>): RoomType {
@@ -57,9 +67,14 @@ export function room(fields: Partial<Room> & Pick<Room, 'id' | 'roomNumber' | 'r
   return { floor: null, status: 'active', ...fields };
 }
 
-export interface Inventory extends ServiceLog {
+export interface PropertyInventory {
   rooms: Room[];
   roomTypes: RoomType[];
+}
+
+/** What the fake service holds; `rooms` and `roomTypes` are those of the property the test signed in to. */
+export interface Inventory extends ServiceLog, PropertyInventory {
+  inventoryOf: (propertyId: string) => PropertyInventory;
 }
 
 let counter = 0;
@@ -70,69 +85,90 @@ export const nextId = (prefix: string) => `${prefix}-${(counter += 1)}`;
  * network layer; every request is recorded. A test overrides one answer with
  * server.use(...) after calling this.
  */
-export function fakeInventory(start: { rooms?: Room[]; roomTypes?: RoomType[] } = {}, log: ServiceLog = newLog()): Inventory {
+export function fakeInventory(
+  start: Partial<PropertyInventory> & { elsewhere?: Record<string, Partial<PropertyInventory>> } = {},
+  log: ServiceLog = newLog(),
+): Inventory {
+  const held = (data: Partial<PropertyInventory> = {}): PropertyInventory => ({
+    rooms: structuredClone(data.rooms ?? []),
+    roomTypes: structuredClone(data.roomTypes ?? []),
+  });
+  const elsewhere = Object.fromEntries(Object.entries(start.elsewhere ?? {}).map(([id, data]) => [id, held(data)]));
+  const stores = perProperty(held(start), elsewhere, held);
   // The log object itself is shared, so a test reading calls or setting
   // listDelay sees and steers every fake that writes to it.
-  const inventory = Object.assign(log, {
-    rooms: structuredClone(start.rooms ?? []),
-    roomTypes: structuredClone(start.roomTypes ?? []),
+  const inventory = Object.defineProperties(log, {
+    inventoryOf: { value: stores.of },
+    rooms: { get: () => stores.home().rooms },
+    roomTypes: { get: () => stores.home().roomTypes },
   }) as Inventory;
   const { record, answer, ok, missing } = recorder(inventory);
 
-  const typeOf = (id: unknown) => inventory.roomTypes.find((type) => type.id === id);
+  const typeOf = (here: PropertyInventory, id: unknown) => here.roomTypes.find((type) => type.id === id);
 
   server.use(
     http.get(`${API}/admin/rooms`, async ({ request }) => {
       const { url, path } = await record(request);
+      const here = stores.forRequest(url);
       const typeId = url.searchParams.get('roomTypeId');
       const status = url.searchParams.get('status');
-      const rooms = inventory.rooms.filter((r) => (!typeId || r.roomTypeId === typeId) && (!status || r.status === status));
+      const rooms = here.rooms.filter((r) => (!typeId || r.roomTypeId === typeId) && (!status || r.status === status));
       return answer(path, rooms);
     }),
     http.post(`${API}/admin/rooms`, async ({ request }) => {
-      const { body } = await record(request);
+      const { body, url } = await record(request);
+      const here = stores.forRequest(url);
       const created = { id: nextId('room'), ...(body as object), status: 'active' } as Room;
-      inventory.rooms.push(created);
+      here.rooms.push(created);
       return ok(created, 201);
     }),
     http.patch(`${API}/admin/rooms/:id/status`, async ({ request, params }) => {
-      const { body } = await record(request);
-      const target = inventory.rooms.find((r) => r.id === params.id);
+      const { body, url } = await record(request);
+      const here = stores.forRequest(url);
+      const target = here.rooms.find((r) => r.id === params.id);
       if (!target) return missing();
       target.status = body.status as Room['status'];
       return ok(target);
     }),
     http.delete(`${API}/admin/rooms/:id`, async ({ request, params }) => {
-      await record(request);
-      inventory.rooms = inventory.rooms.filter((r) => r.id !== params.id);
+      const { url } = await record(request);
+      const here = stores.forRequest(url);
+      here.rooms = here.rooms.filter((r) => r.id !== params.id);
       return ok();
     }),
     http.get(`${API}/admin/room-types`, async ({ request }) => {
       const { url, path } = await record(request);
+      const here = stores.forRequest(url);
       const pageSize = Number(url.searchParams.get('pageSize') ?? 20);
-      return answer(path, inventory.roomTypes.slice(0, pageSize), { meta: { total: inventory.roomTypes.length, pageSize } });
+      return answer(path, here.roomTypes.slice(0, pageSize), {
+        meta: { total: here.roomTypes.length, pageSize },
+      });
     }),
     http.get(`${API}/admin/room-types/:id`, async ({ request, params }) => {
-      const { path } = await record(request);
-      const type = typeOf(params.id);
+      const { path, url } = await record(request);
+      const here = stores.forRequest(url);
+      const type = typeOf(here, params.id);
       return type ? answer(path, type) : missing();
     }),
     http.post(`${API}/admin/room-types`, async ({ request }) => {
-      const { body } = await record(request);
+      const { body, url } = await record(request);
+      const here = stores.forRequest(url);
       const created = roomType({ ...(body as Partial<RoomType>), id: nextId('type'), name: String(body.name) });
-      inventory.roomTypes.push(created);
+      here.roomTypes.push(created);
       return ok(created, 201);
     }),
     http.patch(`${API}/admin/room-types/:id`, async ({ request, params }) => {
-      const { body } = await record(request);
-      const type = typeOf(params.id);
+      const { body, url } = await record(request);
+      const here = stores.forRequest(url);
+      const type = typeOf(here, params.id);
       if (!type) return missing();
       Object.assign(type, body);
       return ok(type);
     }),
     http.delete(`${API}/admin/room-types/:id`, async ({ request, params }) => {
-      await record(request);
-      const type = typeOf(params.id);
+      const { url } = await record(request);
+      const here = stores.forRequest(url);
+      const type = typeOf(here, params.id);
       if (!type) return missing();
       type.isActive = false;
       return ok();
@@ -142,23 +178,26 @@ export function fakeInventory(start: { rooms?: Room[]; roomTypes?: RoomType[] } 
       return ok({ url: `http://localhost:4000/media/${nextId('file')}.png` }, 201);
     }),
     http.post(`${API}/admin/room-types/:id/images`, async ({ request, params }) => {
-      const { body } = await record(request);
-      const type = typeOf(params.id);
+      const { body, url } = await record(request);
+      const here = stores.forRequest(url);
+      const type = typeOf(here, params.id);
       if (!type) return missing();
       const image = { id: nextId('image'), url: String(body.url), isCover: body.isCover === true };
       type.images.push(image);
       return ok(image, 201);
     }),
     http.patch(`${API}/admin/room-types/:id/images/:imageId`, async ({ request, params }) => {
-      await record(request);
-      const type = typeOf(params.id);
+      const { url } = await record(request);
+      const here = stores.forRequest(url);
+      const type = typeOf(here, params.id);
       if (!type?.images.some((image) => image.id === params.imageId)) return missing();
       for (const image of type.images) image.isCover = image.id === params.imageId;
       return ok();
     }),
     http.delete(`${API}/admin/room-types/:id/images/:imageId`, async ({ request, params }) => {
-      await record(request);
-      const type = typeOf(params.id);
+      const { url } = await record(request);
+      const here = stores.forRequest(url);
+      const type = typeOf(here, params.id);
       if (!type) return missing();
       type.images = type.images.filter((image) => image.id !== params.imageId);
       return ok();

@@ -21,7 +21,12 @@ export function recordNotifications(onShown?: (shown: Shown) => void): Shown[] {
     for (const item of [...state.notifications, ...state.queue]) {
       if (item.id === undefined || seen.has(item.id)) continue;
       seen.add(item.id);
-      const entry: Shown = { message: item.message, color: item.color, autoClose: item.autoClose, position: item.position };
+      const entry: Shown = {
+        message: item.message,
+        color: item.color,
+        autoClose: item.autoClose,
+        position: item.position,
+      };
       shown.push(entry);
       onShown?.(entry);
     }

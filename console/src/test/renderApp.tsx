@@ -1,10 +1,21 @@
 import { MantineProvider } from '@mantine/core';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { render } from '@testing-library/react';
+import { act, render } from '@testing-library/react';
 import { createBrowserRouter, type RouteObject } from 'react-router';
 import { RouterProvider } from 'react-router';
 import { appRoutes } from '../app/appRouter';
 import { appTheme } from '../app/theme';
+
+let shownCache: QueryClient | null = null;
+
+/**
+ * Fetches every query on screen again and resolves once all are answered. A
+ * request that the page sent before has reached the fake service by then, so
+ * a test can check that an action sent nothing without waiting for a time.
+ */
+export async function settleRequests() {
+  await act(() => shownCache!.refetchQueries({ type: 'active' }));
+}
 
 export interface Visit {
   path: string;
@@ -34,6 +45,7 @@ export function renderApp(path: string, routes: RouteObject[] = appRoutes) {
     }
   });
   const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  shownCache = queryClient;
   const view = render(
     <MantineProvider theme={appTheme} env="test">
       <QueryClientProvider client={queryClient}>
@@ -41,5 +53,5 @@ export function renderApp(path: string, routes: RouteObject[] = appRoutes) {
       </QueryClientProvider>
     </MantineProvider>,
   );
-  return { ...view, router, visits, loading, historyLengthAtStart };
+  return { ...view, router, queryClient, visits, loading, historyLengthAtStart };
 }

@@ -1,4 +1,5 @@
 import { delay, HttpResponse } from 'msw';
+import { useAuthStore } from '../auth/useAuthStore';
 import { API } from './server';
 
 export interface Call {
@@ -56,6 +57,33 @@ export function recorder(log: ServiceLog) {
     return HttpResponse.json({ success: true, data, ...extra });
   };
   const ok = (data: unknown = null, status = 200) => HttpResponse.json({ success: true, data }, { status });
-  const missing = () => HttpResponse.json({ success: false, error: { message: 'Not found', code: 'NOT_FOUND' } }, { status: 404 });
+  const missing = () =>
+    HttpResponse.json({ success: false, error: { message: 'Not found', code: 'NOT_FOUND' } }, { status: 404 });
   return { record, answer, ok, missing };
+}
+
+/** The property a request works in: its `propertyId`, or else the signed-in user's own. */
+function propertyOf(url: URL): string {
+  return url.searchParams.get('propertyId') ?? useAuthStore.getState().userPropertyId ?? 'none';
+}
+
+/** The property the signed-in user works in: a superadmin's pick, everyone else's own. */
+function propertyAtWork(): string {
+  const { role, selectedPropertyId, userPropertyId } = useAuthStore.getState();
+  return (role === 'superadmin' ? selectedPropertyId : userPropertyId) ?? 'none';
+}
+
+/**
+ * Records kept per property, as the service keeps them. `home` holds what a
+ * test starts with in the property it signed in to, `elsewhere` what other
+ * properties start with; any other property starts empty.
+ */
+export function perProperty<Data>(home: Data, elsewhere: Record<string, Data>, empty: () => Data) {
+  const homeId = propertyAtWork();
+  const stores = new Map<string, Data>([...Object.entries(elsewhere), [homeId, home]]);
+  const of = (propertyId: string): Data => {
+    if (!stores.has(propertyId)) stores.set(propertyId, empty());
+    return stores.get(propertyId)!;
+  };
+  return { of, home: () => of(homeId), forRequest: (url: URL) => of(propertyOf(url)) };
 }

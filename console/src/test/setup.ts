@@ -1,6 +1,8 @@
 import '@testing-library/jest-dom/vitest';
 import { cleanup, configure } from '@testing-library/react';
 import { File as RuntimeFile } from 'node:buffer';
+import { connectTokenStore } from '../api/client';
+import { authTokenStore } from '../auth/useAuthStore';
 import { server } from './server';
 
 // jsdom lacks the layout and media interfaces that the UI library's
@@ -38,7 +40,10 @@ if (!Element.prototype.scrollIntoView) {
 // multipart bodies in tests are built with the runtime's own classes.
 // Forms read from the page (React reads them on submit) are copied over from
 // jsdom's own FormData.
-const runtimeForm = await new Request('http://localhost/', { method: 'POST', body: new URLSearchParams('a=1') }).formData();
+const runtimeForm = await new Request('http://localhost/', {
+  method: 'POST',
+  body: new URLSearchParams('a=1'),
+}).formData();
 const RuntimeFormData = runtimeForm.constructor as typeof FormData;
 const PageFormData = globalThis.FormData;
 class TestFormData extends RuntimeFormData {
@@ -55,6 +60,9 @@ Object.defineProperty(globalThis, 'File', { writable: true, configurable: true, 
 // The machine is shared with native builds; waiting for the page must not
 // turn a slow moment into a failure.
 configure({ asyncUtilTimeout: 10000 });
+
+// As at start-up: the client reads and renews the tokens of the sign-in store.
+connectTokenStore(authTokenStore);
 
 beforeAll(() => server.listen({ onUnhandledRequest: 'error' }));
 afterEach(() => {

@@ -18,8 +18,20 @@ const forProperty = (property) => `${UPLOAD}?propertyId=${property.value}`;
 
 // Users bound to a property act on that property only, whatever they ask for.
 const CASES = [
-  { name: 'a staff user uploading for another property', role: 'staff', home: larkspur, path: forProperty(willowmere), status: 403 },
-  { name: 'an admin uploading for another property', role: 'admin', home: willowmere, path: forProperty(larkspur), status: 403 },
+  {
+    name: 'a staff user uploading for another property',
+    role: 'staff',
+    home: larkspur,
+    path: forProperty(willowmere),
+    status: 403,
+  },
+  {
+    name: 'an admin uploading for another property',
+    role: 'admin',
+    home: willowmere,
+    path: forProperty(larkspur),
+    status: 403,
+  },
   { name: 'a staff user uploading for their own property', role: 'staff', home: larkspur, path: UPLOAD, status: 201 },
 ];
 

@@ -28,11 +28,13 @@ describe('invitation page', () => {
       const { context, page } = await openPage(handle.browser, site);
       await page.goto(inviteLink(token));
       await page.getByRole('heading', { name: 'Set Your Password', exact: true }).waitFor();
-      await page.getByText(
-        `Hi ${invited.firstName}, you've been added as ${invited.addedAs} for ${invited.property.label}. ` +
-          'Set a password to activate your account.',
-        { exact: true },
-      ).waitFor();
+      await page
+        .getByText(
+          `Hi ${invited.firstName}, you've been added as ${invited.addedAs} for ${invited.property.label}. ` +
+            'Set a password to activate your account.',
+          { exact: true },
+        )
+        .waitFor();
       const password = newPassword();
       await page.getByLabel('New password', { exact: true }).fill(password);
       await page.getByLabel('Confirm password', { exact: true }).fill(password);
@@ -53,7 +55,9 @@ describe('invitation page', () => {
   it('a used invitation link shows "Invite Link Invalid" with the service\'s message', async () => {
     const { token } = await createInvite(site, { ...CASES[1], property: CASES[1].property.value });
     const password = newPassword();
-    const accepted = await callApi(site, 'POST', '/invites/accept', { body: { token, password, confirmPassword: password } });
+    const accepted = await callApi(site, 'POST', '/invites/accept', {
+      body: { token, password, confirmPassword: password },
+    });
     assert.equal(accepted.body?.success, true, `accepting the invitation failed: ${JSON.stringify(accepted.body)}`);
     const expected = refusalMessage(await callApi(site, 'GET', `/invites/${encodeURIComponent(token)}`));
 

@@ -1,6 +1,7 @@
 // Token renewal as the user lives it: with access tokens that expire almost
 // at once, opening a page that loads data after the expiry renews the pair on
-// its own and the page shows its data, with no sign-in and no error.
+// its own and the page shows its data (a seeded room), with no sign-in and
+// no error.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { useBrowser, openPage, screenshot } from '../lib/browser.mjs';
@@ -10,6 +11,8 @@ import { API_PREFIX } from '../lib/service.mjs';
 import { createUser } from '../lib/seed.mjs';
 import { signInThroughPage, storedAuth } from '../lib/session.mjs';
 import { expectDashboard } from '../lib/layout.mjs';
+import { callApi } from '../lib/api.mjs';
+import { rowWith, seedRoom, seedRoomType, suffix } from '../lib/inventory.mjs';
 
 const site = stack('short');
 
@@ -35,6 +38,13 @@ describe('token renewal', () => {
 
   it('a request after the access token expired is renewed without the user noticing', async () => {
     const user = await createUser(site, { role: 'staff', property: PROPERTIES[0].value });
+    // A room the page must show once its call was renewed and repeated.
+    const login = await callApi(site, 'POST', '/auth/login', { body: { email: user.email, password: user.password } });
+    const seedToken = login.body?.data?.accessToken;
+    assert.ok(seedToken, JSON.stringify(login.body));
+    const tag = suffix();
+    const type = await seedRoomType(site, seedToken, { name: `Dune ${tag}`, slug: `dune-${tag}` });
+    await seedRoom(site, seedToken, { roomTypeId: type.id, roomNumber: `D${tag}` });
     const { context, page } = await openPage(handle.browser, site);
     await signInThroughPage(page, user);
     await expectDashboard(page, 'staff');
@@ -51,8 +61,9 @@ describe('token renewal', () => {
         authorization: request.headers().authorization ?? null,
       });
     });
-    const repeated = page.waitForResponse((response) =>
-      new URL(response.url()).pathname === `${API_PREFIX}${DATA_PAGE.call}` && response.ok());
+    const repeated = page.waitForResponse(
+      (response) => new URL(response.url()).pathname === `${API_PREFIX}${DATA_PAGE.call}` && response.ok(),
+    );
     await page.getByRole('link', { name: DATA_PAGE.label, exact: true }).click();
     assert.equal((await (await repeated).json()).success, true, 'the repeated call failed');
 
@@ -63,8 +74,14 @@ describe('token renewal', () => {
     const repeat = exchanges.findIndex((entry) => entry.path === DATA_PAGE.call && ok(entry.status));
     const upToRepeat = exchanges.slice(0, repeat);
     const refused = upToRepeat.filter((entry) => entry.path === DATA_PAGE.call);
-    assert.deepEqual(refused.map((entry) => entry.status), [401]);
-    assert.deepEqual(upToRepeat.filter((entry) => entry.path === '/auth/refresh').map((entry) => entry.status), [200]);
+    assert.deepEqual(
+      refused.map((entry) => entry.status),
+      [401],
+    );
+    assert.deepEqual(
+      upToRepeat.filter((entry) => entry.path === '/auth/refresh').map((entry) => entry.status),
+      [200],
+    );
     const renewed = await storedAuth(page);
     assert.notEqual(renewed.accessToken, first.accessToken);
     assert.notEqual(renewed.refreshToken, first.refreshToken);
@@ -72,6 +89,8 @@ describe('token renewal', () => {
     assert.equal(exchanges[repeat].authorization, `Bearer ${renewed.accessToken}`);
     assert.equal(new URL(page.url()).pathname, DATA_PAGE.path);
     assert.equal(await page.getByRole('alert').count(), 0, 'an error was shown');
+    // What the repeated call brought is on screen.
+    await rowWith(page, `D${tag}`).getByText(type.name, { exact: true }).waitFor();
     await screenshot(page, 'renewal-after-expiry');
     await context.close();
   });

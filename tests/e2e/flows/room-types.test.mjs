@@ -9,7 +9,8 @@ import { createUser } from '../lib/seed.mjs';
 import { openSignedInPage } from '../lib/session.mjs';
 import { PIXEL_PNG } from '../lib/page-api.mjs';
 import { callApi } from '../lib/api.mjs';
-import { suffix, tokenOf } from '../lib/inventory.mjs';
+import { seedRoomType, suffix, switchProperty, tokenOf } from '../lib/inventory.mjs';
+import { runEnv } from '../lib/run-env.mjs';
 
 const site = stack('main');
 const png = (name) => ({ name, mimeType: PIXEL_PNG.type, buffer: Buffer.from(PIXEL_PNG.base64, 'base64') });
@@ -76,8 +77,12 @@ describe('room types page', () => {
     );
 
     const token = await tokenOf(page);
-    const read = async () => (await callApi(site, 'GET', '/admin/room-types?pageSize=100', { token })).body.data.find((t) => t.slug === slug);
-    assert.deepEqual((await read()).images.map((image) => image.isCover), [false, true]);
+    const read = async () =>
+      (await callApi(site, 'GET', '/admin/room-types?pageSize=100', { token })).body.data.find((t) => t.slug === slug);
+    assert.deepEqual(
+      (await read()).images.map((image) => image.isCover),
+      [false, true],
+    );
 
     await screenshot(page, 'room-types-2-cards');
     page.once('dialog', (dialog) => {
@@ -95,6 +100,33 @@ describe('room types page', () => {
     await page.getByText('Room type reactivated.', { exact: true }).waitFor();
     await card.getByRole('button', { name: 'Deactivate' }).waitFor();
     assert.equal((await read()).isActive, true);
+    await context.close();
+  });
+
+  it("after a superadmin switches property, shows that property's types; a long name leaves the badge in sight", async () => {
+    const { context, page } = await openSignedInPage(handle.browser, site, runEnv().admin);
+    await page.goto('/room-types');
+    await page.getByRole('heading', { name: 'Room Types', exact: true }).waitFor();
+    const token = await tokenOf(page);
+    const tag = suffix();
+    const [here, there] = PROPERTIES;
+    const long = `Panorama${'x'.repeat(80)}${tag}`;
+    await seedRoomType(site, token, { name: `Willow ${tag}`, slug: `willow-${tag}`, propertyId: here.value });
+    await seedRoomType(site, token, { name: long, slug: `panorama-${tag}`, propertyId: there.value });
+
+    await switchProperty(page, here.label);
+    await page.getByRole('article', { name: `Willow ${tag}` }).waitFor();
+    assert.equal(await page.getByRole('article', { name: long }).count(), 0);
+    await switchProperty(page, there.label);
+    const card = page.getByRole('article', { name: long });
+    await card.waitFor();
+    assert.equal(await page.getByRole('article', { name: `Willow ${tag}` }).count(), 0);
+    // The name is cut, whole on hover; the badge stays inside the card.
+    await card.getByTitle(long, { exact: true }).waitFor();
+    const badge = await card.getByText('active', { exact: true }).boundingBox();
+    const box = await card.boundingBox();
+    assert.ok(badge && box && badge.x + badge.width <= box.x + box.width, 'the badge left its card');
+    await screenshot(page, 'room-types-4-switched');
     await context.close();
   });
 });

@@ -8,7 +8,17 @@ import { PROPERTIES } from '../lib/console-texts.mjs';
 import { createUser } from '../lib/seed.mjs';
 import { openSignedInPage } from '../lib/session.mjs';
 import { callApi } from '../lib/api.mjs';
-import { choose, rowWith, seedRoomType, suffix, tokenOf } from '../lib/inventory.mjs';
+import {
+  choose,
+  rowWith,
+  seedRoom,
+  seedRoomType,
+  showsAllOf,
+  suffix,
+  switchProperty,
+  tokenOf,
+} from '../lib/inventory.mjs';
+import { runEnv } from '../lib/run-env.mjs';
 
 const site = stack('main');
 
@@ -32,7 +42,10 @@ describe('physical rooms page', () => {
     await page.goto('/rooms');
     await page.getByRole('heading', { name: 'Physical rooms', exact: true }).waitFor();
 
-    for (const [number, type, floor] of [[first, lodge.name, '2'], [second, loft.name, '']]) {
+    for (const [number, type, floor] of [
+      [first, lodge.name, '2'],
+      [second, loft.name, ''],
+    ]) {
       await page.getByRole('button', { name: 'New room', exact: true }).click();
       const dialog = page.getByRole('dialog', { name: 'New Room' });
       await choose(page, dialog, 'Room Type', type);
@@ -67,15 +80,31 @@ describe('physical rooms page', () => {
     await page.getByRole('textbox', { name: 'Filter by room type' }).locator('..').locator('button').click();
     await rowWith(page, first).waitFor();
 
+    // Every call the page makes from here on, to prove that a declined
+    // deletion sends nothing, however late.
+    const sent = [];
+    page.on('request', (request) => sent.push(`${request.method()} ${new URL(request.url()).pathname}`));
     const questions = [];
     page.once('dialog', (dialog) => {
       questions.push(dialog.message());
       dialog.dismiss();
     });
     await rowWith(page, second).getByRole('button', { name: 'Delete' }).click();
-    await page.waitForTimeout(0);
     assert.deepEqual(questions, ['Delete this room?']);
-    assert.ok((await callApi(site, 'GET', '/admin/rooms', { token })).body.data.some((room) => room.roomNumber === second));
+    // A list the page asks for after the click: a deletion sent by the click
+    // would have gone out before it.
+    const listed = page.waitForResponse((response) => new URL(response.url()).pathname.endsWith('/admin/rooms'));
+    await choose(page, page, 'Filter by status', 'active');
+    await listed;
+    assert.deepEqual(
+      sent.filter((call) => call.startsWith('DELETE')),
+      [],
+    );
+    assert.ok(
+      (await callApi(site, 'GET', '/admin/rooms', { token })).body.data.some((room) => room.roomNumber === second),
+    );
+    await page.getByRole('textbox', { name: 'Filter by status' }).locator('..').locator('button').click();
+    await rowWith(page, first).waitFor();
 
     page.once('dialog', (dialog) => dialog.accept());
     await rowWith(page, second).getByRole('button', { name: 'Delete' }).click();
@@ -83,6 +112,58 @@ describe('physical rooms page', () => {
     const left = (await callApi(site, 'GET', '/admin/rooms', { token })).body.data.map((room) => room.roomNumber);
     assert.ok(left.includes(first) && !left.includes(second), JSON.stringify(left));
     await screenshot(page, 'rooms-3-after-delete');
+    await context.close();
+  });
+
+  it("after a superadmin switches property, lists that property's rooms and forgets the other's room type", async () => {
+    const admin = runEnv().admin;
+    const { context, page } = await openSignedInPage(handle.browser, site, admin);
+    await page.goto('/rooms');
+    await page.getByRole('heading', { name: 'Physical rooms', exact: true }).waitFor();
+    // Nothing picked yet: the caption fits the navigation at the window's size.
+    const caption = page
+      .getByRole('region', { name: 'Property at work' })
+      .getByText('No property selected', { exact: true });
+    assert.ok(await showsAllOf(caption), 'the caption "No property selected" is cut');
+
+    const token = await tokenOf(page);
+    const tag = suffix();
+    const [here, there] = PROPERTIES;
+    const cedar = await seedRoomType(site, token, {
+      name: `Cedar ${tag}`,
+      slug: `cedar-${tag}`,
+      propertyId: here.value,
+    });
+    const reed = await seedRoomType(site, token, { name: `Reed ${tag}`, slug: `reed-${tag}`, propertyId: there.value });
+    await seedRoom(site, token, { roomTypeId: cedar.id, roomNumber: `C${tag}`, propertyId: here.value });
+    await seedRoom(site, token, { roomTypeId: reed.id, roomNumber: `R${tag}`, propertyId: there.value });
+
+    await switchProperty(page, here.label);
+    await choose(page, page, 'Filter by room type', cedar.name);
+    await rowWith(page, `C${tag}`).waitFor();
+    await page.getByRole('button', { name: 'New room', exact: true }).click();
+    let dialog = page.getByRole('dialog', { name: 'New Room' });
+    await choose(page, dialog, 'Room Type', cedar.name);
+    await dialog.getByRole('textbox', { name: 'Room Number' }).fill(`N${tag}`);
+    await dialog.getByRole('button', { name: 'Cancel' }).click();
+    await dialog.waitFor({ state: 'hidden' });
+
+    await switchProperty(page, there.label);
+    await rowWith(page, `R${tag}`).waitFor();
+    assert.equal(await page.getByRole('textbox', { name: 'Filter by room type' }).inputValue(), '');
+    assert.equal(await rowWith(page, `C${tag}`).count(), 0);
+    await page.getByRole('button', { name: 'New room', exact: true }).click();
+    dialog = page.getByRole('dialog', { name: 'New Room' });
+    assert.equal(await dialog.getByRole('textbox', { name: 'Room Type' }).inputValue(), '');
+    await dialog.getByRole('button', { name: 'Create Room' }).click();
+    await dialog.getByText('Required', { exact: true }).waitFor();
+    await screenshot(page, 'rooms-4-switched');
+    await choose(page, dialog, 'Room Type', reed.name);
+    await dialog.getByRole('button', { name: 'Create Room' }).click();
+    await dialog.waitFor({ state: 'hidden' });
+    await rowWith(page, `N${tag}`).waitFor();
+    const listed = (await callApi(site, 'GET', `/admin/rooms?propertyId=${there.value}`, { token })).body.data;
+    assert.equal(listed.find((room) => room.roomNumber === `N${tag}`)?.roomTypeId, reed.id);
     await context.close();
   });
 });

@@ -27,12 +27,16 @@ export async function buildConsole({ consoleDir, outDir, apiBase, logFile }) {
   log.end();
   if (code !== 0) {
     const text = await readFile(logFile, 'utf8').catch(() => '');
-    throw new Error(`the console build for ${apiBase} failed (${code}):\n${text.trimEnd().split('\n').slice(-30).join('\n')}`);
+    throw new Error(
+      `the console build for ${apiBase} failed (${code}):\n${text.trimEnd().split('\n').slice(-30).join('\n')}`,
+    );
   }
   // A build that ignored the variable would send every flow to port 4000,
   // where nothing of this run listens; say so plainly instead.
   const scripts = await builtScripts(outDir);
   if (!scripts.some((text) => text.includes(apiBase))) {
-    throw new Error(`the console built into ${outDir} does not carry the API base ${apiBase}: VITE_API_BASE_URL was not taken`);
+    throw new Error(
+      `the console built into ${outDir} does not carry the API base ${apiBase}: VITE_API_BASE_URL was not taken`,
+    );
   }
 }

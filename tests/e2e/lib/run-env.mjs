@@ -4,7 +4,8 @@ let cached = null;
 export function runEnv() {
   if (cached) return cached;
   const text = process.env.BRIMHALE_E2E_RUN;
-  if (!text) throw new Error('flows need the services and builds that run.mjs starts: run `node run.mjs --service <path>`');
+  if (!text)
+    throw new Error('flows need the services and builds that run.mjs starts: run `node run.mjs --service <path>`');
   cached = JSON.parse(text);
   return cached;
 }
@@ -13,7 +14,9 @@ export function runEnv() {
 export function stack(name) {
   const found = runEnv().stacks[name];
   if (!found) {
-    throw new Error(`run.mjs started no stack named ${name}: it starts the stacks that flow files name as stack('${name}')`);
+    throw new Error(
+      `run.mjs started no stack named ${name}: it starts the stacks that flow files name as stack('${name}')`,
+    );
   }
   return { name, ...found };
 }

@@ -20,9 +20,21 @@ export async function createUser(site, { role, property }) {
 export async function createInvite(site, { role, property, firstName, lastName }) {
   const email = `invited-${role}-${unique()}@e2e.brimhale.test`;
   const token = await runTestkit(runEnv().testkit, [
-    'invite', '--data-dir', site.dataDir, '--email', email, '--first-name', firstName,
-    '--last-name', lastName, '--role', role, '--property', property,
+    'invite',
+    '--data-dir',
+    site.dataDir,
+    '--email',
+    email,
+    '--first-name',
+    firstName,
+    '--last-name',
+    lastName,
+    '--role',
+    role,
+    '--property',
+    property,
   ]);
-  if (!token || /\s/.test(token)) throw new Error(`the test tool printed no single invitation token: ${JSON.stringify(token)}`);
+  if (!token || /\s/.test(token))
+    throw new Error(`the test tool printed no single invitation token: ${JSON.stringify(token)}`);
   return { token, email };
 }

@@ -27,10 +27,14 @@ async function tail(file, lines = 20) {
 async function waitUntilAnswering(origin, child, logFile, timeoutMs) {
   const deadline = Date.now() + timeoutMs;
   let ended = false;
-  exited(child).then(() => { ended = true; });
+  exited(child).then(() => {
+    ended = true;
+  });
   while (Date.now() < deadline) {
     if (ended) {
-      throw new Error(`the service ended before answering (exit ${child.exitCode ?? child.signalCode}); its log:\n${await tail(logFile)}`);
+      throw new Error(
+        `the service ended before answering (exit ${child.exitCode ?? child.signalCode}); its log:\n${await tail(logFile)}`,
+      );
     }
     try {
       await fetch(`${origin}${API_PREFIX}/`, { signal: AbortSignal.timeout(1000) });

@@ -27,9 +27,8 @@ describe('admin-only calls', () => {
 
   before(async () => {
     for (const caller of CALLERS) {
-      users[caller.role] = caller.role === 'superadmin'
-        ? { ...runEnv().admin, role: 'superadmin' }
-        : await createUser(site, caller);
+      users[caller.role] =
+        caller.role === 'superadmin' ? { ...runEnv().admin, role: 'superadmin' } : await createUser(site, caller);
     }
   });
 

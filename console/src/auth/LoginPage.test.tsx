@@ -1,7 +1,7 @@
 import { screen } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { delay, http, HttpResponse } from 'msw';
-import { useAuthStore } from '../auth/useAuthStore';
+import { useAuthStore } from './useAuthStore';
 import { API, server } from '../test/server';
 import { renderApp } from '../test/renderApp';
 import { makeToken } from '../test/tokens';
@@ -28,7 +28,15 @@ async function openLogin() {
   return view;
 }
 
-beforeEach(() => useAuthStore.setState({ accessToken: null, refreshToken: null, role: null, userPropertyId: null, selectedPropertyId: null }));
+beforeEach(() =>
+  useAuthStore.setState({
+    accessToken: null,
+    refreshToken: null,
+    role: null,
+    userPropertyId: null,
+    selectedPropertyId: null,
+  }),
+);
 
 it('signs in, stores the pair and replaces the sign-in entry with the dashboard', async () => {
   const sent = answerLogin(async () => {
@@ -50,8 +58,16 @@ it('signs in, stores the pair and replaces the sign-in entry with the dashboard'
 });
 
 it.each([
-  ['the server message', () => HttpResponse.json({ success: false, error: { message: 'Invalid email or password' } }, { status: 401 }), 'Invalid email or password'],
-  ['the status when the server gives no message', () => new HttpResponse('<h1>oops</h1>', { status: 502 }), 'Request failed (502)'],
+  [
+    'the server message',
+    () => HttpResponse.json({ success: false, error: { message: 'Invalid email or password' } }, { status: 401 }),
+    'Invalid email or password',
+  ],
+  [
+    'the status when the server gives no message',
+    () => new HttpResponse('<h1>oops</h1>', { status: 502 }),
+    'Request failed (502)',
+  ],
   ['"Login failed." when the service cannot be reached', () => HttpResponse.error(), 'Login failed.'],
 ])('shows %s', async (_name, answer, text) => {
   answerLogin(answer);
@@ -64,7 +80,9 @@ it.each([
 });
 
 it('sends an empty form as typed when Enter is pressed in the e-mail field', async () => {
-  const sent = answerLogin(() => HttpResponse.json({ success: false, error: { message: 'Email is required' } }, { status: 400 }));
+  const sent = answerLogin(() =>
+    HttpResponse.json({ success: false, error: { message: 'Email is required' } }, { status: 400 }),
+  );
   await openLogin();
   await user.type(screen.getByLabelText('Email'), '{Enter}');
   expect(await screen.findByRole('alert')).toHaveTextContent('Email is required');
@@ -75,7 +93,8 @@ it('clears the last error when the next attempt starts', async () => {
   let calls = 0;
   answerLogin(async () => {
     calls += 1;
-    if (calls === 1) return HttpResponse.json({ success: false, error: { message: 'Invalid email or password' } }, { status: 401 });
+    if (calls === 1)
+      return HttpResponse.json({ success: false, error: { message: 'Invalid email or password' } }, { status: 401 });
     await delay(50);
     return HttpResponse.json({ success: false, error: { message: 'Account disabled' } }, { status: 403 });
   });

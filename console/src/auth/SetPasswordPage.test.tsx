@@ -1,7 +1,8 @@
 import { act, screen } from '@testing-library/react';
+import { onTestFinished } from 'vitest';
 import userEvent from '@testing-library/user-event';
 import { delay, http, HttpResponse } from 'msw';
-import { useAuthStore } from '../auth/useAuthStore';
+import { useAuthStore } from './useAuthStore';
 import { API, server } from '../test/server';
 import { renderApp } from '../test/renderApp';
 import { makeToken } from '../test/tokens';
@@ -36,20 +37,35 @@ function answerAccept(answer: () => Response) {
 
 const invite = (data: Record<string, unknown>) => () => HttpResponse.json({ success: true, data });
 
-beforeEach(() => useAuthStore.setState({ accessToken: 'someone-else', refreshToken: 'r', role: 'admin', userPropertyId: null, selectedPropertyId: null }));
+beforeEach(() =>
+  useAuthStore.setState({
+    accessToken: 'someone-else',
+    refreshToken: 'r',
+    role: 'admin',
+    userPropertyId: null,
+    selectedPropertyId: null,
+  }),
+);
 
 describe('opening the invitation', () => {
-  it.each(['/set-password', '/set-password?token=', '/set-password?other=1'])('%s shows the invalid link at once and asks nothing', async (path) => {
-    const paths = answerInvite(invite({ firstName: 'X', role: 'staff' }));
-    renderApp(path);
-    expect(await screen.findByRole('heading', { name: 'Invite Link Invalid' })).toBeInTheDocument();
-    expect(screen.getByRole('alert')).toHaveTextContent('No invite token was provided in this link.');
-    expect(screen.getByText(/This link may have expired or already been used\. Ask a superadmin to send a new invite\./)).toBeInTheDocument();
-    expect(paths).toEqual([]);
-  });
+  it.each(['/set-password', '/set-password?token=', '/set-password?other=1'])(
+    '%s shows the invalid link at once and asks nothing',
+    async (path) => {
+      const paths = answerInvite(invite({ firstName: 'X', role: 'staff' }));
+      renderApp(path);
+      expect(await screen.findByRole('heading', { name: 'Invite Link Invalid' })).toBeInTheDocument();
+      expect(screen.getByRole('alert')).toHaveTextContent('No invite token was provided in this link.');
+      expect(
+        screen.getByText(/This link may have expired or already been used\. Ask a superadmin to send a new invite\./),
+      ).toBeInTheDocument();
+      expect(paths).toEqual([]);
+    },
+  );
 
   it('shows the service refusal', async () => {
-    answerInvite(() => HttpResponse.json({ success: false, error: { message: 'Invite has expired' } }, { status: 410 }));
+    answerInvite(() =>
+      HttpResponse.json({ success: false, error: { message: 'Invite has expired' } }, { status: 410 }),
+    );
     renderApp('/set-password?token=abc');
     expect(await screen.findByRole('heading', { name: 'Invite Link Invalid' })).toBeInTheDocument();
     expect(screen.getByRole('alert')).toHaveTextContent('Invite has expired');
@@ -68,9 +84,18 @@ describe('opening the invitation', () => {
   });
 
   it.each([
-    [{ firstName: 'Amina', role: 'admin', propertyName: 'Larkspur Hotel' }, "Hi Amina, you've been added as an admin for Larkspur Hotel. Set a password to activate your account."],
-    [{ firstName: 'Otieno', role: 'staff' }, "Hi Otieno, you've been added as a staff member. Set a password to activate your account."],
-    [{ firstName: 'Wanjiru', role: 'staff', propertyName: '' }, "Hi Wanjiru, you've been added as a staff member. Set a password to activate your account."],
+    [
+      { firstName: 'Amina', role: 'admin', propertyName: 'Larkspur Hotel' },
+      "Hi Amina, you've been added as an admin for Larkspur Hotel. Set a password to activate your account.",
+    ],
+    [
+      { firstName: 'Otieno', role: 'staff' },
+      "Hi Otieno, you've been added as a staff member. Set a password to activate your account.",
+    ],
+    [
+      { firstName: 'Wanjiru', role: 'staff', propertyName: '' },
+      "Hi Wanjiru, you've been added as a staff member. Set a password to activate your account.",
+    ],
   ])('greets %j', async (data, text) => {
     answerInvite(invite(data));
     renderApp('/set-password?token=t1');
@@ -92,16 +117,30 @@ describe('opening the invitation', () => {
   });
 
   it('loads again when the token in the address changes, keeping only the answer for the current token', async () => {
+    let answerFirst = () => {};
+    const firstHeld = new Promise<void>((resolve) => (answerFirst = resolve));
     server.use(
       http.get(`${API}/invites/:token`, async ({ params }) => {
-        if (params.token === 'first') await delay(400);
-        return HttpResponse.json({ success: true, data: { firstName: params.token === 'first' ? 'First' : 'Second', role: 'staff' } });
+        if (params.token === 'first') await firstHeld;
+        const firstName = params.token === 'first' ? 'First' : 'Second';
+        return HttpResponse.json({ success: true, data: { firstName, role: 'staff' } });
       }),
     );
+    const firstAnswered = new Promise<void>((resolve) =>
+      server.events.on('response:mocked', ({ request }) => {
+        if (new URL(request.url).pathname.endsWith('/invites/first')) resolve();
+      }),
+    );
+    onTestFinished(() => server.events.removeAllListeners());
     const { router } = renderApp('/set-password?token=first');
     await act(() => router.navigate('/set-password?token=second'));
     expect(await screen.findByText(/^Hi Second,/)).toBeInTheDocument();
-    await act(() => delay(500));
+    // The first token's answer arrives late, once the second one is shown.
+    answerFirst();
+    await firstAnswered;
+    await act(async () => {
+      for (let n = 0; n < 20; n += 1) await new Promise<void>((resolve) => setImmediate(resolve));
+    });
     expect(screen.queryByText(/^Hi First,/)).not.toBeInTheDocument();
     expect(screen.getByText(/^Hi Second,/)).toBeInTheDocument();
   });
@@ -127,21 +166,30 @@ describe('setting the password', () => {
   });
 
   it('accepts the invitation, signs in and replaces the entry with the dashboard', async () => {
-    const sent = answerAccept(() => HttpResponse.json({ success: true, data: { accessToken: ACCESS, refreshToken: 'r-new' } }));
+    const sent = answerAccept(() =>
+      HttpResponse.json({ success: true, data: { accessToken: ACCESS, refreshToken: 'r-new' } }),
+    );
     const { visits, historyLengthAtStart } = await openForm();
     await user.type(screen.getByLabelText('New password'), 'correct horse');
     await user.type(screen.getByLabelText('Confirm password'), 'correct horse');
     await user.click(screen.getByRole('button', { name: 'Set Password & Log In' }));
 
     expect(await screen.findByText('Signed in as staff.')).toBeInTheDocument();
-    expect(sent).toEqual([{ body: { token: 't/1', password: 'correct horse', confirmPassword: 'correct horse' }, authorization: null }]);
+    expect(sent).toEqual([
+      { body: { token: 't/1', password: 'correct horse', confirmPassword: 'correct horse' }, authorization: null },
+    ]);
     expect(useAuthStore.getState()).toMatchObject({ accessToken: ACCESS, refreshToken: 'r-new', role: 'staff' });
     expect(visits.at(-1)).toEqual({ path: '/dashboard', action: 'REPLACE' });
     expect(window.history.length).toBe(historyLengthAtStart);
   });
 
   it('shows the service refusal and keeps the form', async () => {
-    answerAccept(() => HttpResponse.json({ success: false, error: { message: 'Password must be at least 8 characters' } }, { status: 400 }));
+    answerAccept(() =>
+      HttpResponse.json(
+        { success: false, error: { message: 'Password must be at least 8 characters' } },
+        { status: 400 },
+      ),
+    );
     await openForm();
     await user.click(screen.getByRole('button', { name: 'Set Password & Log In' }));
     expect(await screen.findByRole('alert')).toHaveTextContent('Password must be at least 8 characters');

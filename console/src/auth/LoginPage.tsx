@@ -2,8 +2,8 @@ import { useState, type FormEvent } from 'react';
 import { Alert, Button, PasswordInput, TextInput } from '@mantine/core';
 import { useNavigate } from 'react-router';
 import { ApiError } from '../api/ApiError';
-import { login } from '../auth/api';
-import { useAuthStore } from '../auth/useAuthStore';
+import { login } from './api';
+import { useAuthStore } from './useAuthStore';
 
 const CAPTION = 'font-mono text-[11px] uppercase tracking-[0.25em]';
 // Thin white diagonal lines, one every 14 px.
@@ -12,7 +12,11 @@ const LINES = 'repeating-linear-gradient(135deg, #fff 0, #fff 1px, transparent 1
 function BrandPanel() {
   return (
     <aside className="relative hidden w-[42%] flex-col justify-between overflow-hidden bg-[#0F1E33] p-12 text-white lg:flex">
-      <div aria-hidden className="pointer-events-none absolute inset-0 opacity-[0.07]" style={{ backgroundImage: LINES }} />
+      <div
+        aria-hidden
+        className="pointer-events-none absolute inset-0 opacity-[0.07]"
+        style={{ backgroundImage: LINES }}
+      />
       <div className="relative">
         <p className={`${CAPTION} text-white/50`}>Brimhale Group</p>
         <h2 className="mt-6 font-serif text-[36px] leading-tight">Property management, in one place.</h2>

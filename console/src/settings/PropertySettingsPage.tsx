@@ -6,7 +6,9 @@ import { PageHeader } from '../shared/PageHeader';
 // fixed property list: the superadmin's pick, everyone else's own property.
 export function PropertySettingsPage() {
   const role = useAuthStore((state) => state.role);
-  const propertyId = useAuthStore((state) => (state.role === 'superadmin' ? state.selectedPropertyId : state.userPropertyId));
+  const propertyId = useAuthStore((state) =>
+    state.role === 'superadmin' ? state.selectedPropertyId : state.userPropertyId,
+  );
   const canEdit = role === 'admin' || role === 'superadmin';
   return (
     <PageHeader

@@ -2,8 +2,8 @@ import { useEffect, useState } from 'react';
 import { Alert, Button, Center, Loader, PasswordInput, Stack, Text, Title } from '@mantine/core';
 import { TriangleAlert } from 'lucide-react';
 import { useNavigate, useSearchParams } from 'react-router';
-import { acceptInvite, getInvite, type InviteInfo } from '../auth/api';
-import { useAuthStore } from '../auth/useAuthStore';
+import { acceptInvite, getInvite, type InviteInfo } from './api';
+import { useAuthStore } from './useAuthStore';
 
 function messageOf(failure: unknown, fallback: string): string {
   return failure instanceof Error ? failure.message : fallback;
@@ -15,32 +15,34 @@ function greeting({ firstName, role, propertyName }: InviteInfo): string {
   return `Hi ${firstName}, you've been added as ${as}${where}. Set a password to activate your account.`;
 }
 
+interface InviteAnswer {
+  token: string;
+  invite: InviteInfo | null;
+  error: string | null;
+}
+
 function useInvite(token: string) {
-  const [invite, setInvite] = useState<InviteInfo | null>(null);
-  const [loadError, setLoadError] = useState<string | null>(null);
-  const [loading, setLoading] = useState(true);
+  const [answer, setAnswer] = useState<InviteAnswer | null>(null);
 
   useEffect(() => {
+    if (!token) return;
     // An answer for a token that is no longer in the address is dropped.
     let current = true;
-    setInvite(null);
-    setLoadError(null);
-    if (!token) {
-      setLoadError('No invite token was provided in this link.');
-      setLoading(false);
-      return;
-    }
-    setLoading(true);
     getInvite(token)
-      .then((info) => current && setInvite(info))
-      .catch((failure: unknown) => current && setLoadError(messageOf(failure, 'Something went wrong.')))
-      .finally(() => current && setLoading(false));
+      .then((invite) => current && setAnswer({ token, invite, error: null }))
+      .catch(
+        (failure: unknown) =>
+          current && setAnswer({ token, invite: null, error: messageOf(failure, 'Something went wrong.') }),
+      );
     return () => {
       current = false;
     };
   }, [token]);
 
-  return { invite, loadError, loading };
+  if (!token) return { invite: null, loadError: 'No invite token was provided in this link.', loading: false };
+  // Until the current token's answer is in, an earlier token's is not shown.
+  const settled = answer?.token === token ? answer : null;
+  return { invite: settled?.invite ?? null, loadError: settled?.error ?? null, loading: settled === null };
 }
 
 function InvalidInvite({ message }: { message: string }) {
@@ -98,7 +100,11 @@ function PasswordForm({ token, invite }: { token: string; invite: InviteInfo }) 
           {formError}
         </Alert>
       ) : null}
-      <PasswordInput label="New password" value={password} onChange={(event) => setPassword(event.currentTarget.value)} />
+      <PasswordInput
+        label="New password"
+        value={password}
+        onChange={(event) => setPassword(event.currentTarget.value)}
+      />
       <PasswordInput
         label="Confirm password"
         value={confirmPassword}
