@@ -35,8 +35,10 @@ tests/e2e/node_modules/.package-lock.json: tests/e2e/package-lock.json
 console: console-deps
 	cd console && npm run build
 
-# Lint and format first: make test fails on unformatted or lint-failing code.
-test-console: console-deps
+# The build first, which fails when the script or style sheet is over its
+# size budget; then lint and format: make test fails on unformatted or
+# lint-failing code.
+test-console: console
 	cd console && npm run -s lint && npm run -s format:check && npm test
 
 # ---- shell: the desktop executable ------------------------------------------

@@ -1,4 +1,5 @@
 /// <reference types="vitest/config" />
+import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
@@ -20,11 +21,29 @@ const zones = [
 
 // The shell embeds exactly one page, one script and one style sheet, so the
 // build must not split code or emit any other file.
-export default defineConfig({
+export default defineConfig(({ command }) => ({
   plugins: [react(), tailwindcss()],
   publicDir: false,
+  resolve: {
+    // The router's export map hands every bundler its development build,
+    // warnings and all; the shipped script takes the production one.
+    alias:
+      command === 'build'
+        ? [
+            {
+              find: /^react-router$/,
+              replacement: fileURLToPath(
+                new URL('./node_modules/react-router/dist/production/index.mjs', import.meta.url),
+              ),
+            },
+          ]
+        : [],
+  },
   build: {
     outDir: '../dist',
+    target: 'esnext',
+    minify: 'terser',
+    terserOptions: { ecma: 2020, module: true, compress: { passes: 3 } },
     emptyOutDir: true,
     cssCodeSplit: false,
     assetsInlineLimit: Number.MAX_SAFE_INTEGER,
@@ -57,4 +76,4 @@ export default defineConfig({
       })),
     ],
   },
-});
+}));

@@ -1,6 +1,8 @@
 // The yardstick: one GTK window with one webview loading the same page from
 // a plain custom scheme, the files read from a folder into memory at start
-// and served as they are.
+// and served as they are. It opens at the root as ours does, so the console's
+// router shows the same sign-in page; any path that names no file is
+// answered with the start page.
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -67,7 +69,7 @@ int main(int argc, char** argv) {
   GtkWidget* view = webkit_web_view_new_with_context(context.get());
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bench://localhost/index.html");
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "bench://localhost/");
   gtk_widget_show_all(window);
   gtk_main();
   return 0;

@@ -1,9 +1,15 @@
-// shell-bench: prints the shell's start-up, asset-serving and bridge figures.
-//   1. each embedded asset served through the path mapping (brotli decode included);
-//   2. process start to the console's first paint, ours beside a bare webview
-//      window loading the same files from a plain custom scheme;
-//   3. the bridge's round trip over 1,000 sequential calls, timed here in C++.
+// shell-bench: prints the shell's start-up, asset-serving and bridge figures,
+// each beside its bare floor measured in the same run.
+//   1. each embedded asset served through the path mapping (brotli decode
+//      included), beside a raw decode of the same bytes;
+//   2. process start to the sign-in page's first paint, ours beside a bare
+//      webview window loading the same files from a plain custom scheme;
+//   3. the bridge's round trip over 1,000 sequential calls, timed here in C++,
+//      beside a bare reply handler under the same page script.
+#include <brotli/decode.h>
+#include <fcntl.h>
 #include <httplib.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +25,7 @@
 #include "app/plugin_store.hpp"
 #include "app/resource_table.hpp"
 #include "app/shell_identity.hpp"
+#include "bare_round_trip.hpp"
 #include "bridge/bridge.hpp"
 #include "bridge/page_script.hpp"
 #include "context/generated_context.hpp"
@@ -45,22 +52,39 @@ Spread spread_of(std::vector<double> values) {
   return {at(0.5), at(0.99)};
 }
 
+// The floor of serving: one decode of the stored bytes into a fresh buffer
+// of the known size, nothing else.
+double raw_decode_micros(const StoredAsset& stored) {
+  auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(stored.decoded_size);
+  std::size_t size = stored.decoded_size;
+  auto start = Clock::now();
+  auto result = BrotliDecoderDecompress(stored.stored_bytes.size(), stored.stored_bytes.data(), &size, buffer.get());
+  double micros = Micros(Clock::now() - start).count();
+  if (result != BROTLI_DECODER_RESULT_SUCCESS)
+    std::printf("  raw decode of %.*s failed\n", static_cast<int>(stored.key.size()), stored.key.data());
+  return micros;
+}
+
 void asset_serving(const AssetSource& assets) {
   constexpr int kRuns = 200;
-  std::printf("Serving each asset (path mapping + brotli decode), %d runs each\n", kRuns);
+  std::printf("Serving each asset (path mapping + brotli decode) beside a raw decode, %d runs each, interleaved\n",
+              kRuns);
   for (const auto& stored : assets.list_assets()) {
-    std::vector<double> times;
+    std::vector<double> served_times;
+    std::vector<double> raw_times;
     std::size_t served = 0;
     for (int run = 0; run < kRuns; ++run) {
       auto start = Clock::now();
       auto answer = respond_to_asset_path(assets, stored.key);
-      times.push_back(Micros(Clock::now() - start).count());
+      served_times.push_back(Micros(Clock::now() - start).count());
       served = answer ? answer->body.size() : 0;
+      raw_times.push_back(raw_decode_micros(stored));
     }
-    auto spread = spread_of(times);
-    std::printf("  %-32.*s %8zu B stored -> %8zu B   median %8.1f us   p99 %8.1f us\n",
-                static_cast<int>(stored.key.size()), stored.key.data(), stored.stored_bytes.size(), served,
-                spread.median, spread.p99);
+    auto ours = spread_of(served_times);
+    auto raw = spread_of(raw_times);
+    std::printf("  %-32.*s %8zu B stored -> %8zu B   median %8.1f us (raw %8.1f us, ratio %.2f)   p99 %8.1f us\n",
+                static_cast<int>(stored.key.size()), stored.key.data(), stored.stored_bytes.size(), served, ours.median,
+                raw.median, raw.median > 0 ? ours.median / raw.median : 0.0, ours.p99);
   }
 }
 
@@ -75,6 +99,14 @@ class PaintReports {
       }
       changed_.notify_all();
       response.set_content("", "text/plain");
+    });
+    // A run right after another finds the port still held by connections in
+    // TIME_WAIT, and the shells it starts must not inherit the socket.
+    server_.set_socket_options([](socket_t sock) {
+      int yes = 1;
+      setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+      setsockopt(sock, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
+      fcntl(sock, F_SETFD, FD_CLOEXEC);
     });
     if (!server_.bind_to_port("127.0.0.1", BRIMHALE_BENCH_REPORT_PORT)) {
       std::fprintf(stderr, "shell-bench: port %d is taken\n", BRIMHALE_BENCH_REPORT_PORT);
@@ -129,7 +161,7 @@ void cold_start() {
             time_to_paint(reports, BRIMHALE_BARE_WEBVIEW, {BRIMHALE_BENCH_PAGE, bare_home.root().string()}, bare_home))
       bare.push_back(*ms);
   }
-  std::printf("Process start to the console's first paint (fresh profile each run)\n");
+  std::printf("Process start to the sign-in page's first paint (fresh profile each run)\n");
   auto show = [](const char* label, const std::vector<double>& values) {
     std::printf("  %-34s", label);
     if (values.empty()) {
@@ -154,6 +186,14 @@ constexpr std::string_view kRoundTripPage = R"(<!doctype html><html><body><scrip
   await window.desktopBridge.invoke("plugin:app|version");
 })();
 </script></body></html>)";
+
+// Arrival to next arrival, in milliseconds, for the first `calls` calls.
+std::vector<double> trips_of(const std::vector<Clock::time_point>& arrivals, std::size_t calls) {
+  std::vector<double> trips;
+  for (std::size_t i = 0; i + 1 < arrivals.size() && i < calls; ++i)
+    trips.push_back(Micros(arrivals[i + 1] - arrivals[i]).count() / 1000.0);
+  return trips;
+}
 
 void bridge_round_trip() {
   constexpr std::size_t kCalls = 1000;
@@ -184,30 +224,46 @@ void bridge_round_trip() {
     forward(std::move(message), std::move(reply));
   };
   testing::TestHome home("bench-bridge");
+  const std::string script =
+      bridge::page_script(key.hex(), platform->channel_script(app::kChannelName), SecuritySettings{}.pattern);
+  // The bare handler runs before and after ours, so drift in the machine's
+  // load falls on both.
+  testing::TestHome bare_home("bench-bridge-bare");
+  auto bare_first = bench::bare_round_trip(kRoundTripPage, script, std::string(app::kChannelName), kCalls + 2,
+                                           bare_home.root().string());
   platform::WindowOptions window;
   window.label = "main";
   window.title = "bridge bench";
-  platform::WebViewOptions webview{
-      .scheme = std::string(app::kScheme),
-      .start_url = std::string(app::kOrigin) + "/",
-      .page_script =
-          bridge::page_script(key.hex(), platform->channel_script(app::kChannelName), SecuritySettings{}.pattern),
-      .page_script_origin = std::string(app::kOrigin),
-      .channel_name = std::string(app::kChannelName),
-      .data_directory = (home.root() / "data").string(),
-      .cache_directory = (home.root() / "cache").string()};
+  platform::WebViewOptions webview{.scheme = std::string(app::kScheme),
+                                   .start_url = std::string(app::kOrigin) + "/",
+                                   .page_script = script,
+                                   .page_script_origin = std::string(app::kOrigin),
+                                   .channel_name = std::string(app::kChannelName),
+                                   .data_directory = (home.root() / "data").string(),
+                                   .cache_directory = (home.root() / "cache").string()};
   platform->run([&] {
     if (auto opened = platform->open_window(window, webview, timed); !opened) {
       std::printf("Bridge round trip: %s\n", opened.error().c_str());
       platform->exit(1);
     }
   });
-  if (arrivals.size() < kCalls + 1) return;
-  std::vector<double> trips;
-  for (std::size_t i = 0; i < kCalls; ++i) trips.push_back(Micros(arrivals[i + 1] - arrivals[i]).count() / 1000.0);
-  auto spread = spread_of(trips);
+  testing::TestHome bare_again_home("bench-bridge-bare-again");
+  auto bare_second = bench::bare_round_trip(kRoundTripPage, script, std::string(app::kChannelName), kCalls + 2,
+                                            bare_again_home.root().string());
+  if (arrivals.size() < kCalls + 1 || bare_first.size() < kCalls + 1 || bare_second.size() < kCalls + 1) {
+    std::printf("Bridge round trip: a page stopped before its last call\n");
+    return;
+  }
+  auto ours = spread_of(trips_of(arrivals, kCalls));
+  auto bare_trips = trips_of(bare_first, kCalls);
+  auto second = trips_of(bare_second, kCalls);
+  bare_trips.insert(bare_trips.end(), second.begin(), second.end());
+  auto bare = spread_of(bare_trips);
   std::printf("Bridge round trip, %zu sequential calls of plugin:app|name (arrival to next arrival)\n", kCalls);
-  std::printf("  median %.3f ms   p99 %.3f ms\n", spread.median, spread.p99);
+  std::printf("  ours                      median %.3f ms   p99 %.3f ms\n", ours.median, ours.p99);
+  std::printf("  bare reply handler (x2)   median %.3f ms   p99 %.3f ms\n", bare.median, bare.p99);
+  std::printf("  ratio ours / bare         median %.2f        p99 %.2f\n", ours.median / bare.median,
+              ours.p99 / bare.p99);
 }
 
 }  // namespace

@@ -86,6 +86,7 @@ void generate(const fs::path& dist, const fs::path& output) {
   std::vector<std::string> global_hashes;
   std::map<std::string, std::vector<std::string>> page_hashes;
   std::vector<std::vector<std::uint8_t>> stored;
+  std::vector<std::size_t> decoded_sizes;
   for (const auto& [key, path] : files) {
     const auto bytes = read_file(path);
     const std::string text(bytes.begin(), bytes.end());
@@ -95,6 +96,7 @@ void generate(const fs::path& dist, const fs::path& output) {
     }
     keys.push_back(key);
     stored.push_back(compress(bytes));
+    decoded_sizes.push_back(bytes.size());
   }
 
   const auto layout = build_perfect_hash_layout(keys);
@@ -113,10 +115,14 @@ void generate(const fs::path& dist, const fs::path& output) {
   for (std::size_t slot = 0; slot < keys.size(); ++slot) {
     byte_array(out, "kStored" + std::to_string(slot), stored[layout->slot_order[slot]]);
   }
-  out << "\nconstexpr std::pair<std::string_view, AssetBytes> kAssets[] = {\n";
+  // Each entry carries its decoded size, so serving decodes into one buffer
+  // of the right size.
+  out << "\nconstexpr std::pair<std::string_view, StoredBytes> kAssets[] = {\n";
   for (std::size_t slot = 0; slot < keys.size(); ++slot) {
     const auto name = "kStored" + std::to_string(slot);
-    out << "    {" << string_literal(keys[layout->slot_order[slot]]) << ", {" << name << ", sizeof " << name << "}},\n";
+    const auto index = layout->slot_order[slot];
+    out << "    {" << string_literal(keys[index]) << ", {{" << name << ", sizeof " << name << "}, "
+        << decoded_sizes[index] << "u}},\n";
   }
   out << "};\n\nconstexpr Displacement kAssetDisplacements[] = {\n";
   for (const auto& [d1, d2] : layout->displacements) out << "    {" << d1 << "u, " << d2 << "u},\n";

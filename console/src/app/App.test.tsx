@@ -15,6 +15,16 @@ it('starts signed out on the sign-in page', async () => {
   expect(window.location.pathname).toBe('/login');
 });
 
+it('writes the theme variables, the library defaults among them', async () => {
+  render(<App />);
+  await screen.findByRole('heading', { name: 'Sign in' });
+  const written = [...document.querySelectorAll('style[data-mantine-styles]')]
+    .map((style) => style.textContent)
+    .join('');
+  for (const variable of ['--mantine-color-primary-filled:', '--mantine-spacing-md:', '--mantine-radius-default:'])
+    expect(written).toContain(variable);
+});
+
 it('shows at most four notifications and queues the fifth until one closes', async () => {
   render(<App />);
   await screen.findByRole('heading', { name: 'Sign in' });

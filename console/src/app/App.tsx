@@ -26,7 +26,9 @@ export function App() {
   return (
     <>
       <StrictMode>
-        <MantineProvider theme={appTheme} defaultColorScheme="light">
+        {/* The provider writes every theme variable, defaults included, so the
+            library's sheet of default variables is not shipped. */}
+        <MantineProvider theme={appTheme} defaultColorScheme="light" deduplicateCssVariables={false}>
           <NotificationsHost />
           <QueryClientProvider client={queryClient}>
             <RouterProvider router={appRouter} />

@@ -1,6 +1,7 @@
 #pragma once
-// A plug-in whose commands are a table from name to handler. A group with
-// an empty table is registered so that it exists, and answers nothing.
+// A plug-in whose commands are a table from name to handler, each saying
+// whether it may block. A group with an empty table is registered so that it
+// exists, and answers nothing.
 #include <functional>
 #include <map>
 #include <string>
@@ -10,7 +11,12 @@
 namespace brimhale::app {
 
 using CommandHandler = std::function<bridge::Answer(const bridge::Call& call, const PluginEnvironment& environment)>;
-using CommandTable = std::map<std::string, CommandHandler, std::less<>>;
+
+struct Command {
+  CommandHandler run;
+  bridge::MayBlock may_block;
+};
+using CommandTable = std::map<std::string, Command, std::less<>>;
 
 class CommandGroup final : public Plugin {
  public:
@@ -22,7 +28,11 @@ class CommandGroup final : public Plugin {
                                        const PluginEnvironment& environment) override {
     auto found = commands_.find(command);
     if (found == commands_.end()) return std::nullopt;
-    return found->second(call, environment);
+    return found->second.run(call, environment);
+  }
+  [[nodiscard]] bridge::MayBlock may_block(std::string_view command) const override {
+    auto found = commands_.find(command);
+    return found == commands_.end() ? bridge::MayBlock::No : found->second.may_block;
   }
 
  private:

@@ -28,9 +28,12 @@ class Plugin {
   // Runs once, in registration order, before the loop runs; a failure ends
   // start-up.
   virtual Status initialize(const PluginEnvironment& environment) = 0;
-  // Runs on a command worker. Nothing: this group has no such command.
+  // Runs on the main thread for a command that may not block, on a command
+  // worker otherwise. Nothing: this group has no such command.
   virtual std::optional<bridge::Answer> handle(std::string_view command, const bridge::Call& call,
                                                const PluginEnvironment& environment) = 0;
+  // A plug-in that does not say runs all its commands on the worker pool.
+  [[nodiscard]] virtual bridge::MayBlock may_block(std::string_view /*command*/) const { return bridge::MayBlock::Yes; }
 };
 
 }  // namespace brimhale::app

@@ -45,4 +45,10 @@ std::optional<bridge::Answer> PluginStore::route(const bridge::Call& call) {
   return plugin->handle(call.name.command, call, *environment_);
 }
 
+bridge::MayBlock PluginStore::may_block(const bridge::Call& call) const {
+  if (!call.name.group) return bridge::MayBlock::No;
+  const Plugin* plugin = find(*call.name.group);
+  return plugin == nullptr ? bridge::MayBlock::No : plugin->may_block(call.name.command);
+}
+
 }  // namespace brimhale::app

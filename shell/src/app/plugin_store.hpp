@@ -25,6 +25,7 @@ class PluginStore final : public bridge::CommandRouter {
   Status initialize_all(const PluginEnvironment& environment);
 
   std::optional<bridge::Answer> route(const bridge::Call& call) override;
+  [[nodiscard]] bridge::MayBlock may_block(const bridge::Call& call) const override;
 
  private:
   std::vector<std::unique_ptr<Plugin>> plugins_;

@@ -1,5 +1,5 @@
 // The window group's read-only commands, answered from the platform's
-// window on the main thread.
+// window on the main thread, where they run: none of them blocks.
 #include "app/core_groups.hpp"
 
 namespace brimhale::app {
@@ -17,15 +17,16 @@ std::string target_label(const Call& call) {
   return label != call.args.end() && label->is_string() ? label->get<std::string>() : call.window_label;
 }
 
-CommandHandler reading(Reader read) {
-  return [read = std::move(read)](const Call& call, const PluginEnvironment& env) {
-    const std::string label = target_label(call);
-    return platform::run_on_main(env.platform, [&]() -> Answer {
-      const Window* window = env.platform.window(label);
-      if (window == nullptr) return Answer::failure("window not found: " + label);
-      return Answer::success(read(*window));
-    });
-  };
+Command reading(Reader read) {
+  return {[read = std::move(read)](const Call& call, const PluginEnvironment& env) {
+            const std::string label = target_label(call);
+            return platform::run_on_main(env.platform, [&]() -> Answer {
+              const Window* window = env.platform.window(label);
+              if (window == nullptr) return Answer::failure("window not found: " + label);
+              return Answer::success(read(*window));
+            });
+          },
+          bridge::MayBlock::No};
 }
 
 nlohmann::json size(platform::Size value) {
@@ -63,9 +64,11 @@ CommandTable window_commands() {
          return *theme == platform::Theme::Dark ? "dark" : "light";
        })},
   };
-  table.emplace("get_all_windows", [](const Call&, const PluginEnvironment& env) {
-    return Answer::success(platform::run_on_main(env.platform, [&] { return env.platform.window_labels(); }));
-  });
+  table.emplace("get_all_windows", Command{[](const Call&, const PluginEnvironment& env) {
+                                             return Answer::success(platform::run_on_main(
+                                                 env.platform, [&] { return env.platform.window_labels(); }));
+                                           },
+                                           bridge::MayBlock::No});
   return table;
 }
 

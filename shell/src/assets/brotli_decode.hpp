@@ -7,8 +7,10 @@
 
 namespace brimhale {
 
-// Decodes one complete brotli stream; nothing if it is corrupt, truncated or
-// followed by extra bytes.
-std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::uint8_t> stream);
+// Decodes one complete brotli stream in one call into a buffer of
+// `decoded_size` bytes; nothing if it is corrupt, truncated, followed by
+// extra bytes or decodes to any other size.
+std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::uint8_t> stream,
+                                                           std::size_t decoded_size);
 
 }  // namespace brimhale

@@ -18,15 +18,15 @@ std::optional<std::size_t> perfect_hash_slot(std::string_view key, std::uint64_t
 }
 
 std::optional<std::vector<std::uint8_t>> EmbeddedAssets::get_asset(std::string_view key) const {
-  const AssetBytes* stored = table_.assets.find(key);
+  const StoredBytes* stored = table_.assets.find(key);
   if (!stored) return std::nullopt;
-  return brotli_decompress(*stored);
+  return brotli_decompress(stored->stream, stored->decoded_size);
 }
 
 std::vector<StoredAsset> EmbeddedAssets::list_assets() const {
   std::vector<StoredAsset> list;
   list.reserve(table_.assets.entries.size());
-  for (const auto& [key, bytes] : table_.assets.entries) list.push_back({key, bytes});
+  for (const auto& [key, stored] : table_.assets.entries) list.push_back({key, stored.stream, stored.decoded_size});
   return list;
 }
 

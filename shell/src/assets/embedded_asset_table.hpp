@@ -46,17 +46,24 @@ struct PerfectHashMap {
 
 using AssetBytes = std::span<const std::uint8_t>;
 
-// The generated table: stored (compressed) bytes by path, and the script hashes.
+// One stored file: its brotli stream and the size it decodes to.
+struct StoredBytes {
+  AssetBytes stream;
+  std::size_t decoded_size = 0;
+};
+
+// The generated table: stored (compressed) files by path, and the script hashes.
 struct EmbeddedAssetTable {
-  PerfectHashMap<AssetBytes> assets;
+  PerfectHashMap<StoredBytes> assets;
   std::span<const CspHash> global_script_hashes;
   PerfectHashMap<std::span<const CspHash>> page_script_hashes;
 };
 
-// A key with its stored bytes, as `list_assets` yields them.
+// A key with its stored bytes and decoded size, as `list_assets` yields them.
 struct StoredAsset {
   std::string_view key;
   AssetBytes stored_bytes;
+  std::size_t decoded_size = 0;
 };
 
 // How the shell reads the embedded files.

@@ -36,17 +36,24 @@ void Bridge::on_message(platform::ScriptMessage message, std::unique_ptr<platfor
             context_of(message.page_uri, settings_.local_origin),
             settings_.window_label,
             settings_.window_label};
+  if (router_.may_block(call) == MayBlock::No) {
+    // Two thread hops would cost more than the command itself.
+    reply->send(answer(call).to_json());
+    return;
+  }
   std::shared_ptr<platform::Reply> slot = std::move(reply);
   pool_.submit([this, call = std::move(call), slot]() mutable {
-    Answer answer;
-    try {
-      answer = dispatch(access_, router_, call);
-    } catch (const std::exception& error) {
-      answer = Answer::failure(error.what());
-    }
     // The reply is released on the main thread, where its owner lives.
-    platform_.post_to_main([slot = std::move(slot), text = answer.to_json()] { slot->send(text); });
+    platform_.post_to_main([slot = std::move(slot), text = answer(call).to_json()] { slot->send(text); });
   });
+}
+
+Answer Bridge::answer(const Call& call) {
+  try {
+    return dispatch(access_, router_, call);
+  } catch (const std::exception& error) {
+    return Answer::failure(error.what());
+  }
 }
 
 }  // namespace brimhale::bridge

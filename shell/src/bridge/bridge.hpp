@@ -1,6 +1,7 @@
 #pragma once
 // Receives the page's messages on the main thread, drops those without the
-// run's key, runs the rest through the gate on the worker pool and answers
+// run's key and runs the rest through the gate: a command that cannot block
+// right there, one that may block on the worker pool. Every answer is sent
 // on the main thread.
 #include <functional>
 #include <string>
@@ -29,6 +30,8 @@ class Bridge {
   void on_message(platform::ScriptMessage message, std::unique_ptr<platform::Reply> reply);
 
  private:
+  Answer answer(const Call& call);
+
   BridgeKey key_;
   const AccessControlData& access_;
   CommandRouter& router_;

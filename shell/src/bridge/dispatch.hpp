@@ -47,11 +47,19 @@ struct Call {
   std::string webview_label;
 };
 
+// Whether a command may wait on something slow (the network, a file, a
+// child process). One that may not is answered on the main thread as its
+// message arrives; one that may runs on the worker pool.
+enum class MayBlock : bool { No, Yes };
+
 // Whatever answers group commands. Nothing means "no such command".
 class CommandRouter {
  public:
   virtual ~CommandRouter() = default;
   virtual std::optional<Answer> route(const Call& call) = 0;
+  // Asked before the grant check; a name without a command to run (refused
+  // or not found) may not block.
+  [[nodiscard]] virtual MayBlock may_block(const Call& call) const = 0;
 };
 
 // Local when the page came from our own origin (scheme://host/...).

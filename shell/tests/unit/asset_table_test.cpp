@@ -31,11 +31,12 @@ TEST_F(FixtureTable, EachKeyAnswersTheFileDecompressed) {
   }
 }
 
-TEST_F(FixtureTable, StoresEachFileAsBrotliNotPlain) {
-  for (const auto& [key, stored] : assets.list_assets()) {
+TEST_F(FixtureTable, StoresEachFileAsBrotliWithItsDecodedSize) {
+  for (const auto& [key, stored, decoded_size] : assets.list_assets()) {
     SCOPED_TRACE(key);
     const auto plain = file_bytes(kFixture / key.substr(1));
     EXPECT_FALSE(std::equal(stored.begin(), stored.end(), plain.begin(), plain.end()));
+    EXPECT_EQ(decoded_size, plain.size());
   }
 }
 
@@ -85,21 +86,26 @@ TEST_F(FixtureTable, EveryPageGetsTheOneScriptHash) {
   }
 }
 
-// A hand-built table: one sound entry, and streams that must not decode.
+// A hand-built table: one sound entry, and streams (or stored sizes) that
+// must not decode.
 class DamagedTable : public testing::Test {
  protected:
+  static constexpr std::size_t kGoodSize = 10004;
+
   void SetUp() override {
     good = brimhale::test::brotli(brimhale::test::bytes_of(std::string(10000, 'a') + "tail"));
     truncated.assign(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2));
     trailing = good;
     trailing.push_back(0x00);
-    const std::vector<std::string> keys{"/good.txt", "/truncated.txt", "/trailing.txt", "/garbage.txt"};
-    const std::vector<const std::vector<std::uint8_t>*> bodies{&good, &truncated, &trailing, &garbage};
+    keys = {"/good.txt", "/truncated.txt", "/trailing.txt", "/garbage.txt", "/short.txt", "/long.txt"};
+    const std::vector<brimhale::StoredBytes> stored{{good, kGoodSize},     {truncated, kGoodSize},
+                                                    {trailing, kGoodSize}, {garbage, kGoodSize},
+                                                    {good, kGoodSize - 1}, {good, kGoodSize + 1}};
     const auto layout = brimhale::build_perfect_hash_layout(keys);
     ASSERT_TRUE(layout.has_value());
     for (std::size_t slot = 0; slot < keys.size(); ++slot) {
       const auto index = layout->slot_order[slot];
-      entries.emplace_back(keys[index], brimhale::AssetBytes(*bodies[index]));
+      entries.emplace_back(keys[index], stored[index]);
     }
     displacements = layout->displacements;
     table.assets = {layout->hash_key, displacements, entries};
@@ -107,21 +113,22 @@ class DamagedTable : public testing::Test {
 
   std::vector<std::uint8_t> good, truncated, trailing;
   std::vector<std::uint8_t> garbage{0x8f, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff};
-  std::vector<std::pair<std::string_view, brimhale::AssetBytes>> entries;
+  std::vector<std::string> keys;  // the entries' keys point into these
+  std::vector<std::pair<std::string_view, brimhale::StoredBytes>> entries;
   std::vector<brimhale::Displacement> displacements;
   brimhale::EmbeddedAssetTable table;
 };
 
-TEST_F(DamagedTable, SoundEntryDecodesAcrossManyWorkingBuffers) {
+TEST_F(DamagedTable, SoundEntryDecodesToItsStoredSize) {
   const auto body = EmbeddedAssets(table).get_asset("/good.txt");
   ASSERT_TRUE(body.has_value());
-  EXPECT_EQ(body->size(), 10004u);
+  EXPECT_EQ(body->size(), kGoodSize);
   EXPECT_EQ(std::string(body->end() - 4, body->end()), "tail");
 }
 
 TEST_F(DamagedTable, CorruptStreamsAnswerNothing) {
   const EmbeddedAssets assets(table);
-  for (auto key : {"/truncated.txt", "/trailing.txt", "/garbage.txt"}) {
+  for (auto key : {"/truncated.txt", "/trailing.txt", "/garbage.txt", "/short.txt", "/long.txt"}) {
     SCOPED_TRACE(key);
     EXPECT_FALSE(assets.get_asset(key).has_value());
   }

@@ -39,6 +39,7 @@ class RecordingRouter final : public bridge::CommandRouter {
     if (!answered_.contains(call.name.full)) return std::nullopt;
     return Answer::success("answered " + call.name.full);
   }
+  [[nodiscard]] bridge::MayBlock may_block(const Call&) const override { return bridge::MayBlock::No; }
   std::vector<std::string> seen;
 
  private:
@@ -127,6 +128,32 @@ TEST_F(CoreCommands, GroupsAreRegisteredInOrderThenChannelThenPlugins) {
   EXPECT_EQ(store.names(), (std::vector<std::string>{"path", "event", "window", "webview", "app", "resources", "image",
                                                      "menu", "__channel__", "updater"}));
 }
+
+struct BlockingCase {
+  std::string command;
+  bridge::MayBlock expected;
+};
+
+class CommandsThatMayBlock : public CoreCommands, public ::testing::WithParamInterface<BlockingCase> {};
+
+// Only the plug-in that does not say (the updater, whose work is network
+// work) goes to the worker pool; names without a command are refused inline.
+TEST_P(CommandsThatMayBlock, AreOnlyThoseOfPluginsThatDoNotSay) {
+  EXPECT_EQ(store.may_block(call_of(GetParam().command)), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandsThatMayBlock,
+                         ::testing::Values(BlockingCase{"plugin:app|name", bridge::MayBlock::No},
+                                           BlockingCase{"plugin:app|toolkit_version", bridge::MayBlock::No},
+                                           BlockingCase{"plugin:window|title", bridge::MayBlock::No},
+                                           BlockingCase{"plugin:window|get_all_windows", bridge::MayBlock::No},
+                                           BlockingCase{"plugin:resources|close", bridge::MayBlock::No},
+                                           BlockingCase{"plugin:__channel__|fetch", bridge::MayBlock::No},
+                                           BlockingCase{"plugin:app|no_such", bridge::MayBlock::No},
+                                           BlockingCase{"plugin:tray|new", bridge::MayBlock::No},
+                                           BlockingCase{"foo", bridge::MayBlock::No},
+                                           BlockingCase{"plugin:updater|check", bridge::MayBlock::Yes},
+                                           BlockingCase{"plugin:updater|download_and_install", bridge::MayBlock::Yes}));
 
 struct AnsweredCase {
   std::string command;
@@ -244,6 +271,48 @@ TEST_F(BridgeMessages, PageFromElsewhereIsRemote) {
   ASSERT_EQ(sent.size(), 1U);
   EXPECT_EQ(nlohmann::json::parse(sent[0])["error"], "Command plugin:app|name not allowed by ACL");
 }
+
+// Answers every call, saying of each that it may block or not, and records
+// the thread it ran on.
+class ThreadRecordingRouter final : public bridge::CommandRouter {
+ public:
+  explicit ThreadRecordingRouter(bridge::MayBlock blocks) : blocks_(blocks) {}
+  std::optional<Answer> route(const Call& call) override {
+    ran_on = std::this_thread::get_id();
+    return Answer::success("answered " + call.name.full);
+  }
+  [[nodiscard]] bridge::MayBlock may_block(const Call&) const override { return blocks_; }
+  std::thread::id ran_on;
+
+ private:
+  bridge::MayBlock blocks_;
+};
+
+class BridgeThreads : public ::testing::TestWithParam<bridge::MayBlock> {};
+
+TEST_P(BridgeThreads, CommandThatCannotBlockRunsInlineOneThatMayOnAWorker) {
+  testing::FakePlatform platform;
+  ThreadRecordingRouter router(GetParam());
+  auto key = bridge::BridgeKey::generate();
+  bridge::Bridge bridge{key, fixture_context().access_control, router, platform,
+                        bridge::BridgeSettings{"brimhale://localhost", "main", 1}};
+  std::vector<std::string> sent;
+  bridge.on_message(
+      {nlohmann::json{{"cmd", "plugin:app|name"}, {"key", key.hex()}}.dump(), "brimhale://localhost/index.html"},
+      std::make_unique<RecordingReply>(sent));
+  const bool inline_answer = GetParam() == bridge::MayBlock::No;
+  // Answered before the handler returned, or only once the main thread runs
+  // what the worker posted.
+  EXPECT_EQ(sent.size(), inline_answer ? 1U : 0U);
+  ASSERT_TRUE(platform.run_main_until([&] { return !sent.empty(); }));
+  EXPECT_EQ(nlohmann::json::parse(sent[0]), (nlohmann::json{{"ok", true}, {"value", "answered plugin:app|name"}}));
+  EXPECT_EQ(router.ran_on == std::this_thread::get_id(), inline_answer);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BridgeThreads, ::testing::Values(bridge::MayBlock::No, bridge::MayBlock::Yes),
+                         [](const auto& info) {
+                           return info.param == bridge::MayBlock::No ? "CannotBlock" : "MayBlock";
+                         });
 
 struct DroppedCase {
   std::string label;
