@@ -7,6 +7,7 @@
 
 #include "app/secret.hpp"
 #include "applicants/routes.hpp"
+#include "auth/account_gate.hpp"
 #include "auth/accounts.hpp"
 #include "auth/password.hpp"
 #include "auth/routes.hpp"
@@ -23,8 +24,11 @@
 #include "mpesa/web.hpp"
 #include "payments/routes.hpp"
 #include "pricing/routes.hpp"
+#include "property/routes.hpp"
+#include "reports/routes.hpp"
 #include "room_types/routes.hpp"
 #include "rooms/routes.hpp"
+#include "staff/routes.hpp"
 #include "storage/factory.hpp"
 
 namespace brimhale::app {
@@ -89,11 +93,12 @@ struct Service::Parts {
                                                            : auth::PasswordHasher::Cost::Interactive),
         tokens(signer, settings.access_token_ttl, settings.refresh_token_ttl),
         verifier(signer, clock),
+        gate(verifier, *storage),
         throttle({settings.login_slow_after, settings.login_delay_ms, settings.login_lock_after,
                   settings.login_address_lock_after, settings.login_lock_seconds}),
         outbox(make_outbox(settings, data_dir)),
         callback_secret(secret(settings.callback_secret, "BRIMHALE_CALLBACK_SECRET", data_dir / "callback-secret")),
-        router(verifier, property_ids(), callback_secret),
+        router(gate, property_ids(), callback_secret),
         // Room for the multipart framing around the largest allowed file.
         server(router, http::Cors(settings.allowed_origins), static_cast<size_t>(settings.upload_limit) + 64 * 1024),
         mpesa(mpesa::make_client(
@@ -112,6 +117,9 @@ struct Service::Parts {
     bookings::add_booking_routes(router, {db, clock, settings.payment_hold});
     payments::add_payment_routes(router, {db, *mpesa, clock, callback_base(settings), callback_secret, public_calls});
     applicants::add_applicant_routes(router, {db, clock, public_calls});
+    staff::add_staff_routes(router, {db, *outbox, clock, settings.console_url, settings.invite_ttl});
+    reports::add_report_routes(router, db);
+    property::add_property_routes(router, db);
   }
 
   // The simulator calls back this very service on its listening port,
@@ -145,6 +153,7 @@ struct Service::Parts {
   auth::PasswordHasher passwords;
   auth::TokenIssuer tokens;
   auth::AccessTokenVerifier verifier;
+  auth::AccountGate gate;  // what the router checks tokens with
   auth::LoginThrottle throttle;
   std::unique_ptr<invites::Outbox> outbox;
   std::string callback_secret;

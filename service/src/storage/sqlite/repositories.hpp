@@ -23,6 +23,9 @@ class SqliteUsers final : public UserRepository {
   bool any_with_role(const std::string& role) override;
   void create(const User& user) override;
   void set_password(const std::string& user_id, const std::string& password_hash, bool active) override;
+  std::vector<User> list(const std::optional<std::string>& property_id) override;
+  void set_standing(const User& user) override;
+  std::int64_t count_active_with_role(const std::string& role) override;
 
  private:
   Connection& db_;
@@ -35,6 +38,7 @@ class SqliteRefreshTokens final : public RefreshTokenRepository {
   std::optional<RefreshToken> find(const std::string& token_hash) override;
   bool mark_used(const std::string& token_hash, UnixTime now) override;
   void revoke_family(const std::string& family_id, UnixTime now) override;
+  void revoke_user(const std::string& user_id, UnixTime now) override;
   void delete_expired(UnixTime now) override;
 
  private:
@@ -47,6 +51,7 @@ class SqliteInvites final : public InviteRepository {
   void create(const Invite& invite) override;
   std::optional<Invite> find(const std::string& token_hash) override;
   bool consume(const std::string& token_hash, UnixTime now) override;
+  void withdraw(const std::string& user_id, UnixTime now) override;
 
  private:
   Connection& db_;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "storage/sqlite/admin.hpp"
 #include "storage/sqlite/connection.hpp"
 #include "storage/sqlite/frontdesk.hpp"
 #include "storage/sqlite/inventory.hpp"
@@ -36,7 +37,10 @@ struct SqliteStorage::Impl final : Session {
         payments_(db),
         refunds_(db),
         unmatched_(db),
-        applicants_(db) {}
+        applicants_(db),
+        property_settings_(db),
+        reports_(db),
+        kept_values_(db) {}
 
   PropertyRepository& properties() override { return properties_; }
   UserRepository& users() override { return users_; }
@@ -52,6 +56,9 @@ struct SqliteStorage::Impl final : Session {
   RefundRepository& refunds() override { return refunds_; }
   UnmatchedPaymentRepository& unmatched_payments() override { return unmatched_; }
   ApplicantRepository& applicants() override { return applicants_; }
+  PropertySettingsRepository& property_settings() override { return property_settings_; }
+  ReportRepository& reports() override { return reports_; }
+  KeptValueRepository& kept_values() override { return kept_values_; }
 
   template <class F>
   void in_transaction(F&& work) {
@@ -97,6 +104,9 @@ struct SqliteStorage::Impl final : Session {
   SqliteRefunds refunds_;
   SqliteUnmatchedPayments unmatched_;
   SqliteApplicants applicants_;
+  SqlitePropertySettings property_settings_;
+  SqliteReports reports_;
+  SqliteKeptValues kept_values_;
 };
 
 SqliteStorage::SqliteStorage(const std::filesystem::path& file) : impl_(std::make_unique<Impl>(file)) {

@@ -6,16 +6,15 @@
 #include "storage/sqlite/migrations/0002_inventory.hpp"
 #include "storage/sqlite/migrations/0003_pricing.hpp"
 #include "storage/sqlite/migrations/0004_frontdesk.hpp"
+#include "storage/sqlite/migrations/0005_staff_settings.hpp"
 
 namespace brimhale::storage {
 
 std::span<const Migration> all_migrations() {
   // A new resource adds its numbered header above and one entry here.
   static constexpr std::array kAll{
-      migrations::k0001Foundation,
-      migrations::k0002Inventory,
-      migrations::k0003Pricing,
-      migrations::k0004FrontDesk,
+      migrations::k0001Foundation, migrations::k0002Inventory,     migrations::k0003Pricing,
+      migrations::k0004FrontDesk,  migrations::k0005StaffSettings,
   };
   return kAll;
 }
