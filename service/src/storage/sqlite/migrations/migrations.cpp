@@ -14,12 +14,8 @@ namespace brimhale::storage {
 std::span<const Migration> all_migrations() {
   // A new resource adds its numbered header above and one entry here.
   static constexpr std::array kAll{
-      migrations::k0001Foundation,
-      migrations::k0002Inventory,
-      migrations::k0003Pricing,
-      migrations::k0004FrontDesk,
-      migrations::k0005StaffSettings,
-      migrations::k0006ReportIndex,
+      migrations::k0001Foundation, migrations::k0002Inventory,     migrations::k0003Pricing,
+      migrations::k0004FrontDesk,  migrations::k0005StaffSettings, migrations::k0006ReportIndex,
   };
   return kAll;
 }
