@@ -60,6 +60,7 @@ test-service: service
 
 bench-service: service
 	service/bench/run-bench.sh $(BUILD_DIR)/service-$(PRESET)/brimhale-service
+	service/bench/bookings.sh $(BUILD_DIR)/service-$(PRESET)/brimhale-service $(BUILD_DIR)/service-$(PRESET)/brimhale-testkit
 
 # ---- end to end: the built console in Chromium against the real service -----
 test-e2e: e2e-deps console-deps service

@@ -75,6 +75,31 @@ TEST_F(WithDaraja, RegistrationSendsOurCallbackAddresses) {
   EXPECT_EQ(sent["ValidationURL"],
             std::string("https://desk.example/api/v1/payments/callbacks/c2b/validation/") + kCallbackSecret);
   EXPECT_EQ(sent["ResponseType"], "Completed");
+
+  // The registered base is kept: later prompts are called back under it.
+  const auto type = make_type(larkspur_admin_, "garden", 2, 5000);
+  const auto b = book(larkspur_admin_, type, "2030-01-10", "2030-01-11");
+  ASSERT_EQ(post("/api/v1/payments/mpesa/stkpush",
+                 {{"bookingCode", b["bookingCode"]}, {"phoneNumber", "0712345678"}, {"amountType", "full"}})
+                .status,
+            200);
+  ASSERT_EQ(fake_.stk_requests().size(), 1u);
+  EXPECT_EQ(fake_.stk_requests()[0]["CallBackURL"],
+            std::string("https://desk.example/api/v1/payments/callbacks/stk/") + kCallbackSecret);
+}
+
+TEST_F(WithDaraja, RegistrationTakesOnlyAnAbsoluteHttpsBase) {
+  const auto super = access_token(kAdminEmail, kAdminPassword);
+  for (const auto* bad : {"http://desk.example", "desk.example", "https://", "https:///path", "https://desk example",
+                          "https://user@desk.example", "https://desk.example?x=1", "https://desk.example:port",
+                          "https://-desk.example", "/api/v1", "https://desk.example/mpesa"}) {
+    const auto a = call("POST", "/api/v1/admin/mpesa/register-c2b-urls", {{"baseUrl", bad}}, super);
+    EXPECT_EQ(a.status, 400) << bad;
+  }
+  EXPECT_TRUE(fake_.registrations().empty());
+  const auto ok =
+      call("POST", "/api/v1/admin/mpesa/register-c2b-urls", {{"baseUrl", "https://desk.example:8443/hotel/"}}, super);
+  EXPECT_EQ(ok.status, 200) << ok.body.dump();
 }
 
 TEST(DarajaSettings, CredentialsWithoutAnHttpsCallbackBaseStopTheStart) {

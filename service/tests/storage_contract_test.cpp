@@ -364,6 +364,107 @@ TEST_P(StorageContract, ContentListsFollowTheirPlacesAndCategoriesTakeTheirItems
   });
 }
 
+TEST_P(StorageContract, AccountsChangeStandingAndLoseEveryTokenAtOnce) {
+  store_->change([&](Session& s) {
+    auto z = user("u-z", "z@x.test");
+    z.property_id = home_;
+    z.active = true;
+    s.users().create(z);
+    s.users().create(user("u-a", "a@x.test"));
+    s.refresh_tokens().create({"h-1", "f-1", "u-z", 100, std::nullopt, std::nullopt});
+    s.refresh_tokens().create({"h-2", "f-2", "u-z", 100, std::nullopt, std::nullopt});
+    s.refresh_tokens().create({"h-3", "f-3", "u-a", 100, std::nullopt, std::nullopt});
+    s.invites().create({"i-1", "u-z", 100, std::nullopt});
+  });
+  store_->change([&](Session& s) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(ids(s.users().list(std::nullopt)), (V{"u-z", "u-a"}));
+    EXPECT_EQ(ids(s.users().list(home_)), V{"u-z"});
+    EXPECT_EQ(s.users().count_active_with_role("staff"), 1);
+    auto z = *s.users().find_by_id("u-z");
+    z.role = "admin";
+    z.property_id = other_;
+    z.active = false;
+    s.users().set_standing(z);
+    const auto stored = s.users().find_by_id("u-z");
+    EXPECT_EQ(stored->role, "admin");
+    EXPECT_EQ(stored->property_id, other_);
+    EXPECT_FALSE(stored->active);
+    EXPECT_EQ(stored->email, "z@x.test");
+    s.refresh_tokens().revoke_user("u-z", 10);
+    s.invites().withdraw("u-z", 10);
+    EXPECT_FALSE(s.refresh_tokens().mark_used("h-1", 11));
+    EXPECT_FALSE(s.refresh_tokens().mark_used("h-2", 11));
+    EXPECT_TRUE(s.refresh_tokens().mark_used("h-3", 11)) << "another account's tokens stay";
+    EXPECT_FALSE(s.invites().consume("i-1", 11));
+  });
+}
+
+TEST_P(StorageContract, ApplicantsSettingsAndKeptValues) {
+  store_->change([&](Session& s) {
+    s.applicants().create({"a-1", "A", "B", "a@x.test", std::nullopt, 5});
+    EXPECT_EQ(s.applicants().find("a-1")->email, "a@x.test");
+    EXPECT_TRUE(s.applicants().remove("a-1"));
+    EXPECT_FALSE(s.applicants().remove("a-1"));
+    EXPECT_FALSE(s.applicants().find("a-1"));
+
+    auto settings = *s.property_settings().find(home_);
+    settings.name = "not written";
+    settings.contact_email = "desk@x.test";
+    settings.check_in_time = "14:00";
+    s.property_settings().update(settings);
+    const auto stored = s.property_settings().find(home_);
+    EXPECT_NE(stored->name, "not written");
+    EXPECT_EQ(stored->contact_email, "desk@x.test");
+    EXPECT_EQ(stored->check_in_time, "14:00");
+    EXPECT_FALSE(s.property_settings().find(other_)->contact_email);
+    EXPECT_FALSE(s.property_settings().find("no-such-property"));
+
+    EXPECT_FALSE(s.kept_values().find("k"));
+    s.kept_values().put("k", "one");
+    s.kept_values().put("k", "two");
+    EXPECT_EQ(s.kept_values().find("k"), "two");
+  });
+}
+
+TEST_P(StorageContract, ReportStaysAreThoseWithANightInTheWindow) {
+  store_->change([&](Session& s) {
+    s.room_types().create(type("t-1", home_, "one"));
+    s.room_types().create(type("t-2", other_, "two"));
+    const auto booking = [&](const char* id, const std::string& property, const char* type_id, const char* status,
+                             const char* in, const char* out) {
+      storage::Booking b;
+      b.id = id;
+      b.property_id = property;
+      b.booking_code = std::string("CODE") + id;
+      b.status = status;
+      b.check_in_date = in;
+      b.check_out_date = out;
+      b.room_type_id = type_id;
+      b.num_rooms = 2;
+      b.subtotal = 1000;
+      s.bookings().create(b);
+    };
+    booking("1", home_, "t-1", "confirmed", "2030-02-20", "2030-03-01");  // leaves on the first day: no night
+    booking("2", home_, "t-1", "confirmed", "2030-02-20", "2030-03-02");
+    booking("3", home_, "t-1", "checked_out", "2030-03-31", "2030-04-01");
+    booking("4", home_, "t-1", "confirmed", "2030-04-01", "2030-04-02");  // arrives the day after
+    booking("5", home_, "t-1", "cancelled", "2030-03-05", "2030-03-06");
+    booking("6", other_, "t-2", "confirmed", "2030-03-05", "2030-03-06");
+    booking("7", home_, "t-1", "checked_in", "2029-04-01", "2030-03-02");  // a long stay from long before
+  });
+  const auto stays = store_->query([&](Session& s) {
+    return s.reports().stays(home_, {"confirmed", "checked_in", "checked_out"}, "2030-03-01", "2030-04-01");
+  });
+  std::vector<std::string> check_ins;
+  for (const auto& st : stays) check_ins.push_back(st.check_in_date);
+  std::sort(check_ins.begin(), check_ins.end());
+  EXPECT_EQ(check_ins, (std::vector<std::string>{"2029-04-01", "2030-02-20", "2030-03-31"}));
+  ASSERT_FALSE(stays.empty());
+  EXPECT_EQ(stays[0].num_rooms, 2);
+  EXPECT_EQ(stays[0].subtotal, 1000);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StorageContract, ::testing::ValuesIn(kBackends),
                          [](const auto& info) { return std::string(info.param.name); });
 

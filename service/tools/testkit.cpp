@@ -6,16 +6,20 @@
 //   brimhale-testkit manual-payment --data-dir D --booking-code C --phone P --receipt R --amount A
 //   brimhale-testkit unmatched-payment --data-dir D --receipt R --amount A --phone P [--property UUID]
 //                    [--bill-ref X]
+//   brimhale-testkit bench-bookings --data-dir D --count N
 // Safe while the service runs on the same folder.
 #include <cstdio>
 #include <exception>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "auth/accounts.hpp"
 #include "bookings/domain.hpp"
 #include "bookings/status.hpp"
+#include "bookings/stay.hpp"
 #include "common/clock.hpp"
 #include "common/crypto.hpp"
 #include "config/settings.hpp"
@@ -40,7 +44,8 @@ int usage() {
                "[--phone P]\n"
                "       brimhale-testkit manual-payment --data-dir D --booking-code C --phone P --receipt R --amount A\n"
                "       brimhale-testkit unmatched-payment --data-dir D --receipt R --amount A --phone P "
-               "[--property UUID] [--bill-ref X]\n");
+               "[--property UUID] [--bill-ref X]\n"
+               "       brimhale-testkit bench-bookings --data-dir D --count N\n");
   return 2;
 }
 
@@ -118,6 +123,67 @@ int seed_unmatched_payment(storage::Storage& storage, Options& opt) {
   return 0;
 }
 
+// For the benchmarks: N bookings on each property over two years, written
+// straight to storage (no availability check), spread over five room types,
+// the seven statuses and a few hundred guest names. Prints a guest's name.
+int seed_bench_bookings(storage::Storage& storage, Options& opt) {
+  const auto count = std::stoll(opt["--count"]);
+  static constexpr const char* kFirst[] = {"Amina",  "Brian",  "Chebet", "David", "Esther", "Faith",  "George",
+                                           "Halima", "Ian",    "Joy",    "Kamau", "Lilian", "Moses",  "Njeri",
+                                           "Omondi", "Purity", "Rashid", "Sarah", "Tom",    "Wanjiru"};
+  static constexpr const char* kLast[] = {"Otieno",  "Mwangi",   "Kariuki", "Achieng", "Kiprop", "Wambui",   "Mutua",
+                                          "Njoroge", "Odhiambo", "Chege",   "Kamau",   "Wekesa", "Nyambura", "Onyango",
+                                          "Barasa",  "Maina",    "Rotich",  "Atieno",  "Ndungu", "Kilonzo"};
+  static constexpr const char* kStatuses[] = {"confirmed", "checked_out",     "checked_out", "checked_in",
+                                              "cancelled", "pending_payment", "no_show",     "expired"};
+  static constexpr std::string_view kCodeLetters = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
+  const auto start_day = *bookings::day_number("2029-01-01");
+  const auto now = common::system_clock().now();
+  std::int64_t serial = 0;
+  storage.change([&](storage::Session& s) {
+    for (const auto& property : s.properties().list()) {
+      std::vector<std::string> types;
+      for (int t = 0; t < 5; ++t) {
+        storage::RoomType type;
+        type.id = common::random_uuid();
+        type.property_id = property.id;
+        type.slug = "bench-" + std::to_string(t);
+        type.name = "Bench Room " + std::to_string(t);
+        type.total_units = 20;
+        type.base_price = 8500'00;
+        s.room_types().create(type);
+        types.push_back(type.id);
+      }
+      for (std::int64_t i = 0; i < count; ++i, ++serial) {
+        storage::Booking b;
+        b.id = common::random_uuid();
+        b.property_id = property.id;
+        auto n = serial;
+        for (int c = 0; c < 8; ++c, n /= kCodeLetters.size()) b.booking_code += kCodeLetters[n % kCodeLetters.size()];
+        b.status = kStatuses[serial % std::size(kStatuses)];
+        b.guest_first_name = kFirst[serial % std::size(kFirst)];
+        b.guest_last_name = kLast[(serial / std::size(kFirst)) % std::size(kLast)];
+        b.guest_email = "guest" + std::to_string(serial) + "@example.com";
+        b.guest_phone = "07" + std::to_string(10000000 + serial % 90000000);
+        const auto in = start_day + (i * 730) / count;
+        const auto nights = 1 + serial % 6;
+        b.check_in_date = bookings::date_of(in);
+        b.check_out_date = bookings::date_of(in + nights);
+        b.room_type_id = types[serial % types.size()];
+        b.num_rooms = 1 + serial % 2;
+        b.subtotal = nights * b.num_rooms * 8500'00;
+        b.deposit = b.subtotal / 2;
+        b.amount_paid = serial % 3 == 0 ? b.subtotal : b.deposit;
+        b.created_at = now - (count - i) * 60;
+        b.hold_until = b.created_at + 86400;
+        s.bookings().create(b);
+      }
+    }
+  });
+  std::printf("%s\n", kFirst[7]);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,7 +199,8 @@ int main(int argc, char** argv) {
     }
     return true;
   };
-  const bool seeds_money = command == "booking" || command == "manual-payment" || command == "unmatched-payment";
+  const bool seeds_money = command == "booking" || command == "manual-payment" || command == "unmatched-payment" ||
+                           command == "bench-bookings";
   if (!need("--data-dir") || (!seeds_money && (!need("--email") || !need("--role")))) return usage();
 
   auth::NewUser user{opt["--email"], opt["--first-name"], opt["--last-name"], opt["--role"], std::nullopt};
@@ -149,6 +216,10 @@ int main(int argc, char** argv) {
     if (command == "booking") {
       if (!needs({"--property", "--room-type", "--check-in", "--check-out"})) return usage();
       return seed_booking(storage, opt, backend.payment_hold);
+    }
+    if (command == "bench-bookings") {
+      if (!need("--count")) return usage();
+      return seed_bench_bookings(storage, opt);
     }
     if (command == "manual-payment") {
       if (!needs({"--booking-code", "--phone", "--receipt", "--amount"})) return usage();

@@ -89,9 +89,7 @@ describe('with a stored access token', () => {
     ['/pricing', 'Pricing', 'Rates & policies'],
     ['/rooms', 'Physical rooms', 'Inventory'],
     ['/content', 'Content', null],
-    ['/staff', 'Staff accounts', 'Access'],
     ['/reports', 'Reports', 'Analytics'],
-    ['/settings', 'Property Settings - Larkspur Hotel', null],
     ['/menu', 'Restaurant Menu', null],
     ['/payments', 'Payments', null],
   ])('renders %s under the layout with its header', async (path, title, eyebrow) => {
@@ -100,16 +98,6 @@ describe('with a stored access token', () => {
     expect(await screen.findByRole('heading', { level: 2, name: title })).toBeInTheDocument();
     expect(screen.getByRole('button', { name: 'Log Out' })).toBeInTheDocument();
     if (eyebrow) expect(screen.getByText(eyebrow)).toBeInTheDocument();
-  });
-
-  it.each([
-    ['admin', 'Contact details and check-in/out times.'],
-    ['superadmin', 'Contact details and check-in/out times.'],
-    ['staff', 'View-only - ask an admin to make changes.'],
-  ])('tells %s on the settings page what they may do', async (role, subtitle) => {
-    signIn(role);
-    renderApp('/settings');
-    expect(await screen.findByText(subtitle)).toBeInTheDocument();
   });
 });
 

@@ -8,6 +8,7 @@
 
 #include "app/secret.hpp"
 #include "applicants/routes.hpp"
+#include "auth/account_gate.hpp"
 #include "auth/accounts.hpp"
 #include "auth/password.hpp"
 #include "auth/routes.hpp"
@@ -27,8 +28,11 @@
 #include "mpesa/web.hpp"
 #include "payments/routes.hpp"
 #include "pricing/routes.hpp"
+#include "property/routes.hpp"
+#include "reports/routes.hpp"
 #include "room_types/routes.hpp"
 #include "rooms/routes.hpp"
+#include "staff/routes.hpp"
 #include "storage/factory.hpp"
 
 namespace brimhale::app {
@@ -110,11 +114,12 @@ struct Service::Parts {
                                                            : auth::PasswordHasher::Cost::Interactive),
         tokens(signer, revoked, settings.access_token_ttl, settings.refresh_token_ttl),
         verifier(signer, clock, &revoked),
+        gate(verifier, *storage),
         throttle({settings.login_slow_after, settings.login_delay_ms, settings.login_lock_after,
                   settings.login_address_lock_after, settings.login_lock_seconds}),
         outbox(make_outbox(settings, data_dir)),
         callback_secret(secret(settings.callback_secret, "BRIMHALE_CALLBACK_SECRET", data_dir / "callback-secret")),
-        router(verifier, property_ids(), callback_secret),
+        router(gate, property_ids(), callback_secret),
         server(router, http::Cors(settings.allowed_origins), server_limits(settings)),
         mpesa(mpesa::make_client(
             daraja_account(settings.mpesa), [this] { return clock.now(); },
@@ -134,6 +139,9 @@ struct Service::Parts {
     applicants::add_applicant_routes(router, {db, clock, public_calls});
     content::add_content_routes(router, {db, settings.public_url});
     menu::add_menu_routes(router, db);
+    staff::add_staff_routes(router, {db, *outbox, clock, settings.console_url, settings.invite_ttl});
+    reports::add_report_routes(router, db);
+    property::add_property_routes(router, db);
   }
 
   // The simulator calls back this very service on its listening port,
@@ -168,6 +176,7 @@ struct Service::Parts {
   auth::RevokedFamilies revoked;
   auth::TokenIssuer tokens;
   auth::AccessTokenVerifier verifier;
+  auth::AccountGate gate;  // what the router checks tokens with
   auth::LoginThrottle throttle;
   std::unique_ptr<invites::Outbox> outbox;
   std::string callback_secret;

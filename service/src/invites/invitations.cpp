@@ -6,15 +6,20 @@ namespace brimhale::invites {
 
 CreatedInvitation create_invitation(storage::Storage& storage, const auth::NewUser& n, std::int64_t ttl,
                                     std::int64_t now) {
-  CreatedInvitation out{common::random_uuid(), common::random_token()};
-  storage::User user{
-      out.user_id, auth::normalise_email(n.email), n.first_name, n.last_name, n.role, n.property_id, std::nullopt,
-      false};
-  storage.change([&](storage::Session& s) {
-    s.users().create(user);
-    s.invites().create({common::sha256_hex(out.token), out.user_id, now + ttl, std::nullopt});
-  });
-  return out;
+  return storage.change([&](storage::Session& s) { return create_invitation(s, n, ttl, now); });
+}
+
+CreatedInvitation create_invitation(storage::Session& s, const auth::NewUser& n, std::int64_t ttl, std::int64_t now) {
+  const auto user_id = common::random_uuid();
+  s.users().create(
+      {user_id, auth::normalise_email(n.email), n.first_name, n.last_name, n.role, n.property_id, std::nullopt, false});
+  return {user_id, invite_again(s, user_id, ttl, now)};
+}
+
+std::string invite_again(storage::Session& s, const std::string& user_id, std::int64_t ttl, std::int64_t now) {
+  auto token = common::random_token();
+  s.invites().create({common::sha256_hex(token), user_id, now + ttl, std::nullopt});
+  return token;
 }
 
 std::string invitation_link(const std::string& console_url, const std::string& token) {

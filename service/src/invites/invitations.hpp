@@ -18,6 +18,11 @@ struct CreatedInvitation {
 // Throws storage::Error{Conflict} when the e-mail is taken.
 CreatedInvitation create_invitation(storage::Storage& storage, const auth::NewUser& invitee, std::int64_t ttl,
                                     std::int64_t now);
+// The same inside the caller's unit of work.
+CreatedInvitation create_invitation(storage::Session& s, const auth::NewUser& invitee, std::int64_t ttl,
+                                    std::int64_t now);
+// A fresh invitation for an existing account; answers the raw token.
+std::string invite_again(storage::Session& s, const std::string& user_id, std::int64_t ttl, std::int64_t now);
 
 // The link the invitee opens in the console, and the message that carries it.
 std::string invitation_link(const std::string& console_url, const std::string& token);

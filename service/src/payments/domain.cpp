@@ -1,5 +1,8 @@
 #include "payments/domain.hpp"
 
+#include <algorithm>
+#include <cctype>
+
 #include "bookings/code.hpp"
 #include "bookings/domain.hpp"
 #include "bookings/stay.hpp"
@@ -248,6 +251,45 @@ std::string c2b_confirmation_url(const std::string& base, const std::string& sec
 }
 std::string c2b_validation_url(const std::string& base, const std::string& secret) {
   return base_of(base) + "/api/v1/payments/callbacks/c2b/validation/" + secret;
+}
+
+namespace {
+constexpr auto kCallbackBaseKey = "mpesa.callback_base";
+}  // namespace
+
+bool is_absolute_https(const std::string& url) {
+  constexpr std::string_view kScheme = "https://";
+  if (!url.starts_with(kScheme)) return false;
+  const auto rest = std::string_view(url).substr(kScheme.size());
+  const auto host_end = rest.find_first_of(":/");
+  const auto host = rest.substr(0, host_end);
+  if (host.empty() || host.front() == '.' || host.front() == '-' || host.back() == '.' || host.back() == '-') {
+    return false;
+  }
+  const auto host_char = [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '-'; };
+  if (!std::all_of(host.begin(), host.end(), host_char)) return false;
+  auto tail = host_end == std::string_view::npos ? std::string_view() : rest.substr(host_end);
+  if (tail.starts_with(':')) {
+    const auto port_end = tail.find('/');
+    const auto port = tail.substr(1, port_end == std::string_view::npos ? tail.npos : port_end - 1);
+    if (port.empty() || port.size() > 5 ||
+        !std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
+      return false;
+    }
+    tail = port_end == std::string_view::npos ? std::string_view() : tail.substr(port_end);
+  }
+  // A path of printable characters; no query, fragment or credentials.
+  return std::all_of(tail.begin(), tail.end(), [](unsigned char c) {
+    return c > 0x20 && c < 0x7f && c != '?' && c != '#' && c != '@' && c != '\\';
+  });
+}
+
+std::string callback_base(storage::Session& s, const std::string& configured) {
+  return s.kept_values().find(kCallbackBaseKey).value_or(configured);
+}
+
+void keep_callback_base(storage::Session& s, const std::string& base) {
+  s.kept_values().put(kCallbackBaseKey, base_of(base));
 }
 
 }  // namespace brimhale::payments

@@ -82,4 +82,12 @@ std::string stk_callback_url(const std::string& base, const std::string& secret)
 std::string c2b_confirmation_url(const std::string& base, const std::string& secret);
 std::string c2b_validation_url(const std::string& base, const std::string& secret);
 
+// An absolute https address: a host (letters, digits, dots, hyphens), an
+// optional port and path, no credentials, query or fragment.
+bool is_absolute_https(const std::string& url);
+// The base registered with Daraja, kept for every later callback address;
+// `configured` until one is.
+std::string callback_base(storage::Session& s, const std::string& configured);
+void keep_callback_base(storage::Session& s, const std::string& base);
+
 }  // namespace brimhale::payments

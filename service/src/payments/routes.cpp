@@ -149,8 +149,8 @@ Reply register_c2b(RouteDeps& d, http::Context& ctx) {
   if (!body) return body.refusal();
   auto base = http::required_text(body->json(), "baseUrl", 500);
   if (!base) return base.refusal();
-  if (!base->starts_with("https://") || base->size() <= 8) {
-    return domain::invalid("The field 'baseUrl' must be an https address.");
+  if (!is_absolute_https(*base)) {
+    return domain::invalid("The field 'baseUrl' must be an absolute https address, such as https://example.com.");
   }
   if (const auto word = mpesa::forbidden_callback_word(*base); !word.empty()) {
     return domain::invalid("The field 'baseUrl' must not contain \"" + word + "\": M-Pesa refuses such addresses.");
@@ -158,6 +158,7 @@ Reply register_c2b(RouteDeps& d, http::Context& ctx) {
   const auto answer = d.mpesa.register_c2b(
       {c2b_confirmation_url(*base, d.callback_secret), c2b_validation_url(*base, d.callback_secret), "Completed"});
   if (!answer) return provider_failure(answer.error());
+  d.storage.change([&](Session& s) { keep_callback_base(s, *base); });
   return Reply::ok({{"responseDescription", *answer}});
 }
 
@@ -171,7 +172,8 @@ Reply stk_push(RouteDeps& d, http::Context& ctx) {
   if (!phone) return phone.refusal();
   auto type = one_of(body->json(), "amountType", {"deposit", "balance", "full"}, "one of deposit, balance or full");
   if (!type) return type.refusal();
-  const auto callback = stk_callback_url(d.callback_base, d.callback_secret);
+  const auto callback = stk_callback_url(d.storage.query([&](Session& s) { return callback_base(s, d.callback_base); }),
+                                         d.callback_secret);
   const auto prompt =
       d.storage.change([&](Session& s) { return prepare_prompt(s, *code, *phone, *type, callback, d.clock.now()); });
   if (!prompt) return prompt.refusal();

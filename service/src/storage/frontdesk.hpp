@@ -201,6 +201,9 @@ class ApplicantRepository {
   virtual std::vector<Applicant> list() = 0;
   virtual bool email_pending(const std::string& email) = 0;
   virtual void create(const Applicant& applicant) = 0;
+  virtual std::optional<Applicant> find(const std::string& id) = 0;
+  // False when there was no such applicant.
+  virtual bool remove(const std::string& id) = 0;
 };
 
 }  // namespace brimhale::storage

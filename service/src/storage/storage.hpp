@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "storage/admin.hpp"
 #include "storage/content.hpp"
 #include "storage/frontdesk.hpp"
 #include "storage/inventory.hpp"
@@ -44,6 +45,11 @@ class UserRepository {
   // Throws Error{Conflict} when the e-mail is taken.
   virtual void create(const User& user) = 0;
   virtual void set_password(const std::string& user_id, const std::string& password_hash, bool active) = 0;
+  // Every account, or those of one property, in the order they were created.
+  virtual std::vector<User> list(const std::optional<std::string>& property_id) = 0;
+  // Writes the role, the property and whether the account is active.
+  virtual void set_standing(const User& user) = 0;
+  virtual std::int64_t count_active_with_role(const std::string& role) = 0;
 };
 
 class RefreshTokenRepository {
@@ -57,6 +63,8 @@ class RefreshTokenRepository {
   virtual void revoke_family(const std::string& family_id, UnixTime now) = 0;
   // Families revoked after `since`, with the last revocation of each.
   virtual std::vector<std::pair<std::string, UnixTime>> revoked_families_since(UnixTime since) = 0;
+  // Revokes every family of the account.
+  virtual void revoke_user(const std::string& user_id, UnixTime now) = 0;
   // Drops tokens whose expiry is at or before `now`: they are refused
   // anyway, and dropping them keeps the table small.
   virtual void delete_expired(UnixTime now) = 0;
@@ -70,6 +78,8 @@ class InviteRepository {
   // Consumes an unused invitation whose expiry is after `now`; false
   // otherwise, so two concurrent accepts cannot both win.
   virtual bool consume(const std::string& token_hash, UnixTime now) = 0;
+  // Marks every unused invitation of the account used, so none opens it again.
+  virtual void withdraw(const std::string& user_id, UnixTime now) = 0;
 };
 
 class MediaRepository {
@@ -100,6 +110,9 @@ class Session {
   virtual EventTypeRepository& event_types() = 0;
   virtual GalleryRepository& gallery() = 0;
   virtual MenuRepository& menu() = 0;
+  virtual PropertySettingsRepository& property_settings() = 0;
+  virtual ReportRepository& reports() = 0;
+  virtual KeptValueRepository& kept_values() = 0;
 };
 
 // Every access runs inside `read` or `write`; `write` is one transaction that

@@ -11,16 +11,21 @@ constexpr auto kBookingColumns =
     " (SELECT group_concat(room_number, char(31)) FROM (SELECT r.room_number FROM booking_rooms br"
     "   JOIN rooms r ON r.id = br.room_id WHERE br.booking_id = b.id ORDER BY br.position))"
     " FROM bookings b JOIN properties p ON p.id = b.property_id ";
-// Unset filters are bound as NULL and match every row. ?4 is the search as a
-// LIKE pattern with its wildcards escaped; LIKE ignores ASCII letter case.
-constexpr auto kFilter =
-    "WHERE b.property_id = ?1 AND (?2 IS NULL OR b.status = ?2)"
-    " AND (?3 IS NULL OR b.check_in_date >= ?3) AND (?5 IS NULL OR b.check_in_date <= ?5)"
-    " AND (?4 IS NULL OR b.guest_first_name LIKE ?4 ESCAPE '\\' OR b.guest_last_name LIKE ?4 ESCAPE '\\'"
-    "   OR (b.guest_first_name || ' ' || b.guest_last_name) LIKE ?4 ESCAPE '\\' OR b.guest_email LIKE ?4 ESCAPE '\\'"
-    "   OR b.guest_phone LIKE ?4 ESCAPE '\\' OR b.booking_code LIKE ?4 ESCAPE '\\')"
-    " AND (?6 IS NULL OR EXISTS (SELECT 1 FROM booking_rooms br JOIN rooms r ON r.id = br.room_id"
-    "   WHERE br.booking_id = b.id AND r.room_number = ?6 COLLATE NOCASE)) ";
+// The filter is put together from fixed fragments, one per filter that is
+// set, so the planner sees only those and can use the status and date
+// indexes; values are always bound by number. ?4 is the search as a LIKE
+// pattern with its wildcards escaped; LIKE ignores ASCII letter case.
+constexpr auto kFilterProperty = "WHERE b.property_id = ?1 ";
+constexpr auto kFilterStatus = "AND b.status = ?2 ";
+constexpr auto kFilterFrom = "AND b.check_in_date >= ?3 ";
+constexpr auto kFilterTo = "AND b.check_in_date <= ?5 ";
+constexpr auto kFilterSearch =
+    "AND (b.guest_first_name LIKE ?4 ESCAPE '\\' OR b.guest_last_name LIKE ?4 ESCAPE '\\'"
+    " OR (b.guest_first_name || ' ' || b.guest_last_name) LIKE ?4 ESCAPE '\\' OR b.guest_email LIKE ?4 ESCAPE '\\'"
+    " OR b.guest_phone LIKE ?4 ESCAPE '\\' OR b.booking_code LIKE ?4 ESCAPE '\\') ";
+constexpr auto kFilterRoomNumber =
+    "AND EXISTS (SELECT 1 FROM booking_rooms br JOIN rooms r ON r.id = br.room_id"
+    " WHERE br.booking_id = b.id AND r.room_number = ?6 COLLATE NOCASE) ";
 constexpr auto kNewestFirst = "ORDER BY b.created_at DESC, b.rowid DESC LIMIT ?7 OFFSET ?8";
 constexpr auto kCount = "SELECT COUNT(*) FROM bookings b ";
 constexpr auto kFind = "WHERE b.property_id = ?1 AND b.id = ?2";
@@ -102,9 +107,24 @@ std::optional<std::string> like_pattern(const std::optional<std::string>& search
   return out + "%";
 }
 
+std::string filter_sql(const BookingFilter& f) {
+  std::string out = sql::kFilterProperty;
+  if (f.status) out += sql::kFilterStatus;
+  if (f.from) out += sql::kFilterFrom;
+  if (f.to) out += sql::kFilterTo;
+  if (f.search) out += sql::kFilterSearch;
+  if (f.room_number) out += sql::kFilterRoomNumber;
+  return out;
+}
+
+// Parameters a fragment left out stay unbound (NULL) and are never read.
 void bind_filter(Statement& st, const std::string& property_id, const BookingFilter& f) {
-  st.bind(1, property_id).bind(2, f.status).bind(3, f.from).bind(4, like_pattern(f.search)).bind(5, f.to);
-  st.bind(6, f.room_number);
+  st.bind(1, property_id);
+  if (f.status) st.bind(2, *f.status);
+  if (f.from) st.bind(3, *f.from);
+  if (f.search) st.bind(4, *like_pattern(f.search));
+  if (f.to) st.bind(5, *f.to);
+  if (f.room_number) st.bind(6, *f.room_number);
 }
 
 std::vector<std::string> ids(Statement& st) {
@@ -117,7 +137,7 @@ std::vector<std::string> ids(Statement& st) {
 
 std::vector<Booking> SqliteBookings::list(const std::string& property_id, const BookingFilter& filter,
                                           std::int64_t offset, std::int64_t limit) {
-  auto st = db_.prepare(std::string(sql::kBookingColumns) + sql::kFilter + sql::kNewestFirst);
+  auto st = db_.prepare(std::string(sql::kBookingColumns) + filter_sql(filter) + sql::kNewestFirst);
   bind_filter(st, property_id, filter);
   st.bind(7, limit).bind(8, offset);
   std::vector<Booking> out;
@@ -126,7 +146,7 @@ std::vector<Booking> SqliteBookings::list(const std::string& property_id, const 
 }
 
 std::int64_t SqliteBookings::count(const std::string& property_id, const BookingFilter& filter) {
-  auto st = db_.prepare(std::string(sql::kCount) + sql::kFilter);
+  auto st = db_.prepare(std::string(sql::kCount) + filter_sql(filter));
   bind_filter(st, property_id, filter);
   st.step();
   return st.integer(0);

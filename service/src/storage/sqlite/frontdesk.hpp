@@ -82,6 +82,8 @@ class SqliteApplicants final : public ApplicantRepository {
   std::vector<Applicant> list() override;
   bool email_pending(const std::string& email) override;
   void create(const Applicant& applicant) override;
+  std::optional<Applicant> find(const std::string& id) override;
+  bool remove(const std::string& id) override;
 
  private:
   Connection& db_;

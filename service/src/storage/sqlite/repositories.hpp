@@ -23,6 +23,9 @@ class SqliteUsers final : public UserRepository {
   bool any_with_role(const std::string& role) override;
   void create(const User& user) override;
   void set_password(const std::string& user_id, const std::string& password_hash, bool active) override;
+  std::vector<User> list(const std::optional<std::string>& property_id) override;
+  void set_standing(const User& user) override;
+  std::int64_t count_active_with_role(const std::string& role) override;
 
  private:
   Connection& db_;
@@ -36,6 +39,7 @@ class SqliteRefreshTokens final : public RefreshTokenRepository {
   bool mark_used(const std::string& token_hash, UnixTime now) override;
   void revoke_family(const std::string& family_id, UnixTime now) override;
   std::vector<std::pair<std::string, UnixTime>> revoked_families_since(UnixTime since) override;
+  void revoke_user(const std::string& user_id, UnixTime now) override;
   void delete_expired(UnixTime now) override;
 
  private:
@@ -48,6 +52,7 @@ class SqliteInvites final : public InviteRepository {
   void create(const Invite& invite) override;
   std::optional<Invite> find(const std::string& token_hash) override;
   bool consume(const std::string& token_hash, UnixTime now) override;
+  void withdraw(const std::string& user_id, UnixTime now) override;
 
  private:
   Connection& db_;

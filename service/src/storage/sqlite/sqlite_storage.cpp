@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "storage/errors.hpp"
+#include "storage/sqlite/admin.hpp"
 #include "storage/sqlite/connection.hpp"
 #include "storage/sqlite/content.hpp"
 #include "storage/sqlite/frontdesk.hpp"
@@ -66,7 +67,10 @@ struct SqliteStorage::Impl final : Session {
         offers_(db),
         event_types_(db),
         gallery_(db),
-        menu_(db) {}
+        menu_(db),
+        property_settings_(db),
+        reports_(db),
+        kept_values_(db) {}
 
   PropertyRepository& properties() override { return properties_; }
   UserRepository& users() override { return users_; }
@@ -86,6 +90,9 @@ struct SqliteStorage::Impl final : Session {
   EventTypeRepository& event_types() override { return event_types_; }
   GalleryRepository& gallery() override { return gallery_; }
   MenuRepository& menu() override { return menu_; }
+  PropertySettingsRepository& property_settings() override { return property_settings_; }
+  ReportRepository& reports() override { return reports_; }
+  KeptValueRepository& kept_values() override { return kept_values_; }
 
   template <class F>
   void in_transaction(F&& work) {
@@ -135,6 +142,9 @@ struct SqliteStorage::Impl final : Session {
   SqliteEventTypes event_types_;
   SqliteGallery gallery_;
   SqliteMenu menu_;
+  SqlitePropertySettings property_settings_;
+  SqliteReports reports_;
+  SqliteKeptValues kept_values_;
 };
 
 SqliteStorage::SqliteStorage(const std::filesystem::path& file, unsigned readers) {

@@ -17,6 +17,8 @@ constexpr auto kInsertInvite = "INSERT INTO invites (token_hash, user_id, expire
 constexpr auto kFindInvite = "SELECT token_hash, user_id, expires_at, used_at FROM invites WHERE token_hash = ?1";
 constexpr auto kConsumeInvite =
     "UPDATE invites SET used_at = ?2 WHERE token_hash = ?1 AND used_at IS NULL AND expires_at > ?2";
+constexpr auto kRevokeUser = "UPDATE refresh_tokens SET revoked_at = ?2 WHERE user_id = ?1 AND revoked_at IS NULL";
+constexpr auto kWithdrawInvites = "UPDATE invites SET used_at = ?2 WHERE user_id = ?1 AND used_at IS NULL";
 }  // namespace sql
 
 namespace {
@@ -79,6 +81,14 @@ std::optional<Invite> SqliteInvites::find(const std::string& token_hash) {
 
 bool SqliteInvites::consume(const std::string& token_hash, UnixTime now) {
   return db_.change(sql::kConsumeInvite, token_hash, now) == 1;
+}
+
+void SqliteRefreshTokens::revoke_user(const std::string& user_id, UnixTime now) {
+  db_.change(sql::kRevokeUser, user_id, now);
+}
+
+void SqliteInvites::withdraw(const std::string& user_id, UnixTime now) {
+  db_.change(sql::kWithdrawInvites, user_id, now);
 }
 
 }  // namespace brimhale::storage

@@ -6,15 +6,18 @@
 #include "storage/sqlite/migrations/0002_inventory.hpp"
 #include "storage/sqlite/migrations/0003_pricing.hpp"
 #include "storage/sqlite/migrations/0004_frontdesk.hpp"
-#include "storage/sqlite/migrations/0100_content.hpp"
+#include "storage/sqlite/migrations/0005_staff_settings.hpp"
+#include "storage/sqlite/migrations/0006_report_index.hpp"
+#include "storage/sqlite/migrations/0007_content.hpp"
 
 namespace brimhale::storage {
 
 std::span<const Migration> all_migrations() {
   // A new resource adds its numbered header above and one entry here.
   static constexpr std::array kAll{
-      migrations::k0001Foundation, migrations::k0002Inventory, migrations::k0003Pricing,
-      migrations::k0004FrontDesk,  migrations::k0100Content,
+      migrations::k0001Foundation, migrations::k0002Inventory,     migrations::k0003Pricing,
+      migrations::k0004FrontDesk,  migrations::k0005StaffSettings, migrations::k0006ReportIndex,
+      migrations::k0007Content,
   };
   return kAll;
 }

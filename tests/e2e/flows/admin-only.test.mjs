@@ -1,8 +1,5 @@
 // A call that only a superadmin may make, made directly from the page by
 // each role with its own token.
-//
-// Kept out of the run until the service answers "/admin/staff" (staff
-// accounts): move it into flows/ then.
 import { describe, it, before } from 'node:test';
 import assert from 'node:assert/strict';
 import { useBrowser, screenshot } from '../lib/browser.mjs';

@@ -4,7 +4,7 @@
 
 namespace brimhale::storage::migrations {
 
-inline constexpr Migration k0100Content{100, "content", R"sql(
+inline constexpr Migration k0007Content{7, "content", R"sql(
 CREATE TABLE offers (
   id             TEXT PRIMARY KEY,
   property_id    TEXT NOT NULL REFERENCES properties(id),

@@ -1,0 +1,3 @@
+import { queryKeys, type Scope } from '../shared/queryKeys';
+
+export const propertySettingsKeys = queryKeys<[propertyId: Scope]>('propertySettings');

@@ -1,0 +1,55 @@
+import { useQuery } from '@tanstack/react-query';
+import { useInvalidate } from '../shared/queryKeys';
+import { useScopedMutation } from '../shared/useScopedMutation';
+import {
+  createStaff,
+  deactivateStaff,
+  discardApplicant,
+  inviteApplicant,
+  listPendingApplicants,
+  listStaff,
+  updateStaff,
+  type AssignableRole,
+  type NewStaffAccountInput,
+} from './api';
+import { pendingApplicantKeys, staffKeys } from './keys';
+
+export function useStaff(property?: string) {
+  return useQuery({ queryKey: staffKeys.of(property), queryFn: () => listStaff(property) });
+}
+
+export function usePendingApplicants() {
+  return useQuery({ queryKey: pendingApplicantKeys.of(), queryFn: listPendingApplicants });
+}
+
+/** Every change here refreshes both lists, and with them the dashboard's count of applicants. */
+export const useInvalidateStaff = () => useInvalidate(staffKeys, pendingApplicantKeys);
+
+// The staff calls carry no property scope, so the scope handed in is left
+// unused. Each change waits for the lists' refetch: its success steps run
+// once the page shows the service's new state.
+
+export const useCreateStaff = () =>
+  useScopedMutation((input: NewStaffAccountInput) => createStaff(input), {
+    invalidate: useInvalidateStaff(),
+    waitForRefetch: true,
+  });
+
+export const useUpdateStaff = () =>
+  useScopedMutation(
+    ({ id, input }: { id: string; input: Parameters<typeof updateStaff>[1] }) => updateStaff(id, input),
+    { invalidate: useInvalidateStaff(), waitForRefetch: true },
+  );
+
+export const useDeactivateStaff = () =>
+  useScopedMutation((id: string) => deactivateStaff(id), { invalidate: useInvalidateStaff(), waitForRefetch: true });
+
+export const useInviteApplicant = () =>
+  useScopedMutation(
+    ({ id, propertyId, role }: { id: string; propertyId: string; role: AssignableRole }) =>
+      inviteApplicant(id, propertyId, role),
+    { invalidate: useInvalidateStaff(), waitForRefetch: true },
+  );
+
+export const useDiscardApplicant = () =>
+  useScopedMutation((id: string) => discardApplicant(id), { invalidate: useInvalidateStaff(), waitForRefetch: true });

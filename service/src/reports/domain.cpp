@@ -1,0 +1,99 @@
+#include "reports/domain.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "bookings/stay.hpp"
+#include "http/json_fields.hpp"
+
+namespace brimhale::reports {
+namespace {
+
+const std::vector<std::string> kCounted{"confirmed", "checked_in", "checked_out"};
+
+struct Share {
+  std::int64_t inside = 0;  // the stay's nights inside the range
+  std::int64_t nights = 0;  // all its nights
+};
+
+Share share_of(const storage::ReportStay& stay, const Range& range) {
+  const auto in = bookings::day_number(stay.check_in_date);
+  const auto out = bookings::day_number(stay.check_out_date);
+  if (!in || !out || *out <= *in) return {};
+  const auto start = std::max(*in, range.first_day);
+  const auto end = std::min(*out, range.last_day + 1);
+  return {std::max<std::int64_t>(0, end - start), *out - *in};
+}
+
+std::vector<storage::ReportStay> stays(storage::Session& s, const std::string& property_id, const Range& range) {
+  return s.reports().stays(property_id, kCounted, range.from, bookings::date_of(range.last_day + 1));
+}
+
+// Every room type of the property, however many there are.
+std::vector<storage::RoomType> all_types(storage::Session& s, const std::string& property_id) {
+  return s.room_types().list(property_id, 0, s.room_types().count(property_id));
+}
+
+}  // namespace
+
+domain::Outcome<Range> read_range(const std::optional<std::string>& from, const std::optional<std::string>& to) {
+  for (const auto& [name, value] : {std::pair{"from", &from}, std::pair{"to", &to}}) {
+    if (!*value || (*value)->empty()) {
+      return domain::invalid(std::string("The query parameter '") + name + "' is required (YYYY-MM-DD).");
+    }
+    if (!http::is_calendar_date(**value)) {
+      return domain::invalid(std::string("The query parameter '") + name + "' must be a date written YYYY-MM-DD.");
+    }
+  }
+  Range r{*from, *to, *bookings::day_number(*from), *bookings::day_number(*to)};
+  if (r.last_day < r.first_day) return domain::invalid("The date 'to' must not be before 'from'.");
+  if (r.nights() > kMaxRangeNights) return domain::invalid("A report covers at most 366 days.");
+  return r;
+}
+
+std::int64_t pro_rata(std::int64_t amount, std::int64_t inside, std::int64_t nights) {
+  if (nights <= 0 || inside <= 0) return 0;
+  if (inside >= nights) return amount;
+  // Twice over, so that half a hundredth rounds up without floating point.
+  return (2 * amount * inside + nights) / (2 * nights);
+}
+
+std::vector<OccupancyRow> occupancy(storage::Session& s, const std::string& property_id, const Range& range) {
+  std::unordered_map<std::string, std::int64_t> booked;
+  for (const auto& stay : stays(s, property_id, range)) {
+    booked[stay.room_type_id] += share_of(stay, range).inside * stay.num_rooms;
+  }
+  std::vector<OccupancyRow> out;
+  for (const auto& t : all_types(s, property_id)) {
+    OccupancyRow row{t.id, t.name, booked[t.id], t.total_units * range.nights(), 0};
+    if (row.available_room_nights > 0) {
+      row.occupancy_pct =
+          std::round(static_cast<double>(row.booked_room_nights) * 1000.0 / row.available_room_nights) / 10.0;
+    }
+    out.push_back(row);
+  }
+  return out;
+}
+
+std::vector<RevenueRow> revenue(storage::Session& s, const std::string& property_id, const Range& range) {
+  std::unordered_map<std::string, RevenueRow> sums;
+  for (const auto& stay : stays(s, property_id, range)) {
+    const auto share = share_of(stay, range);
+    if (share.inside == 0) continue;
+    auto& row = sums[stay.room_type_id];
+    row.booked += pro_rata(stay.subtotal, share.inside, share.nights);
+    row.collected += pro_rata(stay.amount_paid, share.inside, share.nights);
+  }
+  std::vector<RevenueRow> out;
+  for (const auto& t : all_types(s, property_id)) {
+    auto row = sums[t.id];
+    row.room_type_id = t.id;
+    row.room_type_name = t.name;
+    row.outstanding = std::max<std::int64_t>(0, row.booked - row.collected);
+    out.push_back(row);
+  }
+  return out;
+}
+
+}  // namespace brimhale::reports
