@@ -2,9 +2,11 @@
 // reach their group, and the exact refusal texts of the others.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "app/core_groups.hpp"
+#include "app/page_channels.hpp"
 #include "app/plugin_store.hpp"
 #include "app/resource_table.hpp"
 #include "app/updater_plugin.hpp"
@@ -12,6 +14,7 @@
 #include "bridge/dispatch.hpp"
 #include "context/generated_context.hpp"
 #include "fake_platform.hpp"
+#include "updater_fakes.hpp"
 
 namespace brimhale {
 namespace {
@@ -109,8 +112,8 @@ class CoreCommands : public ::testing::Test {
   CoreCommands() {
     for (auto& group : app::core_groups()) store.add(std::move(group));
     store.add(app::channel_group());
-    store.add(app::updater_plugin());
-    auto started = store.initialize_all({fixture_context(), platform, resources});
+    store.add(app::updater_plugin(updater::test::no_network));
+    auto started = store.initialize_all({fixture_context(), platform, resources, channels});
     EXPECT_TRUE(started.ok()) << started.error();
   }
 
@@ -120,6 +123,7 @@ class CoreCommands : public ::testing::Test {
 
   testing::FakePlatform platform;
   app::ResourceTable resources;
+  app::PageChannels channels{platform};
   app::PluginStore store;
 };
 
@@ -157,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnsweredCase{"plugin:window|outer_position", {}, {{"x", 10}, {"y", 10}}},
         AnsweredCase{"plugin:window|theme", {}, "dark"},
         AnsweredCase{"plugin:window|get_all_windows", {}, nlohmann::json::array({"main"})},
-        AnsweredCase{"plugin:__channel__|fetch", {}, nlohmann::json::array()}));
+        AnsweredCase{"plugin:__channel__|fetch", {{"id", 3}}, nlohmann::json::array()}));
 
 struct RefusedCase {
   std::string command;
@@ -178,21 +182,51 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, FailingCommands,
     ::testing::Values(
         RefusedCase{"plugin:window|title", nlohmann::json::object({{"label", "other"}}), "window not found: other"},
-        RefusedCase{"plugin:resources|close", nlohmann::json::object({{"rid", 7}}), "resource id 7 is invalid"},
-        RefusedCase{"plugin:resources|close", {}, "command close needs the argument rid, a resource number"},
+        RefusedCase{"plugin:resources|close", nlohmann::json::object({{"rid", 7}}), "The resource id 7 is invalid."},
+        RefusedCase{"plugin:resources|close",
+                    {},
+                    "invalid args `rid` for command `close`: command close missing required key rid"},
         RefusedCase{"plugin:resources|close", nlohmann::json::object({{"rid", "7"}}),
-                    "command close needs the argument rid, a resource number"},
+                    "invalid args `rid` for command `close`: invalid type: string \"7\", expected an unsigned number "
+                    "up to 4294967295"},
+        RefusedCase{"plugin:resources|close", nlohmann::json::object({{"rid", -1}}),
+                    "invalid args `rid` for command `close`: invalid type: number -1, expected an unsigned number up "
+                    "to 4294967295"},
         RefusedCase{"plugin:app|bundle_type", {}, "Command bundle_type not found"},
         RefusedCase{"plugin:window|current_monitor", {}, "Command current_monitor not found"},
-        RefusedCase{"plugin:updater|check", {}, "Command check not found"},
-        RefusedCase{"plugin:updater|install", {}, "Command install not found"}));
+        RefusedCase{"plugin:updater|check", nlohmann::json::object({{"allowDowngrades", "yes"}}),
+                    "invalid args `allowDowngrades` for command `check`: invalid type: string \"yes\", expected a "
+                    "boolean"},
+        RefusedCase{"plugin:updater|check", nlohmann::json::object({{"headers", {{"accept"}}}}),
+                    "invalid args `headers` for command `check`: invalid type: expected a sequence of [name, value] "
+                    "pairs of strings"},
+        RefusedCase{"plugin:updater|install",
+                    {},
+                    "invalid args `updateRid` for command `install`: command install missing required key updateRid"},
+        RefusedCase{"plugin:updater|install", nlohmann::json::object({{"updateRid", 9}, {"bytesRid", 1}}),
+                    "The resource id 9 is invalid."},
+        RefusedCase{"plugin:updater|download", nlohmann::json::object({{"rid", 9}}),
+                    "invalid args `onEvent` for command `download`: command download missing required key onEvent"},
+        RefusedCase{"plugin:updater|download", nlohmann::json::object({{"rid", 9}, {"onEvent", "__CHANNEL__:3"}}),
+                    "The resource id 9 is invalid."},
+        RefusedCase{"plugin:__channel__|fetch",
+                    {},
+                    "invalid args `id` for command `fetch`: command fetch missing required key id"}));
 
 TEST_F(CoreCommands, ClosingAResourceReleasesItOnce) {
-  auto rid = resources.add(std::make_shared<app::Resource>());
+  auto rid = resources.add("main", std::make_shared<app::Resource>());
   EXPECT_TRUE(call("plugin:resources|close", {{"rid", rid}}).ok);
   Answer again = call("plugin:resources|close", {{"rid", rid}});
   ASSERT_FALSE(again.ok);
-  EXPECT_EQ(again.error, "resource id " + std::to_string(rid) + " is invalid");
+  EXPECT_EQ(again.error, "The resource id " + std::to_string(rid) + " is invalid.");
+}
+
+TEST_F(CoreCommands, AResourceBelongsToTheWebviewItWasHandedTo) {
+  auto rid = resources.add("settings", std::make_shared<app::Resource>());
+  Answer elsewhere = call("plugin:resources|close", {{"rid", rid}});
+  ASSERT_FALSE(elsewhere.ok);
+  EXPECT_EQ(elsewhere.error, "The resource id " + std::to_string(rid) + " is invalid.");
+  EXPECT_TRUE(resources.close("settings", rid));
 }
 
 // The whole bridge: a message from the page, the worker, the answer on the
