@@ -272,11 +272,44 @@ TEST_F(BridgeMessages, RefusalTravelsAsRejection) {
             (nlohmann::json{{"ok", false}, {"error", "Command plugin:window|set_title not allowed by ACL"}}));
 }
 
-TEST_F(BridgeMessages, PageFromElsewhereIsRemote) {
-  post({{"cmd", "plugin:app|name"}, {"key", key.hex()}}, "http://localhost:4000/index.html");
+// What the bridge wrote on standard error while `step` ran.
+template <class F>
+std::string standard_error_of(F step) {
+  ::testing::internal::CaptureStderr();
+  step();
+  return ::testing::internal::GetCapturedStderr();
+}
+
+TEST_F(BridgeMessages, PageFromElsewhereIsDroppedEvenWithTheKey) {
+  const std::string written = standard_error_of([&] {
+    post({{"cmd", "plugin:app|name"}, {"key", key.hex()}}, "http://localhost:4000/index.html");
+  });
+  post({{"cmd", "plugin:app|version"}, {"key", key.hex()}});
   await_answers(1);
+  platform.drain();
   ASSERT_EQ(sent.size(), 1U);
-  EXPECT_EQ(nlohmann::json::parse(sent[0])["error"], "Command plugin:app|name not allowed by ACL");
+  EXPECT_EQ(nlohmann::json::parse(sent[0])["value"], fixture_context().package_info.version.text());
+  EXPECT_EQ(written, "bridge: dropped a call of \"plugin:app|name\" from a page that is not ours\n");
+}
+
+TEST_F(BridgeMessages, AnOversizedCallIsRefusedUnreadAndAnOversizedKeylessOneDropped) {
+  const std::string padding(bridge::kLargestCall, 'x');
+  post({{"cmd", "plugin:app|name"}, {"args", {{"padding", padding}}}, {"key", key.hex()}});
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(nlohmann::json::parse(sent[0])["error"].get<std::string>().rfind("the call is too large: ", 0), 0U)
+      << sent[0];
+
+  nlohmann::json keyless{{"cmd", "plugin:app|name"}, {"args", {{"padding", padding}}}};
+  const std::string written = standard_error_of([&] { post(keyless); });
+  EXPECT_EQ(written, "bridge: dropped a message of " + std::to_string(keyless.dump().size()) + " bytes\n");
+  EXPECT_EQ(sent.size(), 1U);
+}
+
+TEST_F(BridgeMessages, LinesAboutDroppedCallsAreLimited) {
+  const std::string written = standard_error_of([&] {
+    for (std::size_t i = 0; i < bridge::kDroppedLinesPerWindow + 5; ++i) post({{"cmd", "plugin:app|name"}});
+  });
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), static_cast<long>(bridge::kDroppedLinesPerWindow));
 }
 
 struct DroppedCase {
