@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/core_groups.hpp"
+#include "app/page_channels.hpp"
 #include "app/plugin_store.hpp"
 #include "app/resource_table.hpp"
 #include "app/shell_identity.hpp"
@@ -205,9 +206,10 @@ void bridge_round_trip() {
   }
   auto platform = created.take();
   app::ResourceTable resources;
+  app::PageChannels channels(*platform);
   app::PluginStore store;
   for (auto& group : app::core_groups()) store.add(std::move(group));
-  (void)store.initialize_all({context, *platform, resources});
+  (void)store.initialize_all({context, *platform, resources, channels});
   auto key = bridge::BridgeKey::generate();
   bridge::Bridge bridge(key, context.access_control, store, *platform,
                         bridge::BridgeSettings{std::string(app::kOrigin), "main"});

@@ -17,14 +17,19 @@ add_library(brimhale_shell_platform STATIC
   src/platform/gtk/gtk.webview.cpp
   src/platform/gtk/gtk.window.cpp
 )
-target_link_libraries(brimhale_shell_platform PUBLIC brimhale_shell_core PRIVATE PkgConfig::SHELL_PLATFORM)
+target_link_libraries(brimhale_shell_platform PUBLIC brimhale_shell_core brimhale_updater_plugin
+  PRIVATE PkgConfig::SHELL_PLATFORM)
 
-# brimhale_add_shell(<name> CONTEXT <context library>): the shell executable
-# serving what that context library embeds.
+# brimhale_add_shell(<name> CONTEXT <context library> [TRANSPORT <library>]):
+# the shell executable serving what that context library embeds; its update
+# client is brimhale_updater_transport unless a test build names another.
 function(brimhale_add_shell name)
-  cmake_parse_arguments(ARG "" "CONTEXT" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "CONTEXT;TRANSPORT" "" ${ARGN})
+  if(NOT ARG_TRANSPORT)
+    set(ARG_TRANSPORT brimhale_updater_transport)
+  endif()
   add_executable(${name} ${PROJECT_SOURCE_DIR}/src/main.cpp)
-  target_link_libraries(${name} PRIVATE brimhale_shell_platform ${ARG_CONTEXT})
+  target_link_libraries(${name} PRIVATE brimhale_shell_platform ${ARG_CONTEXT} ${ARG_TRANSPORT})
 endfunction()
 
 brimhale_add_embedded_context(brimhale_context_dist DIST ${CMAKE_CURRENT_SOURCE_DIR}/../dist)

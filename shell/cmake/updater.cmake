@@ -8,7 +8,6 @@ add_library(brimhale_updater STATIC
   src/updater/base64.cpp
   src/updater/check.cpp
   src/updater/download.cpp
-  src/updater/event_channel.cpp
   src/updater/http_transport.cpp
   src/updater/installer.cpp
   src/updater/manifest.cpp
@@ -21,6 +20,11 @@ add_library(brimhale_updater STATIC
 target_include_directories(brimhale_updater PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_link_libraries(brimhale_updater PUBLIC brimhale_shell_core nlohmann_json::nlohmann_json PkgConfig::UPDATER_DEPS)
 target_compile_definitions(brimhale_updater PUBLIC BRIMHALE_UPDATER_VERSION="${PROJECT_VERSION}")
+
+# The plug-in that answers the page's update commands; the executable picks
+# its HTTP client by linking one transport library below.
+add_library(brimhale_updater_plugin STATIC src/app/updater_plugin.cpp)
+target_link_libraries(brimhale_updater_plugin PUBLIC brimhale_updater)
 
 # brimhale_add_updater_transport(<target> [EXTRA_CA_FILE <pem>]): the libcurl
 # client; only test builds name a CA file of their own.

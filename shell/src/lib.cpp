@@ -11,6 +11,7 @@
 #include "context/generated_context.hpp"
 #include "lib.hpp"
 #include "platform/failure.hpp"
+#include "updater/curl_transport.hpp"
 
 namespace brimhale {
 namespace {
@@ -25,7 +26,11 @@ void run_desktop_shell() {
   platform::set_thread_label("main");
   try {
     app::AppBuilder builder;
-    builder.plugin(app::updater_plugin());
+    builder.plugin(app::updater_plugin([](const UpdaterPluginSettings& settings) {
+      return updater::make_curl_transport(
+          {settings.dangerous_insecure_transport_protocol, settings.dangerous_accept_invalid_certs,
+           settings.dangerous_accept_invalid_hostnames, "brimhale-updater/" BRIMHALE_UPDATER_VERSION});
+    }));
     builder.setup([](app::Application&) { return success(); });
 
     GeneratedContext context =

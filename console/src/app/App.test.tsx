@@ -1,6 +1,10 @@
 import { act, render, screen, waitFor } from '@testing-library/react';
 import { notifications } from '@mantine/notifications';
 import { App } from './App';
+import { runStartupUpdate } from './startupUpdate';
+
+// The update flow has its own tests; here it only has to be started.
+vi.mock('./startupUpdate', () => ({ runStartupUpdate: vi.fn(() => Promise.resolve()) }));
 
 const shown = () => screen.queryAllByRole('alert').map((element) => element.textContent);
 
@@ -9,10 +13,12 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-it('starts signed out on the sign-in page', async () => {
+it('starts signed out on the sign-in page, with the update flow started once', async () => {
+  vi.mocked(runStartupUpdate).mockClear();
   render(<App />);
   expect(await screen.findByRole('heading', { name: 'Sign in' })).toBeInTheDocument();
   expect(window.location.pathname).toBe('/login');
+  expect(runStartupUpdate).toHaveBeenCalledTimes(1);
 });
 
 it('writes the theme variables, the library defaults among them', async () => {

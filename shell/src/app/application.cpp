@@ -65,12 +65,13 @@ Status Application::start_platform() {
   auto created = create_platform_();
   if (!created) return Failure{created.error()};
   platform_ = created.take();
+  channels_ = std::make_unique<PageChannels>(*platform_);
 
   for (auto& group : core_groups()) store_.add(std::move(group));
   store_.add(channel_group());
   for (auto& plugin : pending_) store_.add(std::move(plugin));
   pending_.clear();
-  if (auto started = store_.initialize_all({context_, *platform_, resources_}); !started) return started;
+  if (auto started = store_.initialize_all({context_, *platform_, resources_, *channels_}); !started) return started;
 
   context_.asset_table->prepare();
   const AssetSource& assets = *context_.asset_table;

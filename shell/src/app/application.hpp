@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/page_channels.hpp"
 #include "app/plugin.hpp"
 #include "app/plugin_store.hpp"
 #include "app/resource_table.hpp"
@@ -50,6 +51,7 @@ class Application {
   SetupHook setup_;
   PlatformFactory create_platform_;
   ResourceTable resources_;
+  std::unique_ptr<PageChannels> channels_;
   PluginStore store_;
   std::unique_ptr<platform::Platform> platform_;
   std::vector<std::unique_ptr<bridge::Bridge>> bridges_;

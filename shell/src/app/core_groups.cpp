@@ -1,6 +1,8 @@
 #include "app/core_groups.hpp"
 
+#include "app/command_args.hpp"
 #include "app/command_group.hpp"
+#include "app/page_channels.hpp"
 #include "app/resource_table.hpp"
 #include "app/shell_identity.hpp"
 #include "bridge/dispatch.hpp"
@@ -37,13 +39,10 @@ CommandTable resource_commands() {
   return {
       {"close",
        {[](const Call& call, const PluginEnvironment& env) {
-          auto rid = call.args.find("rid");
-          if (rid == call.args.end() || !rid->is_number_integer() || rid->get<std::int64_t>() < 0 ||
-              rid->get<std::int64_t>() > UINT32_MAX)
-            return Answer::failure("command close needs the argument rid, a resource number");
-          auto number = rid->get<ResourceTable::Rid>();
-          if (!env.resources.close(number))
-            return Answer::failure("resource id " + std::to_string(number) + " is invalid");
+          auto rid = CommandArgs("close", call.args).rid("rid");
+          if (!rid) return Answer::failure(rid.error());
+          if (!env.resources.close(call.webview_label, rid.value()))
+            return Answer::failure(invalid_resource(rid.value()));
           return Answer::success(nullptr);
         },
         // Dropping a table entry; a resource that must wait to close does so
@@ -66,12 +65,19 @@ std::vector<std::unique_ptr<Plugin>> core_groups() {
 }
 
 std::unique_ptr<Plugin> channel_group() {
-  // No command sends channel data yet, so every queue is empty.
-  return std::make_unique<CommandGroup>(
-      std::string(bridge::kChannelGroup),
-      CommandTable{{"fetch",
-                    {[](const Call&, const PluginEnvironment&) { return Answer::success(nlohmann::json::array()); },
-                     MayBlock::No}}});
+  // A held payload goes once, and only to the webview it was sent to; what
+  // holds nothing answers an empty list.
+  return std::make_unique<CommandGroup>(std::string(bridge::kChannelGroup),
+                                        CommandTable{{"fetch",
+                                                      {[](const Call& call, const PluginEnvironment& env) {
+                                                         auto id = CommandArgs("fetch", call.args).rid("id");
+                                                         if (!id) return Answer::failure(id.error());
+                                                         auto payload =
+                                                             env.channels.store(call.webview_label).take(id.value());
+                                                         if (!payload) return Answer::success(nlohmann::json::array());
+                                                         return Answer::success(nlohmann::json::parse(*payload));
+                                                       },
+                                                       MayBlock::No}}});
 }
 
 }  // namespace brimhale::app

@@ -13,12 +13,14 @@
 namespace brimhale::app {
 
 class ResourceTable;
+class PageChannels;
 
 // What plug-ins see of the running application.
 struct PluginEnvironment {
   const GeneratedContext& context;
   platform::Platform& platform;
   ResourceTable& resources;
+  PageChannels& channels;
 };
 
 class Plugin {

@@ -1,56 +1,221 @@
 #include "app/updater_plugin.hpp"
 
-#include <sodium.h>
+#include <unistd.h>
 
-#include <vector>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "app/command_args.hpp"
+#include "app/page_channels.hpp"
+#include "app/resource_table.hpp"
+#include "updater/check.hpp"
+#include "updater/download.hpp"
+#include "updater/settings.hpp"
 
 namespace brimhale::app {
 namespace {
 
-// Standard base64, padding optional; nothing when the text is not base64.
-std::optional<std::vector<unsigned char>> decode_base64(std::string_view text) {
-  std::vector<unsigned char> bytes(text.size() / 4 * 3 + 3);
-  std::size_t length = 0;
-  const char* end = nullptr;
-  if (sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length, &end,
-                        sodium_base64_VARIANT_ORIGINAL_NO_PADDING) != 0 &&
-      sodium_base642bin(bytes.data(), bytes.size(), text.data(), text.size(), nullptr, &length, &end,
-                        sodium_base64_VARIANT_ORIGINAL) != 0)
-    return std::nullopt;
-  if (end != text.data() + text.size()) return std::nullopt;
-  bytes.resize(length);
-  return bytes;
+using bridge::Answer;
+using bridge::Call;
+
+struct HeldUpdate final : Resource {
+  explicit HeldUpdate(updater::FoundUpdate found) : update(std::move(found)) {}
+  updater::FoundUpdate update;
+};
+
+struct HeldBytes final : Resource {
+  explicit HeldBytes(std::vector<std::uint8_t> downloaded) : bytes(std::move(downloaded)) {}
+  std::vector<std::uint8_t> bytes;
+};
+
+// The installer is started through the platform layer, which then ends
+// the process with status 0 without waiting for it.
+class PlatformInstallerHost final : public updater::InstallerHost {
+ public:
+  explicit PlatformInstallerHost(platform::Platform& platform) : platform_(platform) {}
+  void start(const updater::InstallCommand& command) override {
+    // Not looked at: the process ends either way.
+    (void)platform_.start_program(command.program.string(), command.arguments, command.command_line);
+  }
+  void exit_application() override { platform_.exit_process(0); }
+
+ private:
+  platform::Platform& platform_;
+};
+
+std::optional<std::filesystem::path> executable_dir() {
+  std::error_code error;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || !path.has_parent_path()) return std::nullopt;
+  return path.parent_path();
 }
 
-// A minisign public-key file: a comment line, then base64 of "Ed", the
-// 8-byte key id and the 32-byte Ed25519 key.
-Status check_public_key(std::string_view pubkey) {
-  constexpr std::size_t kKeyBytes = 2 + 8 + 32;
-  auto file = decode_base64(pubkey);
-  if (!file) return Failure{"the public key is not base64"};
-  std::string_view text(reinterpret_cast<const char*>(file->data()), file->size());
-  auto first_break = text.find('\n');
-  if (!text.starts_with("untrusted comment:") || first_break == std::string_view::npos)
-    return Failure{"the public key has no comment line"};
-  std::string_view key_line = text.substr(first_break + 1);
-  if (key_line.ends_with('\n')) key_line.remove_suffix(1);
-  auto key = decode_base64(key_line);
-  if (!key || key->size() != kKeyBytes || (*key)[0] != 'E' || (*key)[1] != 'd')
-    return Failure{"the public key is not an Ed25519 minisign key"};
-  return success();
+// The process's own arguments without the program path.
+std::vector<std::string> own_arguments() {
+  std::ifstream file("/proc/self/cmdline", std::ios::binary);
+  std::string all{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::vector<std::string> arguments;
+  std::size_t start = 0;
+  while (start < all.size()) {
+    auto end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    arguments.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  if (!arguments.empty()) arguments.erase(arguments.begin());
+  return arguments;
+}
+
+// `headers`: a list of [name, value] pairs of texts.
+Result<updater::HeaderList> read_headers(const CommandArgs& args) {
+  const auto* value = args.find("headers");
+  updater::HeaderList headers;
+  if (value == nullptr) return headers;
+  const std::string expected = "invalid type: expected a sequence of [name, value] pairs of strings";
+  if (!value->is_array()) return Failure{args.invalid("headers", expected)};
+  for (const auto& pair : *value) {
+    if (!pair.is_array() || pair.size() != 2 || !pair[0].is_string() || !pair[1].is_string())
+      return Failure{args.invalid("headers", expected)};
+    auto name = pair[0].get<std::string>();
+    auto text = pair[1].get<std::string>();
+    if (auto checked = updater::check_header(name, text); !checked) return Failure{checked.error()};
+    headers.emplace_back(std::move(name), std::move(text));
+  }
+  return headers;
+}
+
+Result<std::optional<std::chrono::milliseconds>> read_timeout(const CommandArgs& args) {
+  auto millis = args.optional_unsigned("timeout", std::uint64_t{1} << 40);
+  if (!millis) return Failure{millis.error()};
+  if (!millis.value()) return std::optional<std::chrono::milliseconds>();
+  return std::optional<std::chrono::milliseconds>(std::chrono::milliseconds(*millis.value()));
+}
+
+Result<std::uint32_t> read_channel(const CommandArgs& args) {
+  const auto* value = args.find("onEvent");
+  if (value == nullptr) return Failure{args.missing("onEvent")};
+  auto id = bridge::parse_channel_argument(*value);
+  if (!id) return Failure{args.invalid("onEvent", "invalid type: expected a channel (\"__CHANNEL__:<id>\")")};
+  return *id;
 }
 
 class UpdaterPlugin final : public Plugin {
  public:
+  explicit UpdaterPlugin(UpdaterTransportFactory make_transport) : make_transport_(std::move(make_transport)) {}
+
   [[nodiscard]] std::string name() const override { return "updater"; }
 
   Status initialize(const PluginEnvironment& environment) override {
-    return check_updater_settings(environment.context.app_config);
+    if (auto checked = check_updater_settings(environment.context.app_config); !checked) return checked;
+    settings_ = parse_updater_settings(environment.context.app_config.plugin_settings.at("updater"));
+    auto running = updater::parse_version(environment.context.package_info.version.text());
+    if (!running) return Failure{"the running version does not parse: " + running.error()};
+    environment_ = updater::UpdaterEnvironment{environment.context.package_info.name, running.take(),
+                                               updater::BuildTarget{}, executable_dir()};
+    transport_ = make_transport_(settings_);
+    return success();
   }
 
-  std::optional<bridge::Answer> handle(std::string_view, const bridge::Call&, const PluginEnvironment&) override {
+  std::optional<Answer> handle(std::string_view command, const Call& call,
+                               const PluginEnvironment& environment) override {
+    if (command == "check") return check(call, environment);
+    if (command == "download") return download(call, environment, false);
+    if (command == "download_and_install") return download(call, environment, true);
+    if (command == "install") return install(call, environment);
     return std::nullopt;
   }
+
+ private:
+  Answer check(const Call& call, const PluginEnvironment& env) {
+    const CommandArgs args("check", call.args);
+    updater::CheckOptions options;
+    auto headers = read_headers(args);
+    if (!headers) return Answer::failure(headers.error());
+    options.headers = headers.take();
+    auto timeout = read_timeout(args);
+    if (!timeout) return Answer::failure(timeout.error());
+    options.timeout = timeout.value();
+    auto proxy = args.optional_string("proxy");
+    if (!proxy) return Answer::failure(proxy.error());
+    options.proxy = proxy.value();
+    auto target = args.optional_string("target");
+    if (!target) return Answer::failure(target.error());
+    options.target = target.value();
+    auto downgrades = args.optional_bool("allowDowngrades");
+    if (!downgrades) return Answer::failure(downgrades.error());
+    options.allow_downgrades = downgrades.value().value_or(false);
+
+    auto found = updater::check_for_update(settings_, environment_, options, *transport_);
+    if (!found) return Answer::failure(found.error());
+    if (!found.value()) return Answer::success(nullptr);
+    auto held = std::make_shared<HeldUpdate>(std::move(*found.value()));
+    const auto rid = env.resources.add(call.webview_label, held);
+    return Answer::success(updater::update_metadata(held->update, rid));
+  }
+
+  Answer download(const Call& call, const PluginEnvironment& env, bool then_install) {
+    const CommandArgs args(then_install ? "download_and_install" : "download", call.args);
+    auto rid = args.rid("rid");
+    if (!rid) return Answer::failure(rid.error());
+    auto channel_id = read_channel(args);
+    if (!channel_id) return Answer::failure(channel_id.error());
+    updater::DownloadOptions options;
+    auto headers = read_headers(args);
+    if (!headers) return Answer::failure(headers.error());
+    options.headers = headers.take();
+    auto timeout = read_timeout(args);
+    if (!timeout) return Answer::failure(timeout.error());
+    options.timeout = timeout.value();
+    auto held = env.resources.get<HeldUpdate>(call.webview_label, rid.value());
+    if (!held) return Answer::failure(invalid_resource(rid.value()));
+
+    // The channel ends when this command has finished, whatever its outcome.
+    bridge::EventChannel channel(channel_id.value(), env.channels.sink(call.webview_label),
+                                 env.channels.store(call.webview_label));
+    auto bytes = updater::download_package(held->update, options, settings_.pubkey, *transport_,
+                                           [&channel](const nlohmann::json& event) { channel.send(event); });
+    if (!bytes) return Answer::failure(bytes.error());
+    if (!then_install) {
+      return Answer::success(env.resources.add(call.webview_label, std::make_shared<HeldBytes>(bytes.take())));
+    }
+    channel.end();
+    return finish_install(held->update, bytes.take(), env);
+  }
+
+  Answer install(const Call& call, const PluginEnvironment& env) {
+    const CommandArgs args("install", call.args);
+    auto update_rid = args.rid("updateRid");
+    if (!update_rid) return Answer::failure(update_rid.error());
+    auto bytes_rid = args.rid("bytesRid");
+    if (!bytes_rid) return Answer::failure(bytes_rid.error());
+    auto update = env.resources.get<HeldUpdate>(call.webview_label, update_rid.value());
+    if (!update) return Answer::failure(invalid_resource(update_rid.value()));
+    auto bytes = env.resources.get<HeldBytes>(call.webview_label, bytes_rid.value());
+    if (!bytes) return Answer::failure(invalid_resource(bytes_rid.value()));
+    return finish_install(update->update, bytes->bytes, env);
+  }
+
+  Answer finish_install(const updater::FoundUpdate& update, std::vector<std::uint8_t> bytes,
+                        const PluginEnvironment& env) {
+    updater::InstallContext context;
+    context.app_name = environment_.app_name;
+    context.version = updater::to_string(update.version);
+    context.mode = settings_.windows_install_mode;
+    context.installer_args = settings_.windows_installer_args;
+    context.app_args = own_arguments();
+    context.temp_root = std::filesystem::temp_directory_path();
+    if (const char* root = std::getenv("SYSTEMROOT")) context.system_root = root;
+    PlatformInstallerHost host(env.platform);
+    if (auto installed = updater::install_package(std::move(bytes), context, host); !installed)
+      return Answer::failure(installed.error());
+    return Answer::success(nullptr);
+  }
+
+  UpdaterTransportFactory make_transport_;
+  UpdaterPluginSettings settings_;
+  updater::UpdaterEnvironment environment_;
+  std::unique_ptr<updater::HttpTransport> transport_;
 };
 
 }  // namespace
@@ -64,18 +229,11 @@ Status check_updater_settings(const AppConfig& config) {
   } catch (const ConfigError& error) {
     return Failure{std::string("its settings do not parse: ") + error.what()};
   }
-  if (settings.endpoints.empty()) return Failure{"no update endpoint is configured"};
-  for (const auto& endpoint : settings.endpoints) {
-    auto url = parse_url(endpoint);
-    if (!url) return Failure{"the update endpoint \"" + endpoint + "\" is not a URL"};
-    if (url->scheme != "https" && !settings.dangerous_insecure_transport_protocol)
-      return Failure{"the update endpoint \"" + endpoint + "\" does not use HTTPS"};
-  }
-  return check_public_key(settings.pubkey);
+  return updater::check_updater_settings(settings);
 }
 
-std::unique_ptr<Plugin> updater_plugin() {
-  return std::make_unique<UpdaterPlugin>();
+std::unique_ptr<Plugin> updater_plugin(UpdaterTransportFactory make_transport) {
+  return std::make_unique<UpdaterPlugin>(std::move(make_transport));
 }
 
 }  // namespace brimhale::app

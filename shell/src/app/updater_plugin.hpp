@@ -1,18 +1,24 @@
 #pragma once
-// The update facility, registered as the plug-in "updater". It reads and
-// checks its settings when plug-ins are initialised; its commands come with
-// a later change, so until then the group answers none of them.
+// The update facility, registered as the plug-in "updater": it checks its
+// settings when plug-ins are initialised and answers "check", "download",
+// "install" and "download_and_install". Found updates and downloaded bytes
+// live in the calling webview's resource table; the installer is started,
+// and the process ended, through the platform layer.
+#include <functional>
 #include <memory>
 
 #include "app/plugin.hpp"
+#include "updater/http_transport.hpp"
 
 namespace brimhale::app {
 
-std::unique_ptr<Plugin> updater_plugin();
+// Makes the facility's HTTP client once its settings have been read.
+using UpdaterTransportFactory = std::function<std::unique_ptr<updater::HttpTransport>(const UpdaterPluginSettings&)>;
 
-// The start-up check on pluginSettings["updater"]: parses, every endpoint an
-// https URL (unless plain transport was explicitly allowed), the public key
-// a minisign public key.
+std::unique_ptr<Plugin> updater_plugin(UpdaterTransportFactory make_transport);
+
+// The start-up check on pluginSettings["updater"]: present, parses, and
+// passes the facility's own settings check.
 Status check_updater_settings(const AppConfig& config);
 
 }  // namespace brimhale::app

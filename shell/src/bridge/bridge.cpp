@@ -1,5 +1,6 @@
 #include "bridge/bridge.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
 
@@ -12,6 +13,7 @@ Bridge::Bridge(BridgeKey key, const AccessControlData& access, CommandRouter& ro
       router_(router),
       platform_(platform),
       settings_(std::move(settings)),
+      key_field_("\"key\":\"" + key_.hex() + "\""),
       pool_(settings_.workers, "brimhale-command-worker") {}
 
 platform::MessageHandler Bridge::handler() {
@@ -20,14 +22,54 @@ platform::MessageHandler Bridge::handler() {
   };
 }
 
+void Bridge::report_dropped(const std::string& line) {
+  const auto now = std::chrono::steady_clock::now();
+  if (now - window_start_ >= kDroppedLineWindow) {
+    if (suppressed_ > 0) std::fprintf(stderr, "bridge: %zu more dropped messages were not shown\n", suppressed_);
+    window_start_ = now;
+    lines_in_window_ = 0;
+    suppressed_ = 0;
+  }
+  if (lines_in_window_ >= kDroppedLinesPerWindow) {
+    ++suppressed_;
+    return;
+  }
+  ++lines_in_window_;
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 void Bridge::on_message(platform::ScriptMessage message, std::unique_ptr<platform::Reply> reply) {
+  // Nothing from the page is read in full before it has shown the key: a
+  // message that does not carry it is looked at only when it is small
+  // enough to name in the line.
+  const bool carries_key = message.json.find(key_field_) != std::string::npos;
+  if (!carries_key || context_of(message.page_uri, settings_.local_origin).kind != ExecutionContext::Kind::Local) {
+    std::optional<Envelope> envelope;
+    if (message.json.size() <= kLargestNamedDrop) envelope = parse_envelope(message.json);
+    if (!envelope) {
+      report_dropped(message.json.size() <= kLargestNamedDrop
+                         ? "bridge: dropped a message that is not a command call"
+                         : "bridge: dropped a message of " + std::to_string(message.json.size()) + " bytes");
+    } else if (!carries_key) {
+      report_dropped(dropped_call_line(*envelope, check_key(key_, *envelope)));
+    } else {
+      report_dropped(dropped_call_line(*envelope, KeyCheck::Remote));
+    }
+    return;
+  }
+  if (message.json.size() > kLargestCall) {
+    reply->send(Answer::failure("the call is too large: " + std::to_string(message.json.size()) + " bytes, at most " +
+                                std::to_string(kLargestCall))
+                    .to_json());
+    return;
+  }
   auto envelope = parse_envelope(message.json);
   if (!envelope) {
-    std::fputs("bridge: dropped a message that is not a command call\n", stderr);
+    report_dropped("bridge: dropped a message that is not a command call");
     return;
   }
   if (auto check = check_key(key_, *envelope); check != KeyCheck::Accepted) {
-    std::fprintf(stderr, "%s\n", dropped_call_line(*envelope, check).c_str());
+    report_dropped(dropped_call_line(*envelope, check));
     return;
   }
   Call call{parse_command_name(envelope->command),

@@ -3,6 +3,7 @@
 // run's key and runs the rest through the gate: a command that cannot block
 // right there, one that may block on the worker pool. Every answer is sent
 // on the main thread.
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -13,6 +14,14 @@
 #include "platform/platform.hpp"
 
 namespace brimhale::bridge {
+
+// Largest call accepted from the page; anything larger is refused unread.
+inline constexpr std::size_t kLargestCall = std::size_t{1} << 20;
+// A dropped message is parsed for its name in the stderr line only up to this size.
+inline constexpr std::size_t kLargestNamedDrop = 4096;
+// At most this many lines about dropped messages per window; the rest are counted.
+inline constexpr std::size_t kDroppedLinesPerWindow = 10;
+inline constexpr std::chrono::seconds kDroppedLineWindow{10};
 
 struct BridgeSettings {
   std::string local_origin;  // pages from here run in the local context
@@ -31,12 +40,17 @@ class Bridge {
 
  private:
   Answer answer(const Call& call);
+  void report_dropped(const std::string& line);
 
   BridgeKey key_;
   const AccessControlData& access_;
   CommandRouter& router_;
   platform::Platform& platform_;
   BridgeSettings settings_;
+  std::string key_field_;  // the key as the page script's JSON carries it
+  std::chrono::steady_clock::time_point window_start_{};
+  std::size_t lines_in_window_ = 0;
+  std::size_t suppressed_ = 0;
   WorkerPool pool_;
 };
 

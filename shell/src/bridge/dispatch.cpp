@@ -32,6 +32,7 @@ std::string dropped_call_line(const Envelope& envelope, KeyCheck reason) {
   for (char c : std::string_view(envelope.command).substr(0, kLongestName))
     name.push_back(static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c);
   if (envelope.command.size() > kLongestName) name += "...";
+  if (reason == KeyCheck::Remote) return "bridge: dropped a call of \"" + name + "\" from a page that is not ours";
   const char* why = reason == KeyCheck::Missing ? "without" : "with a wrong";
   return "bridge: dropped a call of \"" + name + "\" " + why + " bridge key";
 }

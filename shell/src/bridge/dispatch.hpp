@@ -31,7 +31,8 @@ struct Envelope {
 // present, an object "args".
 std::optional<Envelope> parse_envelope(std::string_view json);
 
-enum class KeyCheck { Accepted, Missing, Wrong };
+// Remote: the key came from a page that is not ours, which is dropped the same way.
+enum class KeyCheck { Accepted, Missing, Wrong, Remote };
 KeyCheck check_key(const BridgeKey& key, const Envelope& envelope);
 
 // The one stderr line for a dropped call; the name is cut and cleaned so

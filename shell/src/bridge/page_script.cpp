@@ -18,12 +18,30 @@ constexpr std::string_view kBody = R"JS(
     return Object.assign({}, headers);
   }
 
+  // Arguments travel as JSON (so that objects with toJSON, such as event
+  // channels, go in their own form); what JSON cannot carry as it is
+  // rejects at once instead of leaving the promise unsettled.
+  const loneSurrogate = /(^|[^\\])(\\\\)*\\ud[89a-f][0-9a-f]{2}/i;
+  function argsText(cmd, args) {
+    const invalid = (reason) => new Error("invalid args `args` for command `" + cmd + "`: " + reason);
+    if (args === null || typeof args !== "object" || Array.isArray(args))
+      throw invalid("expected an object of named arguments");
+    let text;
+    try { text = JSON.stringify(args); } catch (error) { throw invalid(String(error && error.message ? error.message : error)); }
+    if (typeof text !== "string") throw invalid("the arguments cannot be written as JSON");
+    if (loneSurrogate.test(text)) throw invalid("a text holds a lone UTF-16 surrogate");
+    return text;
+  }
+
   function invoke(cmd, args = {}, options = {}) {
     return new Promise((resolve, reject) => {
       if (!post) { reject("the shell's command channel is not available"); return; }
       let message;
       try {
-        message = { cmd: String(cmd), args: args ?? {}, key, headers: plainHeaders(options && options.headers) };
+        const name = String(cmd);
+        // The key goes first: the shell checks it before reading the rest.
+        message = { key, cmd: name, args: JSON.parse(argsText(name, args ?? {})),
+                    headers: plainHeaders(options && options.headers) };
         post(message).then((answer) => {
           if (answer === null || typeof answer !== "object") return;
           if (answer.ok === true) resolve(answer.value);
@@ -45,6 +63,24 @@ constexpr std::string_view kBody = R"JS(
 
   function unregisterCallback(id) { callbacks.delete(id); }
 
+  function runCallback(id, value) {
+    const entry = callbacks.get(id);
+    if (!entry) return;
+    if (entry.once) callbacks.delete(id);
+    entry.callback(value);
+  }
+
+  function runHeld(id, index, dataId) {
+    invoke("plugin:__channel__|fetch", { id: dataId }).then(
+      (message) => runCallback(id, { index, message }),
+      (error) => console.error("channel data " + dataId + " could not be fetched:", error));
+  }
+
+  Object.defineProperty(window, "__brimhaleChannel", {
+    value: Object.freeze({ message: runCallback, held: runHeld }),
+    writable: false, configurable: false, enumerable: false,
+  });
+
   Object.defineProperty(window, "desktopBridge", {
     value: Object.freeze({ invoke, transformCallback, unregisterCallback, pattern }),
     writable: false, configurable: false, enumerable: false,
@@ -52,7 +88,19 @@ constexpr std::string_view kBody = R"JS(
 })();
 )JS";
 
+constexpr std::string_view kGuard = "window.__brimhaleChannel && window.__brimhaleChannel.";
+
 }  // namespace
+
+std::string channel_message_script(std::uint32_t callback_id, const nlohmann::json& message) {
+  return std::string(kGuard) + "message(" + std::to_string(callback_id) + ", " +
+         message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + ");";
+}
+
+std::string channel_held_script(std::uint32_t callback_id, std::uint64_t index, std::uint32_t data_id) {
+  return std::string(kGuard) + "held(" + std::to_string(callback_id) + ", " + std::to_string(index) + ", " +
+         std::to_string(data_id) + ");";
+}
 
 std::string page_script(std::string_view key_hex, std::string_view channel, std::string_view pattern) {
   // Every value goes in as a JSON string literal, so no text can break out;

@@ -136,6 +136,20 @@ class Platform {
   // parsed), or to undefined where the page has no such channel.
   [[nodiscard]] virtual std::string channel_script(std::string_view channel_name) const = 0;
 
+  // Main thread: runs a script in the top frame of the webview of that
+  // window, in the page's own world; nothing when no such window is open.
+  virtual void evaluate_script(std::string_view window_label, const std::string& script) = 0;
+
+  // Starts a program with these arguments (the program path not among
+  // them) without waiting for it; the Windows backend hands
+  // `windows_command_line` to the shell's "open" verb instead.
+  virtual Status start_program(const std::string& program, const std::vector<std::string>& arguments,
+                               const std::string& windows_command_line) = 0;
+
+  // Ends the process at once with this status, from any thread, without
+  // running the loop again.
+  virtual void exit_process(int code) = 0;
+
   // Safe from any thread: runs task on the main thread soon.
   virtual void post_to_main(std::function<void()> task) = 0;
   [[nodiscard]] virtual bool on_main_thread() const = 0;

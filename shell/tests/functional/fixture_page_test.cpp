@@ -97,13 +97,18 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"plugin:window|close", none(), rejected("Command plugin:window|close not allowed by ACL")},
         CallCase{"plugin:webview|create_webview_window", none(),
                  rejected("Command plugin:webview|create_webview_window not allowed by ACL")},
-        CallCase{"plugin:updater|check", none(), rejected("Command check not found")},
-        CallCase{"plugin:updater|download_and_install", none(), rejected("Command download_and_install not found")},
+        CallCase{"plugin:updater|check", json::object({{"target", 5}}),
+                 rejected("invalid args `target` for command `check`: invalid type: number 5, expected a string")},
+        CallCase{"plugin:updater|download_and_install", none(),
+                 rejected("invalid args `rid` for command `download_and_install`: command download_and_install "
+                          "missing required key rid")},
         CallCase{"plugin:log|log", none(), rejected("Command plugin:log|log not allowed by ACL")},
         CallCase{"plugin:process|restart", none(), rejected("Command plugin:process|restart not allowed by ACL")},
         CallCase{"plugin:tray|new", none(), rejected("Command new not found")},
-        CallCase{"plugin:resources|close", json::object({{"rid", 7}}), rejected("resource id 7 is invalid")},
-        CallCase{"plugin:__channel__|fetch", none(), resolved(json::array())},
+        CallCase{"plugin:resources|close", json::object({{"rid", 7}}), rejected("The resource id 7 is invalid.")},
+        CallCase{"plugin:__channel__|fetch", none(),
+                 rejected("invalid args `id` for command `fetch`: command fetch missing required key id")},
+        CallCase{"plugin:__channel__|fetch", json::object({{"id", 0}}), resolved(json::array())},
         CallCase{"foo", none(), rejected("Command foo not found")}));
 
 TEST(FixtureRun, StartPageOpensAtTheRootWithTheBridgeInstalledFirst) {
@@ -175,6 +180,25 @@ TEST(LocalStorage, WrittenInOneRunIsReadInTheNext) {
   FixtureRun second(home, false);
   ASSERT_TRUE(second.bridge) << second.standard_error;
   EXPECT_EQ(second.bridge->body.at("storedBefore"), "1");
+
+  // The stored sign-in state is the user's alone: no folder or file below
+  // the storage folder is open to group or others.
+  namespace fs = std::filesystem;
+  const fs::path storage = home.data_home() / BRIMHALE_IDENTIFIER;
+  std::vector<std::string> open_to_others;
+  auto check = [&](const fs::path& path) {
+    if ((fs::symlink_status(path).permissions() & (fs::perms::group_all | fs::perms::others_all)) != fs::perms::none)
+      open_to_others.push_back(path.string());
+  };
+  check(storage);
+  std::size_t files = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(storage)) {
+    if (entry.is_symlink()) continue;
+    check(entry.path());
+    files += entry.is_regular_file() ? 1 : 0;
+  }
+  EXPECT_GT(files, 0u);
+  EXPECT_TRUE(open_to_others.empty()) << open_to_others.front();
 }
 
 TEST(LocalStorage, AnotherIdentifierKeepsItsOwn) {

@@ -7,6 +7,7 @@
 #include "app/updater_plugin.hpp"
 #include "fake_platform.hpp"
 #include "platform/failure.hpp"
+#include "updater_fakes.hpp"
 
 namespace brimhale::app {
 namespace {
@@ -15,7 +16,7 @@ using PlatformResult = Result<std::unique_ptr<platform::Platform>>;
 
 std::vector<std::unique_ptr<Plugin>> updater_only() {
   std::vector<std::unique_ptr<Plugin>> plugins;
-  plugins.push_back(updater_plugin());
+  plugins.push_back(updater_plugin(updater::test::no_network));
   return plugins;
 }
 

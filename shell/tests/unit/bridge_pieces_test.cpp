@@ -14,6 +14,7 @@
 #include "bridge/dispatch.hpp"
 #include "bridge/page_script.hpp"
 #include "fake_platform.hpp"
+#include "updater_fakes.hpp"
 
 namespace brimhale {
 namespace {
@@ -137,10 +138,10 @@ INSTANTIATE_TEST_SUITE_P(
         UpdaterCase{"Missing", nullptr, "missing"},
         UpdaterCase{"PubkeyNotBase64",
                     {{"endpoints", {"https://a.example/latest.json"}}, {"pubkey", "not base64!"}},
-                    "not base64"},
+                    "invalid base64"},
         UpdaterCase{"PubkeyWithoutComment",
                     {{"endpoints", {"https://a.example/latest.json"}}, {"pubkey", "aGVsbG8gd29ybGQ"}},
-                    "no comment line"}),
+                    "is not a minisign public key"}),
     [](const auto& info) { return info.param.label; });
 
 struct StorageCase {
@@ -191,8 +192,8 @@ TEST(StartUrl, OpensTheStartPageAtTheRoot) {
 
 TEST(AppBuilder, AddingAPluginReplacesOneOfTheSameName) {
   app::AppBuilder builder;
-  builder.plugin(app::updater_plugin());
-  builder.plugin(app::updater_plugin());
+  builder.plugin(app::updater_plugin(updater::test::no_network));
+  builder.plugin(app::updater_plugin(updater::test::no_network));
   EXPECT_EQ(builder.plugin_names(), std::vector<std::string>{"updater"});
 }
 

@@ -2,9 +2,11 @@
 // reach their group, and the exact refusal texts of the others.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "app/core_groups.hpp"
+#include "app/page_channels.hpp"
 #include "app/plugin_store.hpp"
 #include "app/resource_table.hpp"
 #include "app/updater_plugin.hpp"
@@ -12,6 +14,7 @@
 #include "bridge/dispatch.hpp"
 #include "context/generated_context.hpp"
 #include "fake_platform.hpp"
+#include "updater_fakes.hpp"
 
 namespace brimhale {
 namespace {
@@ -110,8 +113,8 @@ class CoreCommands : public ::testing::Test {
   CoreCommands() {
     for (auto& group : app::core_groups()) store.add(std::move(group));
     store.add(app::channel_group());
-    store.add(app::updater_plugin());
-    auto started = store.initialize_all({fixture_context(), platform, resources});
+    store.add(app::updater_plugin(updater::test::no_network));
+    auto started = store.initialize_all({fixture_context(), platform, resources, channels});
     EXPECT_TRUE(started.ok()) << started.error();
   }
 
@@ -121,6 +124,7 @@ class CoreCommands : public ::testing::Test {
 
   testing::FakePlatform platform;
   app::ResourceTable resources;
+  app::PageChannels channels{platform};
   app::PluginStore store;
 };
 
@@ -184,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         AnsweredCase{"plugin:window|outer_position", {}, {{"x", 10}, {"y", 10}}},
         AnsweredCase{"plugin:window|theme", {}, "dark"},
         AnsweredCase{"plugin:window|get_all_windows", {}, nlohmann::json::array({"main"})},
-        AnsweredCase{"plugin:__channel__|fetch", {}, nlohmann::json::array()}));
+        AnsweredCase{"plugin:__channel__|fetch", {{"id", 3}}, nlohmann::json::array()}));
 
 struct RefusedCase {
   std::string command;
@@ -205,21 +209,51 @@ INSTANTIATE_TEST_SUITE_P(
     Texts, FailingCommands,
     ::testing::Values(
         RefusedCase{"plugin:window|title", nlohmann::json::object({{"label", "other"}}), "window not found: other"},
-        RefusedCase{"plugin:resources|close", nlohmann::json::object({{"rid", 7}}), "resource id 7 is invalid"},
-        RefusedCase{"plugin:resources|close", {}, "command close needs the argument rid, a resource number"},
+        RefusedCase{"plugin:resources|close", nlohmann::json::object({{"rid", 7}}), "The resource id 7 is invalid."},
+        RefusedCase{"plugin:resources|close",
+                    {},
+                    "invalid args `rid` for command `close`: command close missing required key rid"},
         RefusedCase{"plugin:resources|close", nlohmann::json::object({{"rid", "7"}}),
-                    "command close needs the argument rid, a resource number"},
+                    "invalid args `rid` for command `close`: invalid type: string \"7\", expected an unsigned number "
+                    "up to 4294967295"},
+        RefusedCase{"plugin:resources|close", nlohmann::json::object({{"rid", -1}}),
+                    "invalid args `rid` for command `close`: invalid type: number -1, expected an unsigned number up "
+                    "to 4294967295"},
         RefusedCase{"plugin:app|bundle_type", {}, "Command bundle_type not found"},
         RefusedCase{"plugin:window|current_monitor", {}, "Command current_monitor not found"},
-        RefusedCase{"plugin:updater|check", {}, "Command check not found"},
-        RefusedCase{"plugin:updater|install", {}, "Command install not found"}));
+        RefusedCase{"plugin:updater|check", nlohmann::json::object({{"allowDowngrades", "yes"}}),
+                    "invalid args `allowDowngrades` for command `check`: invalid type: string \"yes\", expected a "
+                    "boolean"},
+        RefusedCase{"plugin:updater|check", nlohmann::json::object({{"headers", {{"accept"}}}}),
+                    "invalid args `headers` for command `check`: invalid type: expected a sequence of [name, value] "
+                    "pairs of strings"},
+        RefusedCase{"plugin:updater|install",
+                    {},
+                    "invalid args `updateRid` for command `install`: command install missing required key updateRid"},
+        RefusedCase{"plugin:updater|install", nlohmann::json::object({{"updateRid", 9}, {"bytesRid", 1}}),
+                    "The resource id 9 is invalid."},
+        RefusedCase{"plugin:updater|download", nlohmann::json::object({{"rid", 9}}),
+                    "invalid args `onEvent` for command `download`: command download missing required key onEvent"},
+        RefusedCase{"plugin:updater|download", nlohmann::json::object({{"rid", 9}, {"onEvent", "__CHANNEL__:3"}}),
+                    "The resource id 9 is invalid."},
+        RefusedCase{"plugin:__channel__|fetch",
+                    {},
+                    "invalid args `id` for command `fetch`: command fetch missing required key id"}));
 
 TEST_F(CoreCommands, ClosingAResourceReleasesItOnce) {
-  auto rid = resources.add(std::make_shared<app::Resource>());
+  auto rid = resources.add("main", std::make_shared<app::Resource>());
   EXPECT_TRUE(call("plugin:resources|close", {{"rid", rid}}).ok);
   Answer again = call("plugin:resources|close", {{"rid", rid}});
   ASSERT_FALSE(again.ok);
-  EXPECT_EQ(again.error, "resource id " + std::to_string(rid) + " is invalid");
+  EXPECT_EQ(again.error, "The resource id " + std::to_string(rid) + " is invalid.");
+}
+
+TEST_F(CoreCommands, AResourceBelongsToTheWebviewItWasHandedTo) {
+  auto rid = resources.add("settings", std::make_shared<app::Resource>());
+  Answer elsewhere = call("plugin:resources|close", {{"rid", rid}});
+  ASSERT_FALSE(elsewhere.ok);
+  EXPECT_EQ(elsewhere.error, "The resource id " + std::to_string(rid) + " is invalid.");
+  EXPECT_TRUE(resources.close("settings", rid));
 }
 
 // The whole bridge: a message from the page, the worker, the answer on the
@@ -265,11 +299,44 @@ TEST_F(BridgeMessages, RefusalTravelsAsRejection) {
             (nlohmann::json{{"ok", false}, {"error", "Command plugin:window|set_title not allowed by ACL"}}));
 }
 
-TEST_F(BridgeMessages, PageFromElsewhereIsRemote) {
-  post({{"cmd", "plugin:app|name"}, {"key", key.hex()}}, "http://localhost:4000/index.html");
+// What the bridge wrote on standard error while `step` ran.
+template <class F>
+std::string standard_error_of(F step) {
+  ::testing::internal::CaptureStderr();
+  step();
+  return ::testing::internal::GetCapturedStderr();
+}
+
+TEST_F(BridgeMessages, PageFromElsewhereIsDroppedEvenWithTheKey) {
+  const std::string written = standard_error_of([&] {
+    post({{"cmd", "plugin:app|name"}, {"key", key.hex()}}, "http://localhost:4000/index.html");
+  });
+  post({{"cmd", "plugin:app|version"}, {"key", key.hex()}});
   await_answers(1);
+  platform.drain();
   ASSERT_EQ(sent.size(), 1U);
-  EXPECT_EQ(nlohmann::json::parse(sent[0])["error"], "Command plugin:app|name not allowed by ACL");
+  EXPECT_EQ(nlohmann::json::parse(sent[0])["value"], fixture_context().package_info.version.text());
+  EXPECT_EQ(written, "bridge: dropped a call of \"plugin:app|name\" from a page that is not ours\n");
+}
+
+TEST_F(BridgeMessages, AnOversizedCallIsRefusedUnreadAndAnOversizedKeylessOneDropped) {
+  const std::string padding(bridge::kLargestCall, 'x');
+  post({{"cmd", "plugin:app|name"}, {"args", {{"padding", padding}}}, {"key", key.hex()}});
+  ASSERT_EQ(sent.size(), 1U);
+  EXPECT_EQ(nlohmann::json::parse(sent[0])["error"].get<std::string>().rfind("the call is too large: ", 0), 0U)
+      << sent[0];
+
+  nlohmann::json keyless{{"cmd", "plugin:app|name"}, {"args", {{"padding", padding}}}};
+  const std::string written = standard_error_of([&] { post(keyless); });
+  EXPECT_EQ(written, "bridge: dropped a message of " + std::to_string(keyless.dump().size()) + " bytes\n");
+  EXPECT_EQ(sent.size(), 1U);
+}
+
+TEST_F(BridgeMessages, LinesAboutDroppedCallsAreLimited) {
+  const std::string written = standard_error_of([&] {
+    for (std::size_t i = 0; i < bridge::kDroppedLinesPerWindow + 5; ++i) post({{"cmd", "plugin:app|name"}});
+  });
+  EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), static_cast<long>(bridge::kDroppedLinesPerWindow));
 }
 
 // Answers every call, saying of each that it may block or not, and records

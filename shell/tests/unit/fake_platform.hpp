@@ -76,6 +76,30 @@ class FakePlatform final : public platform::Platform {
   }
   [[nodiscard]] bool on_main_thread() const override { return std::this_thread::get_id() == main_; }
 
+  // What the shell asked of the page and of the system, in order.
+  struct Started {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string windows_command_line;
+  };
+  void evaluate_script(std::string_view window_label, const std::string& script) override {
+    std::lock_guard lock(mutex_);
+    scripts.emplace_back(std::string(window_label), script);
+  }
+  Status start_program(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string& windows_command_line) override {
+    std::lock_guard lock(mutex_);
+    started.push_back({program, arguments, windows_command_line});
+    return success();
+  }
+  void exit_process(int code) override {
+    std::lock_guard lock(mutex_);
+    exit_codes.push_back(code);
+  }
+  std::vector<std::pair<std::string, std::string>> scripts;
+  std::vector<Started> started;
+  std::vector<int> exit_codes;
+
   // Runs what was posted so far; returns how many tasks ran.
   // Runs posted tasks as they arrive until `done` holds; false when nothing
   // more was posted within `limit`, which only ends a test whose answer

@@ -2,11 +2,11 @@
 
 #include <thread>
 
-#include "updater/event_channel.hpp"
+#include "bridge/event_channel.hpp"
 
 namespace {
 
-using namespace brimhale::updater;
+using namespace brimhale::bridge;
 using nlohmann::json;
 
 struct RecordingSink final : ChannelSink {

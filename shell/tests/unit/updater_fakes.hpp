@@ -2,6 +2,7 @@
 // Stand-ins for the update facility's seams: an HTTP transport that answers
 // from a table, and an installer host that records what it was asked.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,5 +45,10 @@ struct RecordingHost final : InstallerHost {
   void start(const InstallCommand& command) override { started.push_back(command); }
   void exit_application() override { exited = true; }
 };
+
+// A transport factory for tests that never reach a server.
+inline std::unique_ptr<HttpTransport> no_network(const UpdaterPluginSettings&) {
+  return std::make_unique<FakeTransport>();
+}
 
 }  // namespace brimhale::updater::test

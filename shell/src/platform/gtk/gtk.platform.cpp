@@ -1,4 +1,12 @@
 // The GTK event loop, the windows it owns and hand-over to the main thread.
+#include <spawn.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <thread>
@@ -21,6 +29,36 @@ gboolean run_posted_task(gpointer data) {
 
 void free_posted_task(gpointer data) {
   std::unique_ptr<Task>{static_cast<Task*>(data)};
+}
+
+extern "C" char** environ;
+
+// The webview's folders hold the sign-in tokens: the user's alone, also
+// what an earlier run left with wider modes.
+void keep_private(const std::string& folder) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  fs::create_directories(folder, error);
+  ::chmod(folder.c_str(), 0700);
+  for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    if (it->is_symlink(error)) continue;
+    ::chmod(it->path().c_str(), it->is_directory(error) ? 0700 : 0600);
+  }
+}
+
+int spawn(const std::vector<std::string>& argv) {
+  std::vector<char*> pointers;
+  for (const auto& argument : argv) pointers.push_back(const_cast<char*>(argument.c_str()));
+  pointers.push_back(nullptr);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // Its own session: the program outlives us and whatever waits on our group.
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t pid = 0;
+  const int error = posix_spawn(&pid, pointers[0], nullptr, &attributes, pointers.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  return error;
 }
 
 GObjectPtr<GdkPixbuf> pixbuf_from(const Icon& icon) {
@@ -67,6 +105,7 @@ class GtkPlatform final : public Platform {
     auto record = std::make_unique<GtkShellWindow>(options, widget);
     Window* opened = record.get();
     windows_.emplace(options.label, std::move(record));
+    views_.insert_or_assign(options.label, view.value());
     g_object_set_data_full(G_OBJECT(widget), "brimhale-label", g_strdup(options.label.c_str()), g_free);
     g_signal_connect(widget, "destroy", G_CALLBACK(on_destroy), this);
 
@@ -102,6 +141,33 @@ class GtkPlatform final : public Platform {
     if (running_) gtk_main_quit();
   }
 
+  void evaluate_script(std::string_view window_label, const std::string& script) override {
+    auto found = views_.find(window_label);
+    if (found == views_.end()) return;
+    webkit_web_view_evaluate_javascript(found->second, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+  }
+
+  Status start_program(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::string&) override {
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    int error = spawn(argv);
+    // A file that is no executable format of this system goes to the shell,
+    // as execvp would do.
+    if (error == ENOEXEC) {
+      argv.insert(argv.begin(), "/bin/sh");
+      error = spawn(argv);
+    }
+    if (error != 0) return Failure{"cannot start " + program + ": " + std::strerror(error)};
+    return success();
+  }
+
+  void exit_process(int code) override {
+    std::fflush(nullptr);
+    std::_Exit(code);
+  }
+
   void post_to_main(std::function<void()> task) override {
     auto owned = std::make_unique<Task>(std::move(task));
     g_idle_add_full(G_PRIORITY_DEFAULT, run_posted_task, owned.release(), free_posted_task);
@@ -123,7 +189,10 @@ class GtkPlatform final : public Platform {
     guarded([&] {
       auto* self = static_cast<GtkPlatform*>(data);
       const auto* label = static_cast<const char*>(g_object_get_data(G_OBJECT(widget), "brimhale-label"));
-      if (label != nullptr) self->windows_.erase(std::string(label));
+      if (label != nullptr) {
+        self->windows_.erase(std::string(label));
+        self->views_.erase(std::string(label));
+      }
       if (self->windows_.empty()) self->exit(0);
     });
   }
@@ -131,6 +200,8 @@ class GtkPlatform final : public Platform {
   // One context for the whole run: storage and schemes are per context.
   WebKitWebContext* web_context(const WebViewOptions& webview) {
     if (context_) return context_.get();
+    keep_private(webview.data_directory);
+    keep_private(webview.cache_directory);
     auto data =
         adopt(webkit_website_data_manager_new("base-data-directory", webview.data_directory.c_str(),
                                               "base-cache-directory", webview.cache_directory.c_str(), nullptr));
@@ -152,6 +223,7 @@ class GtkPlatform final : public Platform {
   std::map<std::string, SchemeHandler> schemes_;
   GObjectPtr<WebKitWebContext> context_;
   std::map<std::string, std::unique_ptr<GtkShellWindow>, std::less<>> windows_;
+  std::map<std::string, WebKitWebView*, std::less<>> views_;  // owned by their windows
   int exit_code_ = 0;
   bool running_ = false;
 };
@@ -163,6 +235,8 @@ Result<std::unique_ptr<Platform>> create_platform() {
   if (gtk_init_check(nullptr, nullptr) == FALSE)
     return Failure{"cannot open a display: the window toolkit failed to start"};
   set_thread_label("main");
+  // What the webview writes (storage, cache, cookies) is for the user alone.
+  ::umask(077);
   return std::unique_ptr<Platform>(std::make_unique<gtk::GtkPlatform>());
 }
 

@@ -1,5 +1,7 @@
 // The webview of a window: the injected page script and the script-message
 // channel whose messages are answered through a reply promise.
+#include <cstdio>
+
 #include "platform/failure.hpp"
 #include "platform/gtk/gtk.internal.hpp"
 
@@ -48,6 +50,17 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
   return TRUE;
 }
 
+// A dead web process leaves a blank window: say so and load the page again.
+void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+  guarded([&] {
+    const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "it crashed"
+                      : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "it exceeded its memory limit"
+                                                                           : "it was ended";
+    std::fprintf(stderr, "webview: the web process ended (%s); reloading the page\n", why);
+    webkit_web_view_reload(view);
+  });
+}
+
 }  // namespace
 
 Result<WebKitWebView*> create_web_view(WebKitWebContext* context, const WebViewOptions& options,
@@ -78,6 +91,7 @@ Result<WebKitWebView*> create_web_view(WebKitWebContext* context, const WebViewO
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", manager.get(),
                                    "is-controlled-by-automation", automation_mode() ? TRUE : FALSE, nullptr));
   channel_ref->view = view;
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
   return view;
 }
 

@@ -1,8 +1,8 @@
-#include "updater/event_channel.hpp"
+#include "bridge/event_channel.hpp"
 
 #include <charconv>
 
-namespace brimhale::updater {
+namespace brimhale::bridge {
 
 std::optional<std::uint32_t> parse_channel_argument(const nlohmann::json& value) {
   constexpr std::string_view kPrefix = "__CHANNEL__:";
@@ -60,4 +60,4 @@ void EventChannel::end() {
   sink_.deliver(callback_id_, {{"index", next_index_}, {"end", true}});
 }
 
-}  // namespace brimhale::updater
+}  // namespace brimhale::bridge

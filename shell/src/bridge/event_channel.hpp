@@ -10,7 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
-namespace brimhale::updater {
+namespace brimhale::bridge {
 
 // Largest JSON payload written into the page's script at once.
 inline constexpr std::size_t kLargestInlinePayload = 8191;
@@ -63,4 +63,4 @@ class EventChannel {
   bool ended_ = false;
 };
 
-}  // namespace brimhale::updater
+}  // namespace brimhale::bridge
