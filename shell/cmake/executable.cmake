@@ -48,11 +48,12 @@ add_library(brimhale_shell_platform_automation STATIC
   src/platform/gtk/gtk.window.cpp
 )
 target_compile_definitions(brimhale_shell_platform_automation PRIVATE BRIMHALE_AUTOMATION)
-target_link_libraries(brimhale_shell_platform_automation PUBLIC brimhale_shell_core PRIVATE PkgConfig::SHELL_PLATFORM)
+target_link_libraries(brimhale_shell_platform_automation PUBLIC brimhale_shell_core brimhale_updater_plugin
+  PRIVATE PkgConfig::SHELL_PLATFORM)
 add_executable(brimhale-os-automation src/platform/gtk/gtk.automation_main.cpp)
 target_compile_definitions(brimhale-os-automation PRIVATE BRIMHALE_AUTOMATION)
 target_link_libraries(brimhale-os-automation PRIVATE
-  brimhale_shell_platform_automation brimhale_context_dist PkgConfig::SHELL_PLATFORM)
+  brimhale_shell_platform_automation brimhale_context_dist brimhale_updater_transport PkgConfig::SHELL_PLATFORM)
 # Only the test build asks WebKit to allow automation.
 add_test(NAME shell-automation-only-in-test-build
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/functional/automation-symbols.sh
