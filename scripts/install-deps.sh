@@ -15,6 +15,8 @@ PACKAGES=(
   minisign openssl
   xvfb xauth xdotool openbox imagemagick
   chromium
+  # the Windows build, checked on Linux
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
   wrk
 )
 # The machine image brings its own Node.js with npm; Debian's would clash with it.
