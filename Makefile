@@ -2,12 +2,14 @@
 #   make deps   install what a fresh Debian machine lacks
 #   make run    build everything, start the service and the desktop app
 #   make test   build everything and run every suite
+#   make install  the desktop app under PREFIX (default /usr/local)
 
 SHELL := /bin/bash
 PRESET ?= release
+PREFIX ?= /usr/local
 BUILD_DIR := $(CURDIR)/build
 
-.PHONY: all deps run test bench console console-deps shell service e2e-deps \
+.PHONY: all deps run test bench console console-deps shell install service e2e-deps \
         test-console test-shell test-service test-e2e test-desktop bench-shell bench-service \
         check-format
 
@@ -47,6 +49,10 @@ shell: console
 
 test-shell: shell
 	cd shell && ctest --preset $(PRESET)
+
+# The executable, its desktop entry and icons under $(PREFIX).
+install: shell
+	cmake --install $(BUILD_DIR)/shell-$(PRESET) --prefix $(PREFIX)
 
 bench-shell: shell
 	cd shell && cmake --build --preset $(PRESET) --target shell-bench && ../build/shell-$(PRESET)/bench/shell-bench

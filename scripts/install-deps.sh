@@ -18,6 +18,8 @@ PACKAGES=(
   xvfb xauth xdotool openbox imagemagick x11-utils
   webkit2gtk-driver iproute2 util-linux
   chromium
+  # the Windows build, checked on Linux
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
   wrk nginx-light
 )
 # The machine image brings its own Node.js with npm; Debian's would clash with it.

@@ -6,7 +6,8 @@
 # build_generated_context() with this build's configuration and grant table.
 # Its sources are generated at build time and regenerated when a file in <dir>
 # or in the configuration folder (shell/config/ unless CONFIG names another)
-# or the icon changes.
+# or the icon changes. The default window icon is the 32-pixel image of
+# cmake/icons.cmake, the one the executable's icon group lists first.
 
 set(BRIMHALE_IDENTIFIER "com.brimhale.console" CACHE STRING "Application identifier (names the user's data folders)")
 set(BRIMHALE_UPDATER_ENDPOINT "https://updates.brimhale.com/app/latest.json"
@@ -16,6 +17,7 @@ set(BRIMHALE_UPDATER_PUBKEY
     CACHE STRING "Public key (base64 of the public-key file) that release signatures are checked against")
 
 cmake_path(GET CMAKE_CURRENT_LIST_DIR PARENT_PATH BRIMHALE_SHELL_SOURCE_DIR)
+include(${CMAKE_CURRENT_LIST_DIR}/icons.cmake)
 
 function(brimhale_add_embedded_context target)
   cmake_parse_arguments(PARSE_ARGV 1 ARG "" "DIST;UPDATER_ENDPOINT;UPDATER_PUBKEY;IDENTIFIER;CONFIG" "")
@@ -34,7 +36,7 @@ function(brimhale_add_embedded_context target)
   if(ARG_CONFIG)
     cmake_path(ABSOLUTE_PATH ARG_CONFIG NORMALIZE OUTPUT_VARIABLE config_dir)
   endif()
-  set(icon "${shell_dir}/icons/32x32.png")
+  set(icon "${BRIMHALE_ICON_DIR}/icon-32.png")
   set(out_dir "${CMAKE_CURRENT_BINARY_DIR}/generated/${target}")
   file(MAKE_DIRECTORY "${out_dir}")
 
@@ -60,4 +62,5 @@ function(brimhale_add_embedded_context target)
     "${out_dir}/compiled_values.cpp"
     "${shell_dir}/src/context/build_generated_context.cpp")
   target_link_libraries(${target} PUBLIC brimhale_shell_core)
+  add_dependencies(${target} brimhale_icon_images)
 endfunction()

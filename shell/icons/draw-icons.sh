@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Redraws the application's icon files from primitives (ImageMagick + Python).
-# The committed files are the result; the build only reads them.
+# The committed files are the result. The build makes the executable's and
+# the desktop's sizes from 128x128@2x.png with tools/icon_images.cpp; its
+# 32-pixel image and icon file are committed here too, so the installer's
+# files show exactly what the executable and its windows show.
 set -euo pipefail
 cd "$(dirname "$0")"
 tmp=$(mktemp -d)
@@ -24,26 +27,17 @@ render() {  # size output
 }
 
 for s in 16 24 32 48 64 128 256 512; do render "$s" "$tmp/$s.png"; done
-cp "$tmp/32.png" 32x32.png
 cp "$tmp/128.png" 128x128.png
 cp "$tmp/256.png" 128x128@2x.png
+c++ -std=c++20 -O2 ../tools/icon_images.cpp -lpng -o "$tmp/icon-images"
+"$tmp/icon-images" 128x128@2x.png "$tmp/built"
+cp "$tmp/built/icon-32.png" 32x32.png
+cp "$tmp/built/app.ico" icon.ico
 
 python3 - "$tmp" <<'PY'
 import struct, sys
 tmp = sys.argv[1]
 read = lambda s: open(f"{tmp}/{s}.png", "rb").read()
-
-# Icon file: six PNG images, 32 first as the executable's icon group lists them.
-sizes = [32, 16, 24, 48, 64, 256]
-images = [read(s) for s in sizes]
-header = struct.pack("<HHH", 0, 1, len(sizes))
-offset = 6 + 16 * len(sizes)
-entries = b""
-for s, data in zip(sizes, images):
-    dim = 0 if s == 256 else s
-    entries += struct.pack("<BBBBHHII", dim, dim, 0, 0, 1, 32, len(data), offset)
-    offset += len(data)
-open("icon.ico", "wb").write(header + entries + b"".join(images))
 
 # Apple icon container: PNG payloads under their size codes.
 chunks = b""
