@@ -254,6 +254,10 @@ TEST_F(Bookings, TheListFiltersAndPagesNewestFirst) {
       {"search=100%25", {chloe["id"]}},
       {"search=a_i", {}},  // "_" is a letter here, not a wildcard
       {"search=o'neil", {chloe["id"]}},
+      // No match runs from one field into the next, whatever the search holds.
+      {"search=neilchloe", {}},
+      {"search=o'neil%1Fchloe", {}},
+      {"search=%1F", {}},
       {"roomNumber=12b", {amina["id"]}},
       {"status=confirmed&search=amina", {}},
       {"pageSize=2", {chloe["id"], brian["id"]}},

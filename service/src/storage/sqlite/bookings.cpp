@@ -23,6 +23,10 @@ constexpr auto kFilterSearch =
     "AND (b.guest_first_name LIKE ?4 ESCAPE '\\' OR b.guest_last_name LIKE ?4 ESCAPE '\\'"
     " OR (b.guest_first_name || ' ' || b.guest_last_name) LIKE ?4 ESCAPE '\\' OR b.guest_email LIKE ?4 ESCAPE '\\'"
     " OR b.guest_phone LIKE ?4 ESCAPE '\\' OR b.booking_code LIKE ?4 ESCAPE '\\') ";
+// The same match over the stored key, read from the index; a search holding
+// the key's separator takes the long form, so that it never matches across
+// two fields.
+constexpr auto kFilterSearchKey = "AND b.search_key LIKE ?4 ESCAPE '\\' ";
 constexpr auto kFilterRoomNumber =
     "AND EXISTS (SELECT 1 FROM booking_rooms br JOIN rooms r ON r.id = br.room_id"
     " WHERE br.booking_id = b.id AND r.room_number = ?6 COLLATE NOCASE) ";
@@ -38,8 +42,9 @@ constexpr auto kOverlapping =
 constexpr auto kInsert =
     "INSERT INTO bookings (id, property_id, booking_code, status, guest_first_name, guest_last_name, guest_email,"
     " guest_phone, check_in_date, check_out_date, num_adults, num_children, num_rooms, room_type_id, subtotal,"
-    " deposit, amount_paid, special_requests, created_at, hold_until)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20)";
+    " deposit, amount_paid, special_requests, created_at, hold_until, search_key)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20,"
+    " ?5 || ' ' || ?6 || char(31) || ?7 || char(31) || ?8 || char(31) || ?3)";
 constexpr auto kSetStatus = "UPDATE bookings SET status = ?3 WHERE property_id = ?1 AND id = ?2";
 constexpr auto kAddPaid = "UPDATE bookings SET amount_paid = amount_paid + ?2 WHERE id = ?1";
 constexpr auto kExpire =
@@ -112,7 +117,7 @@ std::string filter_sql(const BookingFilter& f) {
   if (f.status) out += sql::kFilterStatus;
   if (f.from) out += sql::kFilterFrom;
   if (f.to) out += sql::kFilterTo;
-  if (f.search) out += sql::kFilterSearch;
+  if (f.search) out += f.search->find('\x1f') == std::string::npos ? sql::kFilterSearchKey : sql::kFilterSearch;
   if (f.room_number) out += sql::kFilterRoomNumber;
   return out;
 }
