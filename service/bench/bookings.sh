@@ -5,6 +5,8 @@
 #   bench/bookings.sh <brimhale-service> <brimhale-testkit>
 # BENCH_CONNECTIONS (16), BENCH_THREADS (4) and BENCH_DURATION (10s) as for run-wrk.sh.
 set -euo pipefail
+# shellcheck source=service.sh
+source "$(dirname "$0")/service.sh"
 
 service=${1:?usage: bookings.sh <brimhale-service> <brimhale-testkit>}
 testkit=${2:?usage: bookings.sh <brimhale-service> <brimhale-testkit>}
@@ -13,7 +15,6 @@ connections=${BENCH_CONNECTIONS:-16}
 threads=${BENCH_THREADS:-4}
 duration=${BENCH_DURATION:-10s}
 port=${BENCH_PORT:-4791}
-larkspur=b3ac1eab-5b2d-4e2a-9c1a-111111111111
 
 data=$(mktemp -d)
 cleanup() {
@@ -22,19 +23,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-guest=$("$testkit" bench-bookings --data-dir "$data" --count $((bookings / 2)))
+mkdir -p "$data/service"
+guest=$("$testkit" bench-bookings --data-dir "$data/service" --count $((bookings / 2)))
 echo "bookings.sh: $bookings bookings seeded, half on each property"
 
-env BRIMHALE_LISTEN="127.0.0.1:$port" BRIMHALE_DATA_DIR="$data" \
-  BRIMHALE_ADMIN_EMAIL=bench@brimhale.local BRIMHALE_ADMIN_PASSWORD=bench-password-1 \
-  BRIMHALE_ACCESS_TOKEN_TTL=3600 "$service" >"$data/stdout.log" 2>"$data/stderr.log" &
-pid=$!
-base="http://127.0.0.1:$port"
-for _ in $(seq 100); do curl -s -o /dev/null "$base/api/v1/" && break; sleep 0.05; done
-token=$(curl -sf -X POST "$base/api/v1/auth/login" -H 'Content-Type: application/json' \
-  -d '{"email":"bench@brimhale.local","password":"bench-password-1"}' |
-  sed -n 's/.*"accessToken":"\([^"]*\)".*/\1/p')
-[ -n "$token" ] || { echo "bookings.sh: sign-in failed" >&2; exit 1; }
+start_signed_in bookings.sh
 
 run() {
   local name=$1 query=$2

@@ -10,6 +10,8 @@
 # BENCH_DURATION (10s) is the length of each wrk run. The machine's load is
 # printed first: other work on it moves every figure.
 set -euo pipefail
+# shellcheck source=service.sh
+source "$(dirname "$0")/service.sh"
 
 service=${1:?usage: run-bench.sh <path to brimhale-service>}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,7 +19,6 @@ duration=${BENCH_DURATION:-10s}
 rate=${BENCH_RATE:-2000}
 port=${BENCH_PORT:-4790}
 nginx_port=$((port + 1))
-larkspur=b3ac1eab-5b2d-4e2a-9c1a-111111111111
 ulimit -n "$(ulimit -Hn)"
 
 data=$(mktemp -d)
@@ -29,17 +30,7 @@ cleanup() {
 trap cleanup EXIT
 
 echo "bench: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-env BRIMHALE_LISTEN="127.0.0.1:$port" BRIMHALE_DATA_DIR="$data/service" \
-  BRIMHALE_ADMIN_EMAIL=bench@brimhale.local BRIMHALE_ADMIN_PASSWORD=bench-password-1 \
-  BRIMHALE_ACCESS_TOKEN_TTL=3600 "$service" >"$data/stdout.log" 2>"$data/stderr.log" &
-pid=$!
-base="http://127.0.0.1:$port"
-# The first start hashes the superadmin password: allow it a while.
-for _ in $(seq 400); do curl -s -o /dev/null "$base/api/v1/" && break; sleep 0.05; done
-token=$(curl -sf -X POST "$base/api/v1/auth/login" -H 'Content-Type: application/json' \
-  -d '{"email":"bench@brimhale.local","password":"bench-password-1"}' |
-  sed -n 's/.*"accessToken":"\([^"]*\)".*/\1/p')
-[ -n "$token" ] || { echo "run-bench: sign-in failed" >&2; exit 1; }
+start_signed_in run-bench
 list="/api/v1/admin/rooms?propertyId=$larkspur"
 
 ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
