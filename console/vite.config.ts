@@ -32,6 +32,8 @@ export default defineConfig(({ command }) => ({
       // uses none of its formats, so a small stand-in takes its place, in the
       // tests as in the shipped script.
       { find: /^react-number-format$/, replacement: source('./src/shared/numericFormat.tsx') },
+      // Likewise Modal's scroll lock, of which the console needs only the lock.
+      { find: /^react-remove-scroll$/, replacement: source('./src/shared/removeScroll.tsx') },
       // The router's export map hands every bundler its development build,
       // warnings and all; the shipped script takes the production one.
       ...(command === 'build'
