@@ -14,6 +14,8 @@ const zoneSensitive = [
   'src/pricing/PricingPage.test.tsx',
   'src/bookings/dates.test.ts',
 ];
+const source = (path: string) => fileURLToPath(new URL(path, import.meta.url));
+
 const zones = [
   { name: 'west-of-greenwich', TZ: 'America/Los_Angeles', TZ_SIDE: 'west' },
   { name: 'east-of-greenwich', TZ: 'Pacific/Kiritimati', TZ_SIDE: 'east' },
@@ -25,19 +27,24 @@ export default defineConfig(({ command }) => ({
   plugins: [react(), tailwindcss()],
   publicDir: false,
   resolve: {
-    // The router's export map hands every bundler its development build,
-    // warnings and all; the shipped script takes the production one.
-    alias:
-      command === 'build'
+    alias: [
+      // NumberInput's formatting package is most of its weight; the console
+      // uses none of its formats, so a small stand-in takes its place, in the
+      // tests as in the shipped script.
+      { find: /^react-number-format$/, replacement: source('./src/shared/numericFormat.tsx') },
+      // Likewise Modal's scroll lock, of which the console needs only the lock.
+      { find: /^react-remove-scroll$/, replacement: source('./src/shared/removeScroll.tsx') },
+      // The router's export map hands every bundler its development build,
+      // warnings and all; the shipped script takes the production one.
+      ...(command === 'build'
         ? [
             {
               find: /^react-router$/,
-              replacement: fileURLToPath(
-                new URL('./node_modules/react-router/dist/production/index.mjs', import.meta.url),
-              ),
+              replacement: source('./node_modules/react-router/dist/production/index.mjs'),
             },
           ]
-        : [],
+        : []),
+    ],
   },
   build: {
     outDir: '../dist',
@@ -68,6 +75,8 @@ export default defineConfig(({ command }) => ({
     // Generous: the machine is shared with native builds and other suites,
     // and the dialog tests type many fields.
     testTimeout: 90000,
+    // Through Vite, so that the aliases above reach Mantine's own imports.
+    server: { deps: { inline: [/@mantine\//] } },
     projects: [
       { extends: true, test: { name: 'console', env: { TZ: 'UTC' } } },
       ...zones.map(({ name, ...env }) => ({

@@ -1,4 +1,4 @@
-import { AppShell, Badge, Divider, NavLink, ScrollArea, Select, Text } from '@mantine/core';
+import { Badge, Divider, NavLink, ScrollArea, Select, Text } from '@mantine/core';
 import { Building2, ChevronDown, LogOut } from 'lucide-react';
 import { Link, Outlet, useLocation, useNavigate } from 'react-router';
 import { PROPERTIES, propertyLabel } from '../auth/properties';
@@ -8,6 +8,9 @@ import { isNavItemActive, visibleNavItems } from './navItems';
 const ENTRY =
   'rounded-lg transition-all duration-200 hover:translate-x-1 hover:bg-[#f8f9fa] ' +
   'data-[active]:bg-primary-600 data-[active]:text-white data-[active]:font-semibold data-[active]:hover:bg-primary-700';
+
+// The fixed header and navigation column; the main area scrolls beneath them.
+const FRAME = 'fixed border-[var(--mantine-color-gray-3)] bg-[var(--mantine-color-body)]';
 
 function Brand() {
   return (
@@ -85,18 +88,19 @@ export function AdminLayout() {
   const navigate = useNavigate();
 
   return (
-    <AppShell header={{ height: 64 }} navbar={{ width: 240, breakpoint: 'sm' }} padding={20}>
-      <AppShell.Header className="flex items-center justify-between px-6 shadow-sm">
+    <div>
+      <header
+        className={`${FRAME} inset-x-0 top-0 z-[100] flex h-16 items-center justify-between border-b px-6 shadow-sm`}
+      >
         <Brand />
         <PropertyControl />
-      </AppShell.Header>
+      </header>
 
-      <AppShell.Navbar p="sm">
-        <AppShell.Section>
-          <CaptionCard />
-        </AppShell.Section>
+      {/* Below 48em the column spans the window and lies over the main area. */}
+      <nav className={`${FRAME} bottom-0 left-0 top-16 z-[101] flex w-full flex-col border-r p-3 md:w-60`}>
+        <CaptionCard />
         <Divider my="sm" />
-        <AppShell.Section grow component={ScrollArea}>
+        <ScrollArea className="min-h-0 flex-1">
           <nav aria-label="Main">
             {visibleNavItems(role).map(({ label, icon: Icon, path }) => {
               const active = isNavItemActive(path, pathname);
@@ -115,8 +119,8 @@ export function AdminLayout() {
               );
             })}
           </nav>
-        </AppShell.Section>
-        <AppShell.Section className="border-t border-gray-200 pt-3">
+        </ScrollArea>
+        <div className="border-t border-gray-200 pt-3">
           <div className="flex items-center gap-2 px-3 pb-2">
             <span className="h-2 w-2 rounded-full bg-green-500 animate-pulse" />
             <Text size="sm" c="dimmed">
@@ -136,14 +140,14 @@ export function AdminLayout() {
           <Text ta="center" className="text-[10px] text-gray-400">
             v2.0.1
           </Text>
-        </AppShell.Section>
-      </AppShell.Navbar>
+        </div>
+      </nav>
 
-      <AppShell.Main className="bg-gray-50">
+      <main className="min-h-dvh bg-gray-50 p-5 pt-[84px] md:pl-[260px]">
         <div className="animate-fadeIn">
           <Outlet />
         </div>
-      </AppShell.Main>
-    </AppShell>
+      </main>
+    </div>
   );
 }

@@ -1,7 +1,8 @@
-import { ActionIcon, Button, Checkbox, Group, Modal, NumberInput, Select, Stack, Text, TextInput } from '@mantine/core';
+import { ActionIcon, Button, Group, Modal, NumberInput, Select, Stack, Text, TextInput } from '@mantine/core';
 import { useForm } from '@mantine/form';
 import { Plus, Trash2 } from 'lucide-react';
 import { numberWithin, requiredText } from '../shared/formRules';
+import { CheckField } from '../shared/CheckField';
 import { createAndClose } from '../shared/createAndClose';
 import type { RefundTierCutoff } from './api';
 import { useCreateCancellationPolicy } from './hooks';
@@ -120,7 +121,7 @@ export function NewCancellationPolicyModal({ opened, onClose }: NewCancellationP
               Add Tier
             </Button>
           </Group>
-          <Checkbox label="Set as default policy" {...form.getInputProps('isDefault', { type: 'checkbox' })} />
+          <CheckField label="Set as default policy" {...form.getInputProps('isDefault', { type: 'checkbox' })} />
           <Group justify="flex-end">
             <Button variant="default" onClick={onClose}>
               Cancel

@@ -1,19 +1,9 @@
 import { useEffect } from 'react';
-import {
-  Button,
-  Group,
-  Modal,
-  NumberInput,
-  Select,
-  SimpleGrid,
-  Stack,
-  TagsInput,
-  Textarea,
-  TextInput,
-} from '@mantine/core';
+import { Button, Group, Modal, NumberInput, Select, SimpleGrid, Stack, Textarea, TextInput } from '@mantine/core';
 import { useForm } from '@mantine/form';
 import { numberWithin, requiredText } from '../shared/formRules';
 import { createAndClose } from '../shared/createAndClose';
+import { TagsField } from '../shared/TagsField';
 import type { BedType, RoomType, RoomTypeInput } from './api';
 import { BED_TYPES } from './bedTypes';
 import { useCreateRoomType, useUpdateRoomType } from './hooks';
@@ -135,7 +125,7 @@ export function RoomTypeFormModal({ opened, onClose, roomType }: RoomTypeFormMod
             {...form.getInputProps('tagline')}
           />
           <Textarea label="Description" autosize minRows={3} {...form.getInputProps('description')} />
-          <TagsInput
+          <TagsField
             label="Amenities"
             placeholder="Type an amenity and press Enter"
             description="e.g. Garden View, Free Wi-Fi, Breakfast Included"
