@@ -4,7 +4,7 @@
 // no error.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { useBrowser, openPage, screenshot } from '../lib/browser.mjs';
+import { useBrowser, openPage, screenshot, alertsBesideUpdateCheck } from '../lib/browser.mjs';
 import { stack } from '../lib/run-env.mjs';
 import { PROPERTIES } from '../lib/console-texts.mjs';
 import { API_PREFIX } from '../lib/service.mjs';
@@ -48,11 +48,16 @@ describe('token renewal', () => {
     const { context, page } = await openPage(handle.browser, site);
     await signInThroughPage(page, user);
     await expectDashboard(page, 'staff');
-    // On a slow machine the dashboard's own calls can outlive the 2 s token and
-    // renew it; let them settle so the pair read here is the one that expires.
-    await page.waitForLoadState('networkidle');
-    const first = await storedAuth(page);
-    await waitForExpiry(first.accessToken);
+    // On a slow machine the dashboard's own calls can outlive the 2 s token
+    // and renew it while this waits; then the renewed pair is the one to
+    // outlive. Nothing on the dashboard calls again on its own.
+    let first = await storedAuth(page);
+    for (;;) {
+      await waitForExpiry(first.accessToken);
+      const now = await storedAuth(page);
+      if (now.accessToken === first.accessToken) break;
+      first = now;
+    }
 
     const exchanges = [];
     page.on('response', (response) => {
@@ -91,7 +96,7 @@ describe('token renewal', () => {
     assert.equal(refused[0].authorization, `Bearer ${first.accessToken}`);
     assert.equal(exchanges[repeat].authorization, `Bearer ${renewed.accessToken}`);
     assert.equal(new URL(page.url()).pathname, DATA_PAGE.path);
-    assert.equal(await page.getByRole('alert').count(), 0, 'an error was shown');
+    assert.equal(await alertsBesideUpdateCheck(page).count(), 0, 'an error was shown');
     // What the repeated call brought is on screen.
     await rowWith(page, `D${tag}`).getByText(type.name, { exact: true }).waitFor();
     await screenshot(page, 'renewal-after-expiry');

@@ -68,7 +68,19 @@ describe('reports page', () => {
     };
     await expect(occupancy, [name, '2', String(available), `${pct}%`]);
     await expect(revenue, [name, '10,000', '5,000', '5,000']);
-    await revenue.filter({ hasText: 'Total' }).getByText('5,000').first().waitFor();
+    // Other flows book on this property too: the totals row must add up the
+    // rows shown with it, read in one go.
+    const table = await revenue.evaluateAll((rows) =>
+      rows.map((row) => [...row.querySelectorAll('td')].map((cell) => cell.innerText.trim())),
+    );
+    const amount = (text) => Number(text.replaceAll(',', ''));
+    const body = table.filter((cells) => cells.length === 4 && cells[0] !== 'Total');
+    const totals = table.find((cells) => cells[0] === 'Total');
+    for (const column of [1, 2, 3]) {
+      const sum = body.reduce((total, cells) => total + amount(cells[column]), 0);
+      if (amount(totals[column]) !== sum)
+        throw new Error(`totals ${JSON.stringify(totals)} over rows ${JSON.stringify(body)}`);
+    }
     await screenshot(page, 'reports-admin');
     await context.close();
 

@@ -21,6 +21,10 @@ const LAUNCH = {
   ],
 };
 
+// Outside the desktop app every page load starts the update check, which
+// ends in its failure; both notifications stay until closed.
+const UPDATE_CHECK_NOTICES = ['Checking for updates', 'Update check failed'];
+
 // The desktop window's size.
 const VIEWPORT = { width: 1440, height: 900 };
 
@@ -49,7 +53,25 @@ export async function openPage(browser, site, { storageState } = {}) {
   context.setDefaultTimeout(20000);
   context.setDefaultNavigationTimeout(30000);
   const page = await context.newPage();
+  // They stand over the page's top-right buttons: closed whenever they
+  // are in the way of an action.
+  for (const title of UPDATE_CHECK_NOTICES) {
+    await page.addLocatorHandler(updateNotice(page, title), (notice) => notice.getByRole('button').click());
+  }
   return { context, page };
+}
+
+/** The alerts on the page other than the update check's notifications. */
+export function alertsBesideUpdateCheck(page) {
+  return UPDATE_CHECK_NOTICES.reduce(
+    (alerts, title) => alerts.filter({ hasNot: page.getByText(title, { exact: true }) }),
+    page.getByRole('alert'),
+  );
+}
+
+/** The update check's notification of this title. */
+function updateNotice(page, title) {
+  return page.getByRole('alert').filter({ has: page.getByText(title, { exact: true }) });
 }
 
 /** Saves a full-page screenshot into the run's output folder. */

@@ -258,7 +258,37 @@ export async function click(driver, kind, name, options) {
     () => driver.executeAsyncScript(SETTLED, element),
     `the ${kind} named "${name}" keeps moving`,
   );
-  await element.click();
+  // The update check's notifications can arrive over the target at any time.
+  for (let attempt = 1; ; attempt += 1) {
+    await closeUpdateNotices(driver);
+    try {
+      await element.click();
+      return;
+    } catch (error) {
+      if (error.name !== 'ElementClickInterceptedError' || attempt === 3) throw error;
+    }
+  }
+}
+
+// Every start of the app runs the update check, which here (no update
+// server) leaves "Checking for updates" and "Update check failed" open until
+// closed, over the page's top-right buttons.
+const CLOSE_UPDATE_NOTICES = `
+const titles = ['Checking for updates', 'Update check failed'];
+const notices = [...document.querySelectorAll('[role="alert"]')].filter((notice) =>
+  [...notice.querySelectorAll('*')].some((el) => el.children.length === 0 && titles.includes(el.textContent.trim())),
+);
+for (const notice of notices) notice.querySelector('button')?.click();
+return notices.length;
+`;
+
+/** Closes the update check's notifications and waits until they are gone. */
+async function closeUpdateNotices(driver) {
+  await waitOrShow(
+    driver,
+    async () => (await driver.executeScript(CLOSE_UPDATE_NOTICES)) === 0,
+    'the update notifications stay open',
+  );
 }
 
 /** Types `text` into the text box labelled `label`. */
