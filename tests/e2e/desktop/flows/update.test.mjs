@@ -62,7 +62,7 @@ async function wrapper(parent) {
   await writeFile(
     file,
     `#!/bin/sh\nprintf '%s\\n' "$@" > '${dir}/app-arguments.txt'\n'${build.executable}' "$@"\n` +
-      `echo $? > '${dir}/app-status.txt'\n`,
+      `status=$?\necho "$status" > '${dir}/app-status.part' && mv '${dir}/app-status.part' '${dir}/app-status.txt'\n`,
   );
   await chmod(file, 0o755);
   return { binary: file, dir };
