@@ -120,7 +120,8 @@ foreach(entry
     "real-window:RealShell.*"
     "startup-failure:StartUpFailure.*"
     "fixture-page:FixtureRun.*:Bridge/*"
-    "local-storage:LocalStorage.*")
+    "local-storage:LocalStorage.*"
+    "web-process:WebProcess.*")
   string(REPLACE ":" ";" parts "${entry}")
   list(POP_FRONT parts name)
   list(JOIN parts ":" filter)

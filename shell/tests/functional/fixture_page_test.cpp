@@ -1,6 +1,10 @@
 // A shell build that embeds our fixture page in place of the console: the
 // page drives the bridge and reports what it saw to a loopback server.
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <fstream>
 
 #include "display_session.hpp"
 #include "report_server.hpp"
@@ -262,6 +266,45 @@ TEST(LocalStorage, AnotherIdentifierKeepsItsOwn) {
   FixtureRun ours_again(home, false);
   ASSERT_TRUE(ours_again.bridge) << ours_again.standard_error;
   EXPECT_EQ(ours_again.bridge->body.at("storedBefore"), "1");
+}
+
+// The web processes the shell started (children of its own).
+std::vector<pid_t> web_processes_of(pid_t shell) {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream status(entry.path() / "status");
+    std::string line, command;
+    pid_t parent = -1;
+    while (std::getline(status, line)) {
+      if (line.starts_with("Name:")) command = line.substr(line.find_first_not_of(" \t", 5));
+      if (line.starts_with("PPid:")) parent = std::stoi(line.substr(5));
+    }
+    if (parent == shell && command.starts_with("WebKitWebProces")) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+TEST(WebProcess, ADeadWebProcessIsLoggedAndThePageLoadedAgain) {
+  TestHome home("web-process");
+  ReportServer server(BRIMHALE_TEST_REPORT_PORT);
+  X11Probe x;
+  ShellProcess shell(BRIMHALE_SHELL_FIXTURE, home, "fixture");
+  ASSERT_TRUE(server.wait_for("stayed", 60s)) << shell.standard_error();
+  server.forget("route");
+  const auto victims = web_processes_of(shell.pid());
+  ASSERT_FALSE(victims.empty());
+  for (pid_t pid : victims) kill(pid, SIGKILL);
+  const auto again = server.wait_for("route", 30s);
+  ASSERT_TRUE(again) << "the page did not load again; stderr:\n" << shell.standard_error();
+  EXPECT_EQ(again->body.at("path"), "/bookings");
+  const auto lines = lines_of(shell.standard_error());
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with("webview: the web process ended (") && line.ends_with("); reloading the page");
+  })) << shell.standard_error();
+  for (auto window : x.windows_titled("Brimhale OS")) x.request_close(window);
+  EXPECT_EQ(shell.wait_for_exit(15s), 0);
 }
 
 }  // namespace

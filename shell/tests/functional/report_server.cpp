@@ -81,3 +81,12 @@ std::optional<Report> ReportServer::wait_for(const std::string& name, std::chron
 }
 
 }  // namespace brimhale::testing
+
+namespace brimhale::testing {
+
+void ReportServer::forget(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  reports_.erase(name);
+}
+
+}  // namespace brimhale::testing
