@@ -24,13 +24,42 @@ const run = (command, args) => execFileSync(command, args, { stdio: ['ignore', '
 function makeCertificates(dir) {
   const file = (name) => path.join(dir, name);
   const ec = ['-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes'];
-  run('openssl', ['req', '-x509', ...ec, '-keyout', file('ca.key'), '-out', build.caFile, '-days', '1',
-    '-subj', '/CN=Brimhale update e2e CA', '-addext', 'basicConstraints=critical,CA:TRUE',
-    '-addext', 'keyUsage=critical,keyCertSign,cRLSign']);
+  run('openssl', [
+    'req',
+    '-x509',
+    ...ec,
+    '-keyout',
+    file('ca.key'),
+    '-out',
+    build.caFile,
+    '-days',
+    '1',
+    '-subj',
+    '/CN=Brimhale update e2e CA',
+    '-addext',
+    'basicConstraints=critical,CA:TRUE',
+    '-addext',
+    'keyUsage=critical,keyCertSign,cRLSign',
+  ]);
   run('openssl', ['req', ...ec, '-keyout', file('server.key'), '-out', file('server.csr'), '-subj', '/CN=localhost']);
   return writeFile(file('server.ext'), 'subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\n').then(() => {
-    run('openssl', ['x509', '-req', '-in', file('server.csr'), '-CA', build.caFile, '-CAkey', file('ca.key'),
-      '-CAcreateserial', '-out', file('server.pem'), '-days', '1', '-extfile', file('server.ext')]);
+    run('openssl', [
+      'x509',
+      '-req',
+      '-in',
+      file('server.csr'),
+      '-CA',
+      build.caFile,
+      '-CAkey',
+      file('ca.key'),
+      '-CAcreateserial',
+      '-out',
+      file('server.pem'),
+      '-days',
+      '1',
+      '-extfile',
+      file('server.ext'),
+    ]);
     return { key: readFileSync(file('server.key')), cert: readFileSync(file('server.pem')) };
   });
 }
@@ -104,7 +133,17 @@ describe('self-update in the desktop app', () => {
     packageBytes.good = standInInstaller(dir);
     const packageFile = path.join(dir, 'package.exe');
     await writeFile(packageFile, packageBytes.good);
-    run('minisign', ['-S', '-s', build.secretKey, '-m', packageFile, '-x', `${packageFile}.minisig`, '-t', 'e2e release']);
+    run('minisign', [
+      '-S',
+      '-s',
+      build.secretKey,
+      '-m',
+      packageFile,
+      '-x',
+      `${packageFile}.minisig`,
+      '-t',
+      'e2e release',
+    ]);
     signature = Buffer.from(await readFile(`${packageFile}.minisig`)).toString('base64');
     packageBytes.tampered = Buffer.from(packageBytes.good);
     packageBytes.tampered[packageBytes.tampered.length - 100] ^= 0x01;
@@ -119,12 +158,14 @@ describe('self-update in the desktop app', () => {
         }
         const base = `https://localhost:${build.port}`;
         res.writeHead(200, { 'Content-Type': 'application/json' });
-        res.end(JSON.stringify({
-          version: 'v0.1.2',
-          notes: 'A newer release',
-          pub_date: '2026-12-01T10:00:00Z',
-          platforms: { 'windows-x86_64-nsis': { url: `${base}/package.exe`, signature } },
-        }));
+        res.end(
+          JSON.stringify({
+            version: 'v0.1.2',
+            notes: 'A newer release',
+            pub_date: '2026-12-01T10:00:00Z',
+            platforms: { 'windows-x86_64-nsis': { url: `${base}/package.exe`, signature } },
+          }),
+        );
         return;
       }
       if (req.url === '/package.exe') {
@@ -156,7 +197,10 @@ describe('self-update in the desktop app', () => {
       await screenshot(driver, 'desktop-update-1-up-to-date');
       assert.equal(served.manifests, 1);
       assert.equal(served.packages, 0);
-      assert.ok([...served.agents].every((agent) => /updater/i.test(agent)), [...served.agents].join(', '));
+      assert.ok(
+        [...served.agents].every((agent) => /updater/i.test(agent)),
+        [...served.agents].join(', '),
+      );
     } finally {
       await quit();
     }
@@ -169,11 +213,16 @@ describe('self-update in the desktop app', () => {
     const { driver, quit } = await openDesktop('update-tampered', { binary: app.binary });
     try {
       assert.equal(await answerDialog(driver, true), 'Updater started');
-      assert.equal((await notification(driver, 'Update available')).message, 'Version 0.1.2 is available. Downloading...');
+      assert.equal(
+        (await notification(driver, 'Update available')).message,
+        'Version 0.1.2 is available. Downloading...',
+      );
       // Four notifications are shown at most: the red one waits behind them
       // until the user closes one.
       await notification(driver, 'Update downloaded');
-      await (await waitUntil(driver, () => driver.executeScript(CLOSE_BUTTON, 'Checking for updates'), 'no close button')).click();
+      await (
+        await waitUntil(driver, () => driver.executeScript(CLOSE_BUTTON, 'Checking for updates'), 'no close button')
+      ).click();
       const failed = await notification(driver, 'Update check failed');
       assert.equal(failed.message, 'The signature verification failed');
       assert.match(failed.style, /red/);
@@ -198,7 +247,10 @@ describe('self-update in the desktop app', () => {
     const { driver, quit } = await openDesktop('update-release', { binary: app.binary });
     try {
       assert.equal(await answerDialog(driver, true), 'Updater started');
-      assert.equal((await notification(driver, 'Update available')).message, 'Version 0.1.2 is available. Downloading...');
+      assert.equal(
+        (await notification(driver, 'Update available')).message,
+        'Version 0.1.2 is available. Downloading...',
+      );
       const downloading = await notification(driver, 'Downloading update');
       assert.equal(downloading.message, `Downloading ${packageBytes.good.length} bytes...`);
       await screenshot(driver, 'desktop-update-3-downloading');
