@@ -13,7 +13,7 @@ function installBridge(handler: Handler) {
   const calls: { cmd: string; args: Record<string, unknown> }[] = [];
   let next = 1;
   const bridge: DesktopBridge = {
-    invoke: <T,>(cmd: string, args: Record<string, unknown> = {}) => {
+    invoke: <T>(cmd: string, args: Record<string, unknown> = {}) => {
       const sent = JSON.parse(JSON.stringify(args)) as Record<string, unknown>;
       calls.push({ cmd, args: sent });
       return handler(cmd, sent) as Promise<T>;
@@ -52,23 +52,39 @@ describe('EventChannel', () => {
   const cases: { name: string; arrivals: object[]; delivered: string[]; open: boolean }[] = [
     {
       name: '1, 0, end 2: both in order, then unregistered',
-      arrivals: [{ index: 1, message: 'b' }, { index: 0, message: 'a' }, { index: 2, end: true }],
+      arrivals: [
+        { index: 1, message: 'b' },
+        { index: 0, message: 'a' },
+        { index: 2, end: true },
+      ],
       delivered: ['a', 'b'],
       open: false,
     },
     {
       name: 'end before the last message is held until it has been handed on',
-      arrivals: [{ index: 0, message: 'a' }, { index: 2, end: true }, { index: 1, message: 'b' }],
+      arrivals: [
+        { index: 0, message: 'a' },
+        { index: 2, end: true },
+        { index: 1, message: 'b' },
+      ],
       delivered: ['a', 'b'],
       open: false,
     },
     {
       name: 'a gap keeps what follows it waiting',
-      arrivals: [{ index: 1, message: 'b' }, { index: 2, message: 'c' }],
+      arrivals: [
+        { index: 1, message: 'b' },
+        { index: 2, message: 'c' },
+      ],
       delivered: [],
       open: true,
     },
-    { name: 'end of an empty channel closes it at once', arrivals: [{ index: 0, end: true }], delivered: [], open: false },
+    {
+      name: 'end of an empty channel closes it at once',
+      arrivals: [{ index: 0, end: true }],
+      delivered: [],
+      open: false,
+    },
   ];
   it.each(cases)('$name', ({ arrivals, delivered, open }) => {
     const bridge = installBridge(() => Promise.resolve(null));
@@ -100,7 +116,16 @@ describe('Update', () => {
     const bridge = installBridge(() => Promise.resolve(metadata));
     const update = await checkForUpdate({ headers: { 'X-B': '2', 'X-A': '1' }, timeout: 30 });
     expect(bridge.calls).toEqual([
-      { cmd: 'plugin:updater|check', args: { headers: [['x-a', '1'], ['x-b', '2']], timeout: 30 } },
+      {
+        cmd: 'plugin:updater|check',
+        args: {
+          headers: [
+            ['x-a', '1'],
+            ['x-b', '2'],
+          ],
+          timeout: 30,
+        },
+      },
     ]);
     expect(update).toMatchObject({ available: true, version: '0.2.0', rid: 4 });
   });
@@ -208,7 +233,10 @@ describe('runStartupUpdate', () => {
       ['Installing update...', false, undefined],
     ]);
     expect(log.mock.calls).toEqual([['Downloaded 10 bytes'], ['Downloaded 5 bytes']]);
-    expect(bridge.calls.map((call) => call.cmd)).toEqual(['plugin:updater|check', 'plugin:updater|download_and_install']);
+    expect(bridge.calls.map((call) => call.cmd)).toEqual([
+      'plugin:updater|check',
+      'plugin:updater|download_and_install',
+    ]);
     expect(bridge.calls[1].args.rid).toBe(4);
   });
 
