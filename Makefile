@@ -55,7 +55,8 @@ install: shell
 	cmake --install $(BUILD_DIR)/shell-$(PRESET) --prefix $(PREFIX)
 
 bench-shell: shell
-	cd shell && cmake --build --preset $(PRESET) --target shell-bench && ../build/shell-$(PRESET)/bench/shell-bench
+	cd shell && cmake --build --preset $(PRESET) --target shell-bench updater-bench && \
+	  ../build/shell-$(PRESET)/bench/shell-bench && ../build/shell-$(PRESET)/bench/updater-bench
 
 # ---- service: the REST service ----------------------------------------------
 service:

@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "app/core_groups.hpp"
 #include "app/page_channels.hpp"
 #include "app/plugin_store.hpp"
@@ -228,10 +230,16 @@ void bridge_round_trip() {
   testing::TestHome home("bench-bridge");
   const std::string script =
       bridge::page_script(key.hex(), platform->channel_script(app::kChannelName), SecuritySettings{}.pattern);
+  // The floor: the same page script posting straight to a handler in the
+  // page's own world, without our relay through the channel's world.
+  const std::string direct_channel = "((handlers) => (message) => handlers[" +
+                                     nlohmann::json(std::string(app::kChannelName)).dump() +
+                                     "].postMessage(message))(window.webkit.messageHandlers)";
+  const std::string bare_script = bridge::page_script(key.hex(), direct_channel, SecuritySettings{}.pattern);
   // The bare handler runs before and after ours, so drift in the machine's
   // load falls on both.
   testing::TestHome bare_home("bench-bridge-bare");
-  auto bare_first = bench::bare_round_trip(kRoundTripPage, script, std::string(app::kChannelName), kCalls + 2,
+  auto bare_first = bench::bare_round_trip(kRoundTripPage, bare_script, std::string(app::kChannelName), kCalls + 2,
                                            bare_home.root().string());
   platform::WindowOptions window;
   window.label = "main";
@@ -250,7 +258,7 @@ void bridge_round_trip() {
     }
   });
   testing::TestHome bare_again_home("bench-bridge-bare-again");
-  auto bare_second = bench::bare_round_trip(kRoundTripPage, script, std::string(app::kChannelName), kCalls + 2,
+  auto bare_second = bench::bare_round_trip(kRoundTripPage, bare_script, std::string(app::kChannelName), kCalls + 2,
                                             bare_again_home.root().string());
   if (arrivals.size() < kCalls + 1 || bare_first.size() < kCalls + 1 || bare_second.size() < kCalls + 1) {
     std::printf("Bridge round trip: a page stopped before its last call\n");

@@ -54,6 +54,7 @@ add_executable(brimhale-os-automation src/platform/gtk/gtk.automation_main.cpp)
 target_compile_definitions(brimhale-os-automation PRIVATE BRIMHALE_AUTOMATION)
 target_link_libraries(brimhale-os-automation PRIVATE
   brimhale_shell_platform_automation brimhale_context_dist brimhale_updater_transport PkgConfig::SHELL_PLATFORM)
+include(${CMAKE_CURRENT_LIST_DIR}/update_e2e.cmake)
 # Only the test build asks WebKit to allow automation.
 add_test(NAME shell-automation-only-in-test-build
   COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/functional/automation-symbols.sh
@@ -118,8 +119,9 @@ set(display_wrapper ${CMAKE_CURRENT_SOURCE_DIR}/tests/functional/with-display.sh
 foreach(entry
     "real-window:RealShell.*"
     "startup-failure:StartUpFailure.*"
-    "fixture-page:FixtureRun.*:Bridge/FixtureCalls.*"
-    "local-storage:LocalStorage.*")
+    "fixture-page:FixtureRun.*:Bridge/*"
+    "local-storage:LocalStorage.*"
+    "web-process:WebProcess.*")
   string(REPLACE ":" ";" parts "${entry}")
   list(POP_FRONT parts name)
   list(JOIN parts ":" filter)

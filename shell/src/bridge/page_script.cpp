@@ -23,7 +23,8 @@ constexpr std::string_view kBody = R"JS(
   // rejects at once instead of leaving the promise unsettled.
   const loneSurrogate = /(^|[^\\])(\\\\)*\\ud[89a-f][0-9a-f]{2}/i;
   function argsText(cmd, args) {
-    const invalid = (reason) => new Error("invalid args `args` for command `" + cmd + "`: " + reason);
+    const command = cmd.slice(cmd.indexOf("|") + 1);
+    const invalid = (reason) => new Error("invalid args `args` for command `" + command + "`: " + reason);
     if (args === null || typeof args !== "object" || Array.isArray(args))
       throw invalid("expected an object of named arguments");
     let text;

@@ -79,7 +79,9 @@ struct WebViewOptions {
   std::string scheme;              // private scheme serving the page, e.g. "brimhale"
   std::string start_url;           // e.g. "brimhale://localhost/index.html"
   std::string page_script;         // injected into the top frame before any page script
-  std::string page_script_origin;  // ...of pages from this origin only; empty: every page
+  std::string page_script_origin;  // ...of pages from this origin only; empty: every page.
+                                   // The top frame stays on it: any other address the
+                                   // top frame is sent to opens in the user's browser.
   std::string channel_name;        // name of the script-message channel
   std::string data_directory;      // persistent storage (local storage, IndexedDB)
   std::string cache_directory;
@@ -130,10 +132,11 @@ class Platform {
   virtual int run(std::function<void()> on_ready) = 0;
   virtual void exit(int code) = 0;
 
-  // A script expression that, in a page of a webview opened with this
-  // channel name, evaluates to a function that posts one message to the
-  // shell and returns a promise of its answer (the MessageHandler's reply,
-  // parsed), or to undefined where the page has no such channel.
+  // A script expression that, in the top frame of a page of a webview
+  // opened with this channel name, evaluates to a function that posts one
+  // message to the shell and returns a promise of its answer (the
+  // MessageHandler's reply, parsed; undefined when it was not answered).
+  // No other frame, and no page from elsewhere, can reach the channel.
   [[nodiscard]] virtual std::string channel_script(std::string_view channel_name) const = 0;
 
   // Main thread: runs a script in the top frame of the webview of that

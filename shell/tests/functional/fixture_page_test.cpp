@@ -1,6 +1,10 @@
 // A shell build that embeds our fixture page in place of the console: the
 // page drives the bridge and reports what it saw to a loopback server.
 #include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <fstream>
 
 #include "display_session.hpp"
 #include "report_server.hpp"
@@ -19,23 +23,29 @@ struct FixtureRun {
   std::optional<Report> bridge;
   std::optional<Report> painted;
   std::optional<Report> route;
+  std::optional<Report> stayed;
   std::optional<Report> remote;
   std::optional<int> exit_status;
   std::string standard_error;
   std::filesystem::path picture;
+  std::vector<std::string> opened_in_browser;
 
   FixtureRun(const TestHome& home, bool take_picture, const std::string& executable = BRIMHALE_SHELL_FIXTURE) {
     ReportServer server(BRIMHALE_TEST_REPORT_PORT);
     if (take_picture) server.before_answering("painted", [this] { picture = screenshot("fixture-page.png"); });
+    home.install_recording_browser();
     X11Probe x;
     ShellProcess shell(executable, home, "fixture");
     bridge = server.wait_for("bridge", 60s);
     painted = server.wait_for("painted", 20s);
     route = server.wait_for("route", 20s);
-    remote = server.wait_for("remote", 20s);
+    stayed = server.wait_for("stayed", 20s);
+    // The page from elsewhere would have reported at once.
+    remote = server.wait_for("remote", 1s);
     for (auto window : x.windows_titled("Brimhale OS")) x.request_close(window);
     exit_status = shell.wait_for_exit(15s);
     standard_error = shell.standard_error();
+    opened_in_browser = home.opened_in_browser();
   }
 };
 
@@ -158,10 +168,54 @@ TEST(FixtureRun, LoadingARouteShowsTheStartPage) {
   EXPECT_EQ(body.at("bridgeAtStart"), "object");
 }
 
-TEST(FixtureRun, PageFromElsewhereGetsNoBridge) {
-  ASSERT_TRUE(shared_run().remote) << "no report from the remote page";
-  EXPECT_EQ(shared_run().remote->body.at("bridge"), "undefined");
+TEST(FixtureRun, APageFromElsewhereOpensInTheBrowserAndTheWindowStays) {
+  ASSERT_TRUE(shared_run().stayed) << "the page did not stay after its navigation";
+  EXPECT_EQ(shared_run().stayed->body.at("path"), "/bookings");
+  EXPECT_EQ(shared_run().stayed->body.at("bridge"), "object");
+  EXPECT_FALSE(shared_run().remote) << "the page from elsewhere ran in the window";
+  EXPECT_EQ(shared_run().opened_in_browser,
+            (std::vector<std::string>{"http://localhost:" + std::to_string(BRIMHALE_TEST_REPORT_PORT) + "/remote"}));
 }
+
+// Each frame was handed the run's key and tried every way to the shell.
+class FramesInThePage : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(FramesInThePage, GetNoBridgeAndNoAnswerEvenWithTheKey) {
+  const auto& frames = calls_report().at("frames");
+  ASSERT_TRUE(frames.contains(GetParam())) << frames.dump();
+  const auto& frame = frames.at(GetParam());
+  EXPECT_EQ(frame.at("bridge"), "undefined");
+  EXPECT_EQ(frame.at("handler"), "undefined");
+  EXPECT_FALSE(frame.contains("direct"));
+  EXPECT_EQ(frame.at("relay"), json({{"state", "pending"}}));
+  EXPECT_EQ(frame.at("parentDocument"), "refused");
+}
+
+INSTANTIATE_TEST_SUITE_P(Bridge, FramesInThePage, ::testing::Values("crossOrigin", "data", "sandboxed"));
+
+struct MalformedCase {
+  std::string name;
+  std::string starts_with;
+};
+
+class MalformedCalls : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(MalformedCalls, RejectWithTheirReason) {
+  const auto& outcome = calls_report().at("malformed").at(GetParam().name);
+  ASSERT_EQ(outcome.at("state"), "rejected") << outcome.dump();
+  EXPECT_TRUE(outcome.at("error").get<std::string>().starts_with(GetParam().starts_with)) << outcome.dump();
+}
+
+const std::string kInvalidArgs = "invalid args `args` for command `name`: ";
+
+INSTANTIATE_TEST_SUITE_P(
+    Bridge, MalformedCalls,
+    ::testing::Values(MalformedCase{"number", kInvalidArgs + "expected an object of named arguments"},
+                      MalformedCase{"array", kInvalidArgs + "expected an object of named arguments"},
+                      MalformedCase{"loneSurrogate", kInvalidArgs + "a text holds a lone UTF-16 surrogate"},
+                      MalformedCase{"cyclic", kInvalidArgs}, MalformedCase{"bigint", kInvalidArgs},
+                      MalformedCase{"oversized", "the call is too large: "}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(FixtureRun, ScreenshotIsWrittenAndClosingExitsZero) {
   EXPECT_TRUE(std::filesystem::exists(shared_run().picture)) << shared_run().picture;
@@ -212,6 +266,45 @@ TEST(LocalStorage, AnotherIdentifierKeepsItsOwn) {
   FixtureRun ours_again(home, false);
   ASSERT_TRUE(ours_again.bridge) << ours_again.standard_error;
   EXPECT_EQ(ours_again.bridge->body.at("storedBefore"), "1");
+}
+
+// The web processes the shell started (children of its own).
+std::vector<pid_t> web_processes_of(pid_t shell) {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream status(entry.path() / "status");
+    std::string line, command;
+    pid_t parent = -1;
+    while (std::getline(status, line)) {
+      if (line.starts_with("Name:")) command = line.substr(line.find_first_not_of(" \t", 5));
+      if (line.starts_with("PPid:")) parent = std::stoi(line.substr(5));
+    }
+    if (parent == shell && command.starts_with("WebKitWebProces")) found.push_back(std::stoi(name));
+  }
+  return found;
+}
+
+TEST(WebProcess, ADeadWebProcessIsLoggedAndThePageLoadedAgain) {
+  TestHome home("web-process");
+  ReportServer server(BRIMHALE_TEST_REPORT_PORT);
+  X11Probe x;
+  ShellProcess shell(BRIMHALE_SHELL_FIXTURE, home, "fixture");
+  ASSERT_TRUE(server.wait_for("stayed", 60s)) << shell.standard_error();
+  server.forget("route");
+  const auto victims = web_processes_of(shell.pid());
+  ASSERT_FALSE(victims.empty());
+  for (pid_t pid : victims) kill(pid, SIGKILL);
+  const auto again = server.wait_for("route", 30s);
+  ASSERT_TRUE(again) << "the page did not load again; stderr:\n" << shell.standard_error();
+  EXPECT_EQ(again->body.at("path"), "/bookings");
+  const auto lines = lines_of(shell.standard_error());
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+    return line.starts_with("webview: the web process ended (") && line.ends_with("); reloading the page");
+  })) << shell.standard_error();
+  for (auto window : x.windows_titled("Brimhale OS")) x.request_close(window);
+  EXPECT_EQ(shell.wait_for_exit(15s), 0);
 }
 
 }  // namespace

@@ -53,6 +53,10 @@ ReportServer::ReportServer(int port) : server_(std::make_unique<httplib::Server>
         "</script>",
         "text/html");
   });
+  // A frame of another origin: the page it is asked for.
+  server_->Get("/frame", [](const httplib::Request& request, httplib::Response& response) {
+    response.set_content(request.get_param_value("html"), "text/html");
+  });
   if (!server_->bind_to_port("127.0.0.1", port))
     throw std::runtime_error("report server cannot bind 127.0.0.1:" + std::to_string(port));
   thread_ = std::thread([this] { server_->listen_after_bind(); });
@@ -74,6 +78,15 @@ std::optional<Report> ReportServer::wait_for(const std::string& name, std::chron
     return std::nullopt;
   if (!reports_.contains(name)) return reports_.at("error");
   return reports_.at(name);
+}
+
+}  // namespace brimhale::testing
+
+namespace brimhale::testing {
+
+void ReportServer::forget(const std::string& name) {
+  std::lock_guard lock(mutex_);
+  reports_.erase(name);
 }
 
 }  // namespace brimhale::testing

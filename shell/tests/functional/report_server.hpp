@@ -35,6 +35,8 @@ class ReportServer {
   // Runs before the report `name` is answered (the page waits for the answer).
   void before_answering(const std::string& name, std::function<void()> action);
   std::optional<Report> wait_for(const std::string& name, std::chrono::milliseconds limit);
+  // Drops what arrived under `name`, so that the next wait waits for a new one.
+  void forget(const std::string& name);
 
  private:
   std::unique_ptr<httplib::Server> server_;

@@ -42,6 +42,32 @@ TestHome::~TestHome() {
   std::filesystem::remove_all(root_, ignored);
 }
 
+void TestHome::install_recording_browser() const {
+  const auto script = root_ / "recording-browser";
+  const auto log = root_ / "opened-in-browser.txt";
+  {
+    std::ofstream file(script);
+    file << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << log.string() << "'\n";
+  }
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  std::filesystem::create_directories(data_home() / "applications");
+  {
+    std::ofstream entry(data_home() / "applications" / "brimhale-test-browser.desktop");
+    entry << "[Desktop Entry]\nType=Application\nName=Recording browser\nExec=" << script.string()
+          << " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n";
+  }
+  std::ofstream defaults(root_ / "config" / "mimeapps.list");
+  defaults << "[Default Applications]\nx-scheme-handler/http=brimhale-test-browser.desktop\n"
+              "x-scheme-handler/https=brimhale-test-browser.desktop\n";
+}
+
+std::vector<std::string> TestHome::opened_in_browser() const {
+  std::ifstream file(root_ / "opened-in-browser.txt");
+  std::stringstream text;
+  text << file.rdbuf();
+  return lines_of(text.str());
+}
+
 std::vector<std::string> TestHome::environment() const {
   std::vector<std::string> entries{
       "HOME=" + (root_ / "home").string(),

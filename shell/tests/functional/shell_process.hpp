@@ -21,6 +21,10 @@ class TestHome {
 
   [[nodiscard]] const std::filesystem::path& root() const { return root_; }
   [[nodiscard]] std::filesystem::path data_home() const { return root_ / "data"; }
+  // Makes a recording program the desktop's browser for this home; the
+  // addresses it was asked to open, one a line, go to opened_in_browser().
+  void install_recording_browser() const;
+  [[nodiscard]] std::vector<std::string> opened_in_browser() const;
   // KEY=VALUE entries for a child: this home plus DISPLAY and PATH.
   [[nodiscard]] std::vector<std::string> environment() const;
 

@@ -308,15 +308,20 @@ std::string standard_error_of(F step) {
 }
 
 TEST_F(BridgeMessages, PageFromElsewhereIsDroppedEvenWithTheKey) {
+  // The channel's data and the update commands too: they carry and start downloads.
+  std::string expected;
   const std::string written = standard_error_of([&] {
-    post({{"cmd", "plugin:app|name"}, {"key", key.hex()}}, "http://localhost:4000/index.html");
+    for (const char* cmd : {"plugin:app|name", "plugin:__channel__|fetch", "plugin:updater|download_and_install"}) {
+      post({{"cmd", cmd}, {"args", {{"id", 1}, {"rid", 1}}}, {"key", key.hex()}}, "http://localhost:4000/index.html");
+      expected += std::string("bridge: dropped a call of \"") + cmd + "\" from a page that is not ours\n";
+    }
   });
   post({{"cmd", "plugin:app|version"}, {"key", key.hex()}});
   await_answers(1);
   platform.drain();
   ASSERT_EQ(sent.size(), 1U);
   EXPECT_EQ(nlohmann::json::parse(sent[0])["value"], fixture_context().package_info.version.text());
-  EXPECT_EQ(written, "bridge: dropped a call of \"plugin:app|name\" from a page that is not ours\n");
+  EXPECT_EQ(written, expected);
 }
 
 TEST_F(BridgeMessages, AnOversizedCallIsRefusedUnreadAndAnOversizedKeylessOneDropped) {

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/gtk/gtk.handles.hpp"
@@ -48,6 +49,18 @@ class GtkShellWindow final : public Window {
   bool maximizable_;
   bool minimizable_;
 };
+
+// The page's channel: the message handler lives in a script world of its
+// own, reached only by a relay script that runs in the top frame of our own
+// pages; the page's script talks to the relay through these two events on
+// its document, which no other frame can dispatch or hear.
+inline constexpr const char* kBridgeWorld = "brimhale-bridge";
+inline std::string request_event(std::string_view channel_name) {
+  return std::string(channel_name) + "-request";
+}
+inline std::string answer_event(std::string_view channel_name) {
+  return std::string(channel_name) + "-answer";
+}
 
 // Builds the webview of one window: storage, the injected page script and
 // the message channel. Returns the view, owned by its container.

@@ -174,11 +174,18 @@ class GtkPlatform final : public Platform {
   }
 
   [[nodiscard]] std::string channel_script(std::string_view channel_name) const override {
-    // The handler is looked up once, before the page's own scripts run.
-    const std::string name = nlohmann::json(std::string(channel_name)).dump();
-    return "((handlers) => { const handler = handlers ? handlers[" + name +
-           "] : undefined; return handler ? (message) => handler.postMessage(message) : undefined; })"
-           "(window.webkit && window.webkit.messageHandlers)";
+    // Each call and its answer travel as texts in events on the document,
+    // to and from the relay in the channel's world.
+    const auto quoted = [](const std::string& text) { return nlohmann::json(text).dump(); };
+    return "((request, answer) => { const waiting = new Map(); let last = 0;"
+           " document.addEventListener(answer, (event) => { let reply;"
+           " try { reply = JSON.parse(event.detail); } catch { return; }"
+           " const entry = reply && waiting.get(reply.id); if (!entry) return; waiting.delete(reply.id);"
+           " if (typeof reply.failure === \"string\") entry.reject(reply.failure); else entry.resolve(reply.value); });"
+           " return (message) => new Promise((resolve, reject) => { const id = ++last;"
+           " waiting.set(id, { resolve, reject });"
+           " document.dispatchEvent(new CustomEvent(request, { detail: JSON.stringify({ id, message }) })); }); })(" +
+           quoted(request_event(channel_name)) + ", " + quoted(answer_event(channel_name)) + ")";
   }
   [[nodiscard]] bool on_main_thread() const override {
     return std::this_thread::get_id() == main_thread_;

@@ -1,6 +1,10 @@
-// The webview of a window: the injected page script and the script-message
-// channel whose messages are answered through a reply promise.
+// The webview of a window: the injected page script, the script-message
+// channel whose messages are answered through a reply promise, and the
+// rule that keeps the top frame on our own origin.
 #include <cstdio>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/failure.hpp"
 #include "platform/gtk/gtk.internal.hpp"
@@ -61,6 +65,94 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   });
 }
 
+// Runs in the channel's own world, in the top frame of our pages only: it
+// hands the page's calls to the handler and the answers back. Only texts
+// cross between the worlds.
+std::string relay_script(std::string_view channel_name) {
+  const auto quoted = [](const std::string& text) { return nlohmann::json(text).dump(); };
+  return "(() => {\n  \"use strict\";\n  const handler = window.webkit.messageHandlers[" +
+         quoted(std::string(channel_name)) + "];\n  const request = " + quoted(request_event(channel_name)) +
+         ";\n  const answer = " + quoted(answer_event(channel_name)) + ";\n" + R"JS(
+  const send = (reply) => document.dispatchEvent(new CustomEvent(answer, { detail: JSON.stringify(reply) }));
+  document.addEventListener(request, (event) => {
+    if (typeof event.detail !== "string") return;
+    let call;
+    try { call = JSON.parse(event.detail); } catch { return; }
+    if (!call || typeof call.id !== "number") return;
+    handler.postMessage(call.message).then(
+      (value) => send({ id: call.id, value }),
+      (error) => send({ id: call.id, failure: String(error && error.message ? error.message : error) }));
+  });
+})();
+)JS";
+}
+
+bool is_own(std::string_view uri, std::string_view origin) {
+  return uri.size() > origin.size() && uri.starts_with(origin) && uri[origin.size()] == '/';
+}
+
+bool goes_to_browser(std::string_view uri) {
+  return uri.starts_with("https://") || uri.starts_with("http://") || uri.starts_with("mailto:");
+}
+
+// The top frame never leaves our origin: a web address goes to the user's
+// browser instead; anything else (files, data, other schemes) is refused.
+void hand_over(const std::string& uri) {
+  if (!goes_to_browser(uri)) {
+    std::fprintf(stderr, "webview: refused to leave the app for %s\n", uri.substr(0, 200).c_str());
+    return;
+  }
+  GError* error = nullptr;
+  if (g_app_info_launch_default_for_uri(uri.c_str(), nullptr, &error) == FALSE) {
+    std::fprintf(stderr, "webview: cannot open %s in the browser: %s\n", uri.substr(0, 200).c_str(),
+                 error ? error->message : "unknown error");
+  }
+  if (error) g_error_free(error);
+}
+
+struct Navigation {
+  std::string origin;
+};
+
+void free_navigation(gpointer data, GClosure*) {
+  std::unique_ptr<Navigation>{static_cast<Navigation*>(data)};
+}
+
+const gchar* request_uri(WebKitNavigationPolicyDecision* decision) {
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+  WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
+  return request ? webkit_uri_request_get_uri(request) : nullptr;
+}
+
+// A navigation's policy is asked before its request in any frame, without
+// saying which; the response's says whether it is the top frame's page,
+// so that frames inside our page may still load.
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                          gpointer data) {
+  gboolean handled = FALSE;
+  guarded([&] {
+    const auto& origin = static_cast<Navigation*>(data)->origin;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      const gchar* uri = request_uri(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      webkit_policy_decision_ignore(decision);
+      if (uri && !is_own(uri, origin)) hand_over(uri);
+      handled = TRUE;
+      return;
+    }
+    if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return;
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (webkit_response_policy_decision_is_main_frame_main_resource(response) == FALSE) return;
+    WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
+    const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    const std::string_view text = uri ? uri : "";
+    if (is_own(text, origin) || text.starts_with("about:")) return;
+    webkit_policy_decision_ignore(decision);
+    hand_over(std::string(text));
+    handled = TRUE;
+  });
+  return handled;
+}
+
 }  // namespace
 
 Result<WebKitWebView*> create_web_view(WebKitWebContext* context, const WebViewOptions& options,
@@ -75,9 +167,18 @@ Result<WebKitWebView*> create_web_view(WebKitWebContext* context, const WebViewO
                              options.page_script_origin.empty() ? nullptr : allowed, nullptr),
       webkit_user_script_unref);
   webkit_user_content_manager_add_script(manager.get(), script.get());
+  // The handler exists only in its own world, where nothing but the relay
+  // runs: no frame's script, ours or another's, can post to it directly.
+  const std::string relay = relay_script(options.channel_name);
+  std::unique_ptr<WebKitUserScript, decltype(&webkit_user_script_unref)> relay_user_script(
+      webkit_user_script_new_for_world(relay.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld,
+                                       options.page_script_origin.empty() ? nullptr : allowed, nullptr),
+      webkit_user_script_unref);
+  webkit_user_content_manager_add_script(manager.get(), relay_user_script.get());
 
   if (webkit_user_content_manager_register_script_message_handler_with_reply(
-          manager.get(), options.channel_name.c_str(), nullptr) == FALSE)
+          manager.get(), options.channel_name.c_str(), kBridgeWorld) == FALSE)
     return Failure{"the script-message channel \"" + options.channel_name + "\" cannot be registered"};
 
   auto channel = std::make_unique<Channel>(Channel{std::move(on_message_handler)});
@@ -92,6 +193,10 @@ Result<WebKitWebView*> create_web_view(WebKitWebContext* context, const WebViewO
                                    "is-controlled-by-automation", automation_mode() ? TRUE : FALSE, nullptr));
   channel_ref->view = view;
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+  if (!options.page_script_origin.empty()) {
+    g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy),
+                          new Navigation{options.page_script_origin}, free_navigation, GConnectFlags{});
+  }
   return view;
 }
 

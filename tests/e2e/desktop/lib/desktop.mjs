@@ -38,10 +38,12 @@ async function waitForDriver(url, child, timeoutMs) {
 /**
  * Starts the driver and a session of the shell whose storage is the folder
  * named `profile` of this run (a later session on the same profile finds what
- * the earlier one stored). Resolves with { driver, quit }.
+ * the earlier one stored). `binary` starts another test build instead of the
+ * run's. Resolves with { driver, quit }.
  */
-export async function openDesktop(profile) {
-  const { display, shell, profilesDir, logDir } = desktop();
+export async function openDesktop(profile, { binary } = {}) {
+  const { display, profilesDir, logDir } = desktop();
+  const shell = binary ?? desktop().shell;
   const home = path.join(profilesDir, profile);
   await mkdir(home, { recursive: true });
   const port = await freePort();
@@ -117,19 +119,19 @@ async function groupGone(pgid) {
  * One session for the flow file, opened before its first flow and quit after
  * its last; `restart()` quits it and starts the app again on the same storage.
  */
-export function useDesktop(profile) {
+export function useDesktop(profile, options) {
   let opened = null;
   const handle = {
     driver: null,
     async restart() {
       await opened?.quit();
       opened = null;
-      opened = await openDesktop(profile);
+      opened = await openDesktop(profile, options);
       handle.driver = opened.driver;
     },
   };
   before(async () => {
-    opened = await openDesktop(profile);
+    opened = await openDesktop(profile, options);
     handle.driver = opened.driver;
   });
   after(async () => {
