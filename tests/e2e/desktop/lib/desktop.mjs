@@ -1,6 +1,6 @@
 // The desktop app under WebDriver: one WebKitWebDriver and one session of the
-// shell's test build per flow file, a profile folder (the shell's storage)
-// per session, and what the flows look for on the page.
+// shell's test build per flow file, an X server and a profile folder (the
+// shell's storage) per session, and what the flows look for on the page.
 import { before, after } from 'node:test';
 import { createWriteStream, readdirSync, readFileSync } from 'node:fs';
 import { mkdir, writeFile } from 'node:fs/promises';
@@ -9,6 +9,7 @@ import { Builder, until } from 'selenium-webdriver';
 import { freePort } from '../../lib/ports.mjs';
 import { startProcess, stopProcess } from '../../lib/processes.mjs';
 import { runEnv } from '../../lib/run-env.mjs';
+import { startDisplay } from './display.mjs';
 import { STORE_KEY } from '../../lib/console-texts.mjs';
 
 // The name the test build reports to the driver.
@@ -41,17 +42,20 @@ async function waitForDriver(url, child, timeoutMs) {
  * the earlier one stored). Resolves with { driver, quit }.
  */
 export async function openDesktop(profile) {
-  const { display, shell, profilesDir, logDir } = desktop();
+  const { shell, profilesDir, logDir } = desktop();
   const home = path.join(profilesDir, profile);
   await mkdir(home, { recursive: true });
   const port = await freePort();
+  // A screen of its own: on a shared one, each new session's window takes the
+  // focus from the others, and the blur closes whatever dropdown is open there.
+  const screen = await startDisplay(home, logDir, `${profile}-${port}`);
   const log = createWriteStream(path.join(logDir, `webdriver-${profile}-${port}.log`));
   await new Promise((resolve, reject) => log.once('open', resolve).once('error', reject));
   // The driver starts the shell with its own environment: display and storage.
   const child = startProcess('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
     env: {
       ...process.env,
-      DISPLAY: display,
+      DISPLAY: screen.display,
       HOME: home,
       NO_AT_BRIDGE: '1',
       XDG_DATA_HOME: path.join(home, 'data'),
@@ -79,11 +83,13 @@ export async function openDesktop(profile) {
       await driver.quit().catch(() => {});
       await stopProcess(child);
       await groupGone(child.pid);
+      await screen.stop();
       log.end();
     };
     return { driver, quit };
   } catch (error) {
     await stopProcess(child);
+    await screen.stop();
     log.end();
     throw error;
   }
