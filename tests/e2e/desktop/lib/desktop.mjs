@@ -224,11 +224,23 @@ async function waitOrShow(driver, condition, message, timeoutMs = WAIT_MS) {
 /** Waits until `condition` answers a truthy value, and answers it. */
 export const waitUntil = (driver, condition, message, timeoutMs) => waitOrShow(driver, condition, message, timeoutMs);
 
+// The element FIND answers, or undefined when it left the page as the driver
+// made a handle of it (WebKit's driver makes it after the script has run, when
+// a dialog or notice on its way out may be gone): the next look decides.
+async function lookUp(driver, kind, name, within, exact) {
+  try {
+    return await driver.executeScript(FIND, kind, name, within, exact);
+  } catch (error) {
+    if (error.name === 'StaleElementReferenceError' && /create the node handle/.test(error.message)) return undefined;
+    throw error;
+  }
+}
+
 /** Waits for the element of `kind` named `name` (exactly, unless { exact: false }) and answers it. */
 export async function find(driver, kind, name, { within = null, exact = true } = {}) {
   return waitOrShow(
     driver,
-    async () => (await driver.executeScript(FIND, kind, name, within, exact)) ?? false,
+    async () => (await lookUp(driver, kind, name, within, exact)) ?? false,
     `no ${kind} named "${name}" appeared`,
   );
 }
@@ -237,7 +249,7 @@ export async function find(driver, kind, name, { within = null, exact = true } =
 export async function gone(driver, kind, name, { within = null, exact = true } = {}) {
   await waitOrShow(
     driver,
-    async () => (await driver.executeScript(FIND, kind, name, within, exact)) === null,
+    async () => (await lookUp(driver, kind, name, within, exact)) === null,
     `the ${kind} named "${name}" is still shown`,
   );
 }

@@ -1,7 +1,20 @@
-// What the page flows read on top of desktop.mjs: elements known by their
-// aria-label (a menu's sections, an item's group), a table row's cells and a
-// field's value. Every wait leaves a screenshot when it fails.
+// What the page flows do on top of desktop.mjs: find elements known by their
+// aria-label only (a menu's sections, an item's group), read a table row's
+// cells and a field's value, retype a field, take a dialog once it has opened
+// and close the start-up update check's notices. Every wait leaves a
+// screenshot when it fails.
 import { click, find, waitUntil } from './desktop.mjs';
+
+// What a script answers, or undefined when an element it answers left the
+// page as the driver made a handle of it (see desktop.mjs): look again.
+async function answerOf(driver, script, ...args) {
+  try {
+    return await driver.executeScript(script, ...args);
+  } catch (error) {
+    if (error.name === 'StaleElementReferenceError' && /create the node handle/.test(error.message)) return undefined;
+    throw error;
+  }
+}
 
 // The first shown element matching the selector whose aria-label is the name,
 // within the scope (an element, or the document); null while there is none.
@@ -15,7 +28,7 @@ return [...(scope || document).querySelectorAll(selector)].find(
 export const findLabelled = (driver, selector, name, { within = null } = {}) =>
   waitUntil(
     driver,
-    async () => (await driver.executeScript(LABELLED, selector, name, within)) ?? false,
+    async () => (await answerOf(driver, LABELLED, selector, name, within)) ?? false,
     `no ${selector} labelled "${name}" appeared`,
   );
 
@@ -23,7 +36,7 @@ export const findLabelled = (driver, selector, name, { within = null } = {}) =>
 export const goneLabelled = (driver, selector, name, { within = null } = {}) =>
   waitUntil(
     driver,
-    async () => (await driver.executeScript(LABELLED, selector, name, within)) === null,
+    async () => (await answerOf(driver, LABELLED, selector, name, within)) === null,
     `the ${selector} labelled "${name}" is still shown`,
   );
 
@@ -36,7 +49,7 @@ export const valueOf = async (driver, label, options) =>
   (await find(driver, 'textbox', label, options)).getAttribute('value');
 
 /** The aria-labels of the shown elements matching `selector`, in page order. */
-export const labelsOf = (driver, selector) =>
+const labelsOf = (driver, selector) =>
   driver.executeScript(
     'return [...document.querySelectorAll(arguments[0])].filter((el) => el.getClientRects().length).map((el) => el.getAttribute("aria-label"));',
     selector,
@@ -73,16 +86,9 @@ return [...document.querySelectorAll('.mantine-Notification-root')]
   .filter((n) => titles.includes(n.querySelector('.mantine-Notification-title')?.textContent.trim()));
 `;
 
-// The update notices shown; null while the page is not ready to say (an
-// alert at start, a notice that left while the driver read it).
-async function updateNotices(driver, titles) {
-  try {
-    return await driver.executeScript(NOTICES, titles);
-  } catch (error) {
-    if (error.name === 'StaleElementReferenceError') return null;
-    throw error;
-  }
-}
+// The update notices shown; undefined while the page cannot say (an alert at
+// start, a notice that left as the driver read it).
+const updateNotices = (driver, titles) => answerOf(driver, NOTICES, titles);
 
 /**
  * Waits for the start-up update check to end and closes its notices, as a
@@ -98,8 +104,14 @@ export async function closeUpdateNotices(driver) {
   for (;;) {
     const notices = await waitUntil(driver, () => updateNotices(driver, UPDATE_NOTICES), 'the notices cannot be read');
     if (notices.length === 0) return;
-    // A notice's one button, its close button, has no name.
-    await click(driver, 'button', '', { within: notices[0] });
+    // A notice's one button, its close button, has no name. A notice that
+    // leaves meanwhile (the page started again) is read again.
+    try {
+      await click(driver, 'button', '', { within: notices[0] });
+    } catch (error) {
+      if (error.name === 'StaleElementReferenceError') continue;
+      throw error;
+    }
     // A closed notice leaves the page, and the driver forgets it.
     await waitUntil(
       driver,
