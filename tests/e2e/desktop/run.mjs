@@ -19,7 +19,6 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { startService } from '../lib/service.mjs';
 import { startProcess, exited, stopAllProcesses } from '../lib/processes.mjs';
-import { startDisplay } from './lib/display.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const e2eDir = path.resolve(here, '..');
@@ -125,7 +124,6 @@ async function main() {
   log(`screenshots and logs: ${outputDir}`);
   try {
     const started = Date.now();
-    const display = await startDisplay(tmpRoot, logDir);
     const dataDir = path.join(tmpRoot, 'data');
     await mkdir(dataDir);
     const admin = { email: 'superadmin@e2e.brimhale.test', password: `E2e-${randomBytes(12).toString('hex')}` };
@@ -141,7 +139,7 @@ async function main() {
       },
     });
     log(
-      `display ${display}, service ${service.origin}; ready in ${((Date.now() - started) / 1000).toFixed(1)} s; ` +
+      `service ${service.origin}; ready in ${((Date.now() - started) / 1000).toFixed(1)} s; ` +
         `running ${flows.length} flow file(s)`,
     );
 
@@ -150,14 +148,17 @@ async function main() {
       testkit,
       admin,
       stacks: { main: { consoleUrl: 'brimhale://localhost', apiBase: service.apiBase, dataDir } },
-      desktop: { display, shell: path.resolve(options.shell), profilesDir: path.join(tmpRoot, 'profiles'), logDir },
+      desktop: { shell: path.resolve(options.shell), profilesDir: path.join(tmpRoot, 'profiles'), logDir },
     };
     const runner = startProcess(
       process.execPath,
       ['--test', '--test-reporter=spec', '--test-concurrency=2', '--test-timeout=300000', ...flows],
       {
         cwd: e2eDir,
-        env: { ...process.env, TMPDIR: tmpRoot, BRIMHALE_E2E_RUN: JSON.stringify(runEnv) },
+        // The app's pages format with the language of the desktop session
+        // (a build machine's is often C, which groups no digits): an English
+        // one, as Chromium's flows run.
+        env: { ...process.env, LANG: 'en_US.UTF-8', TMPDIR: tmpRoot, BRIMHALE_E2E_RUN: JSON.stringify(runEnv) },
         stdio: 'inherit',
       },
     );

@@ -27,6 +27,7 @@ import {
   waitUntil,
 } from '../lib/desktop.mjs';
 import { signIn, openFromNavigation } from '../lib/layout.mjs';
+import { closeUpdateNotices, findOpenedDialog } from '../lib/pages.mjs';
 
 const site = stack('main');
 
@@ -44,6 +45,7 @@ describe('room types and rooms in the desktop app', () => {
   it('creates a room type with an image and a room of it, and answers the confirmations', async () => {
     const { driver } = handle;
     await signIn(driver, user);
+    await closeUpdateNotices(driver);
     const token = (await storedAuth(driver)).accessToken;
     const tag = suffix();
     const name = `Garden Suite ${tag}`;
@@ -52,7 +54,7 @@ describe('room types and rooms in the desktop app', () => {
     await openFromNavigation(driver, 'Room Types', '/room-types');
     await find(driver, 'heading', 'Room Types');
     await click(driver, 'button', 'New Room Type');
-    const editor = await find(driver, 'dialog', 'New Room Type');
+    const editor = await findOpenedDialog(driver, 'New Room Type');
     await type(driver, 'Slug', slug, { within: editor });
     await type(driver, 'Name', name, { within: editor });
     await type(driver, 'Base price', '7500.5', { within: editor });
@@ -63,7 +65,7 @@ describe('room types and rooms in the desktop app', () => {
     const card = await find(driver, 'article', name);
     await find(driver, 'text', '7500.5 KES / night', { within: card });
     await click(driver, 'button', 'Manage images', { within: card });
-    const images = await find(driver, 'dialog', `Images - ${name}`);
+    const images = await findOpenedDialog(driver, `Images - ${name}`);
     await find(driver, 'text', 'No images yet - upload one below.', { within: images });
     // The picker is the button's hidden file input; the driver hands it the file.
     await images.findElement(By.css('input[type="file"]')).sendKeys(image);
@@ -103,7 +105,7 @@ describe('room types and rooms in the desktop app', () => {
     await openFromNavigation(driver, 'Physical Rooms', '/rooms');
     await find(driver, 'heading', 'Physical rooms');
     await click(driver, 'button', 'New room');
-    const dialog = await find(driver, 'dialog', 'New Room');
+    const dialog = await findOpenedDialog(driver, 'New Room');
     await choose(driver, 'Room Type', name, { within: dialog });
     await type(driver, 'Room Number', number, { within: dialog });
     await type(driver, 'Floor', '3', { within: dialog });

@@ -9,6 +9,7 @@ import { callApi } from '../../lib/api.mjs';
 import { seedRoomType, suffix } from '../../lib/inventory.mjs';
 import { useDesktop, screenshot, find, gone, click, type, choose, storedAuth, waitUntil } from '../lib/desktop.mjs';
 import { signIn, openFromNavigation } from '../lib/layout.mjs';
+import { findOpenedDialog } from '../lib/pages.mjs';
 
 const site = stack('main');
 const pad = (n) => String(n).padStart(2, '0');
@@ -39,7 +40,7 @@ describe('pricing in the desktop app', () => {
     await openFromNavigation(driver, 'Pricing', '/pricing');
     await find(driver, 'heading', 'Pricing');
     await click(driver, 'button', 'New rate plan');
-    const dialog = await find(driver, 'dialog', 'New Rate Plan');
+    const dialog = await findOpenedDialog(driver, 'New Rate Plan');
     await choose(driver, 'Room Type', type_.name, { within: dialog });
     await type(driver, 'Name', plan, { within: dialog });
     await type(driver, 'Price override', '12500', { within: dialog });

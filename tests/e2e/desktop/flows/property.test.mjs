@@ -6,6 +6,7 @@ import { runEnv } from '../../lib/run-env.mjs';
 import { PROPERTIES } from '../../lib/console-texts.mjs';
 import { useDesktop, screenshot, find, choose, storedAuth, waitUntil } from '../lib/desktop.mjs';
 import { signIn, expectDashboard } from '../lib/layout.mjs';
+import { closeUpdateNotices } from '../lib/pages.mjs';
 
 const superadmin = { ...runEnv().admin, role: 'superadmin' };
 
@@ -18,6 +19,7 @@ describe('property switch in the desktop app', () => {
   it('a superadmin switches between the properties, and a reload keeps the choice', async () => {
     const { driver } = handle;
     await signIn(driver, superadmin);
+    await closeUpdateNotices(driver);
     for (const property of [PROPERTIES[1], PROPERTIES[0]]) {
       await choose(driver, 'Property', property.label);
       await waitUntil(

@@ -1,6 +1,6 @@
 // The desktop app under WebDriver: one WebKitWebDriver and one session of the
-// shell's test build per flow file, a profile folder (the shell's storage)
-// per session, and what the flows look for on the page.
+// shell's test build per flow file, an X server and a profile folder (the
+// shell's storage) per session, and what the flows look for on the page.
 import { before, after } from 'node:test';
 import { createWriteStream, readdirSync, readFileSync } from 'node:fs';
 import { mkdir, writeFile } from 'node:fs/promises';
@@ -9,6 +9,7 @@ import { Builder, until } from 'selenium-webdriver';
 import { freePort } from '../../lib/ports.mjs';
 import { startProcess, stopProcess } from '../../lib/processes.mjs';
 import { runEnv } from '../../lib/run-env.mjs';
+import { startDisplay } from './display.mjs';
 import { STORE_KEY } from '../../lib/console-texts.mjs';
 
 // The name the test build reports to the driver.
@@ -42,18 +43,21 @@ async function waitForDriver(url, child, timeoutMs) {
  * run's. Resolves with { driver, quit }.
  */
 export async function openDesktop(profile, { binary } = {}) {
-  const { display, profilesDir, logDir } = desktop();
+  const { profilesDir, logDir } = desktop();
   const shell = binary ?? desktop().shell;
   const home = path.join(profilesDir, profile);
   await mkdir(home, { recursive: true });
   const port = await freePort();
+  // A screen of its own: on a shared one, each new session's window takes the
+  // focus from the others, and the blur closes whatever dropdown is open there.
+  const screen = await startDisplay(home, logDir, `${profile}-${port}`);
   const log = createWriteStream(path.join(logDir, `webdriver-${profile}-${port}.log`));
   await new Promise((resolve, reject) => log.once('open', resolve).once('error', reject));
   // The driver starts the shell with its own environment: display and storage.
   const child = startProcess('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], {
     env: {
       ...process.env,
-      DISPLAY: display,
+      DISPLAY: screen.display,
       HOME: home,
       NO_AT_BRIDGE: '1',
       XDG_DATA_HOME: path.join(home, 'data'),
@@ -81,11 +85,13 @@ export async function openDesktop(profile, { binary } = {}) {
       await driver.quit().catch(() => {});
       await stopProcess(child);
       await groupGone(child.pid);
+      await screen.stop();
       log.end();
     };
     return { driver, quit };
   } catch (error) {
     await stopProcess(child);
+    await screen.stop();
     log.end();
     throw error;
   }
@@ -220,11 +226,23 @@ async function waitOrShow(driver, condition, message, timeoutMs = WAIT_MS) {
 /** Waits until `condition` answers a truthy value, and answers it. */
 export const waitUntil = (driver, condition, message, timeoutMs) => waitOrShow(driver, condition, message, timeoutMs);
 
+// The element FIND answers, or undefined when it left the page as the driver
+// made a handle of it (WebKit's driver makes it after the script has run, when
+// a dialog or notice on its way out may be gone): the next look decides.
+async function lookUp(driver, kind, name, within, exact) {
+  try {
+    return await driver.executeScript(FIND, kind, name, within, exact);
+  } catch (error) {
+    if (error.name === 'StaleElementReferenceError' && /create the node handle/.test(error.message)) return undefined;
+    throw error;
+  }
+}
+
 /** Waits for the element of `kind` named `name` (exactly, unless { exact: false }) and answers it. */
 export async function find(driver, kind, name, { within = null, exact = true } = {}) {
   return waitOrShow(
     driver,
-    async () => (await driver.executeScript(FIND, kind, name, within, exact)) ?? false,
+    async () => (await lookUp(driver, kind, name, within, exact)) ?? false,
     `no ${kind} named "${name}" appeared`,
   );
 }
@@ -233,7 +251,7 @@ export async function find(driver, kind, name, { within = null, exact = true } =
 export async function gone(driver, kind, name, { within = null, exact = true } = {}) {
   await waitOrShow(
     driver,
-    async () => (await driver.executeScript(FIND, kind, name, within, exact)) === null,
+    async () => (await lookUp(driver, kind, name, within, exact)) === null,
     `the ${kind} named "${name}" is still shown`,
   );
 }
@@ -260,13 +278,13 @@ export async function click(driver, kind, name, options) {
   );
   // The update check's notifications can arrive over the target at any time.
   for (let attempt = 1; ; attempt += 1) {
-    await closeUpdateNotices(driver);
     try {
       await element.click();
       return;
     } catch (error) {
       if (error.name !== 'ElementClickInterceptedError' || attempt === 3) throw error;
     }
+    await closeNoticesInTheWay(driver);
   }
 }
 
@@ -283,7 +301,7 @@ return notices.length;
 `;
 
 /** Closes the update check's notifications and waits until they are gone. */
-async function closeUpdateNotices(driver) {
+async function closeNoticesInTheWay(driver) {
   await waitOrShow(
     driver,
     async () => (await driver.executeScript(CLOSE_UPDATE_NOTICES)) === 0,

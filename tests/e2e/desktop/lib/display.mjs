@@ -5,7 +5,7 @@ import { readFile } from 'node:fs/promises';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import path from 'node:path';
-import { startProcess } from '../../lib/processes.mjs';
+import { startProcess, stopProcess } from '../../lib/processes.mjs';
 
 const execFileAsync = promisify(execFile);
 
@@ -18,28 +18,54 @@ async function until(what, check, timeoutMs) {
   throw new Error(`${what} within ${timeoutMs} ms`);
 }
 
-/** Starts Xvfb on a free display and openbox on it; resolves with the DISPLAY value. */
-export async function startDisplay(workDir, logDir) {
-  const xvfbLog = createWriteStream(path.join(logDir, 'xvfb.log'));
+/**
+ * Starts Xvfb on a free display and openbox on it, their logs named after
+ * `name`; resolves with { display } (the DISPLAY value) and `stop()`.
+ */
+export async function startDisplay(workDir, logDir, name) {
+  const started = [];
+  const stop = async () => {
+    for (const child of started.reverse()) await stopProcess(child);
+  };
+  try {
+    const display = await startXvfb(logDir, name, started);
+    await startOpenbox(workDir, logDir, name, display, started);
+    return { display, stop };
+  } catch (error) {
+    // Nothing of a screen that failed to start outlives it.
+    await stop();
+    throw error;
+  }
+}
+
+// Generous: a busy machine starts them slowly.
+const START_MS = 20000;
+
+async function startXvfb(logDir, name, started) {
+  const xvfbLog = createWriteStream(path.join(logDir, `xvfb-${name}.log`));
   // Xvfb picks a free display number and writes it to descriptor 3.
   const xvfb = startProcess('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], {
     stdio: ['ignore', 'ignore', 'pipe', 'pipe'],
   });
+  started.push(xvfb);
   xvfb.stderr.pipe(xvfbLog);
   let number = '';
   xvfb.stdio[3].on('data', (chunk) => {
     number += chunk.toString();
   });
-  await until('Xvfb did not name its display', () => /\d+\n/.test(number) || xvfb.exitCode !== null, 10000);
+  await until('Xvfb did not name its display', () => /\d+\n/.test(number) || xvfb.exitCode !== null, START_MS);
   if (xvfb.exitCode !== null)
-    throw new Error(`Xvfb ended at start: ${await readFile(path.join(logDir, 'xvfb.log'), 'utf8')}`);
-  const display = `:${number.trim()}`;
+    throw new Error(`Xvfb ended at start: ${await readFile(path.join(logDir, `xvfb-${name}.log`), 'utf8')}`);
+  return `:${number.trim()}`;
+}
 
-  const openboxLog = createWriteStream(path.join(logDir, 'openbox.log'));
+async function startOpenbox(workDir, logDir, name, display, started) {
+  const openboxLog = createWriteStream(path.join(logDir, `openbox-${name}.log`));
   const openbox = startProcess('openbox', [], {
     env: { ...process.env, DISPLAY: display, HOME: workDir },
     stdio: ['ignore', 'pipe', 'pipe'],
   });
+  started.push(openbox);
   openbox.stdout.pipe(openboxLog);
   openbox.stderr.pipe(openboxLog);
   // The window manager owns the screen once it has set the supporting-WM hint.
@@ -55,7 +81,6 @@ export async function startDisplay(workDir, logDir) {
         return false;
       }
     },
-    10000,
+    START_MS,
   );
-  return display;
 }
