@@ -84,7 +84,22 @@ bool Statement::is_null(int column) const {
   return sqlite3_column_type(stmt_.get(), column) == SQLITE_NULL;
 }
 
+namespace {
+
+// Before the library's first use: its memory statistics take one global
+// lock on every allocation, which the reading threads would all queue on.
+void configure_library_once() {
+  static const int configured = [] {
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    return sqlite3_initialize();
+  }();
+  if (configured != SQLITE_OK) throw Error(Error::Kind::Failure, "sqlite3_initialize failed");
+}
+
+}  // namespace
+
 Connection::Connection(const std::filesystem::path& file, bool read_only) {
+  configure_library_once();
   sqlite3* raw = nullptr;
   const int flags =
       (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
@@ -98,6 +113,9 @@ Connection::Connection(const std::filesystem::path& file, bool read_only) {
   if (!read_only) execute("PRAGMA journal_mode = WAL");
   execute("PRAGMA foreign_keys = ON");
   execute("PRAGMA synchronous = NORMAL");
+  // Pages are read straight from the system's file cache, which every
+  // connection shares, instead of being copied into each one's own cache.
+  execute("PRAGMA mmap_size = 268435456");
 }
 
 void Connection::execute(const std::string& sql) {
