@@ -101,38 +101,6 @@ int download_once(const std::string& url, const std::string& signature, const st
   return 0;
 }
 
-void make_certificates(const fs::path& folder) {
-  fs::create_directories(folder);
-  const std::string ca_key = (folder / "ca.key").string(), ca = BRIMHALE_BENCH_CA_FILE;
-  const std::string key = (folder / "server.key").string(), csr = (folder / "server.csr").string();
-  const std::string cert = (folder / "server.pem").string(), ext = (folder / "server.ext").string();
-  std::ofstream(ext) << "subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\n";
-  test::run({BRIMHALE_OPENSSL,
-             "req",
-             "-x509",
-             "-newkey",
-             "ec",
-             "-pkeyopt",
-             "ec_paramgen_curve:prime256v1",
-             "-nodes",
-             "-keyout",
-             ca_key,
-             "-out",
-             ca,
-             "-days",
-             "1",
-             "-subj",
-             "/CN=Brimhale updater bench CA",
-             "-addext",
-             "basicConstraints=critical,CA:TRUE",
-             "-addext",
-             "keyUsage=critical,keyCertSign,cRLSign"});
-  test::run({BRIMHALE_OPENSSL, "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-             key, "-out", csr, "-subj", "/CN=localhost"});
-  test::run({BRIMHALE_OPENSSL, "x509", "-req", "-in", csr, "-CA", ca, "-CAkey", ca_key, "-CAcreateserial", "-out", cert,
-             "-days", "1", "-extfile", ext});
-}
-
 struct Figures {
   double seconds = 0;
   double raw_seconds = 0;
@@ -183,7 +151,7 @@ int main(int argc, char** argv) {
   if (sodium_init() < 0) return 1;
 
   const fs::path folder = fs::path(BRIMHALE_BENCH_CA_FILE).parent_path();
-  make_certificates(folder);
+  test::make_localhost_certificates(BRIMHALE_OPENSSL, folder, BRIMHALE_BENCH_CA_FILE, "Brimhale updater bench CA");
   test::Signer signer;
   std::vector<std::uint8_t> package(kPackageSize);
   std::mt19937_64 random(7);

@@ -23,40 +23,6 @@ using nlohmann::json;
 constexpr std::size_t kPackageSize = 3 * 1024 * 1024 + 17;
 constexpr std::size_t kServerPiece = 7 * 1024;
 
-// A CA, and a server certificate for the name "localhost" only, in the
-// folder the test build's client reads its extra CA from.
-void make_certificates(const fs::path& folder) {
-  fs::create_directories(folder);
-  const std::string ca_key = (folder / "ca.key").string(), ca = BRIMHALE_TEST_CA_FILE;
-  const std::string key = (folder / "server.key").string(), csr = (folder / "server.csr").string();
-  const std::string cert = (folder / "server.pem").string(), ext = (folder / "server.ext").string();
-  std::ofstream(ext) << "subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\n";
-  run({BRIMHALE_OPENSSL,
-       "req",
-       "-x509",
-       "-newkey",
-       "ec",
-       "-pkeyopt",
-       "ec_paramgen_curve:prime256v1",
-       "-nodes",
-       "-keyout",
-       ca_key,
-       "-out",
-       ca,
-       "-days",
-       "1",
-       "-subj",
-       "/CN=Brimhale updater test CA",
-       "-addext",
-       "basicConstraints=critical,CA:TRUE",
-       "-addext",
-       "keyUsage=critical,keyCertSign,cRLSign"});
-  run({BRIMHALE_OPENSSL, "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key,
-       "-out", csr, "-subj", "/CN=localhost"});
-  run({BRIMHALE_OPENSSL, "x509", "-req", "-in", csr, "-CA", ca, "-CAkey", ca_key, "-CAcreateserial", "-out", cert,
-       "-days", "1", "-extfile", ext});
-}
-
 int unused_port() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
@@ -73,7 +39,7 @@ class UpdateServer : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     const fs::path folder = fs::path(BRIMHALE_TEST_CA_FILE).parent_path();
-    make_certificates(folder);
+    test::make_localhost_certificates(BRIMHALE_OPENSSL, folder, BRIMHALE_TEST_CA_FILE, "Brimhale updater test CA");
     signer_ = new test::Signer();
     package_ = new std::vector<std::uint8_t>(kPackageSize);
     (*package_)[0] = 'M';

@@ -88,6 +88,41 @@ inline void run(const std::vector<std::string>& argv) {
     throw std::runtime_error("failed: " + argv.at(0) + " " + argv.at(1));
 }
 
+// A CA written to `ca_file`, and in `folder` a server certificate
+// (server.pem, server.key) for the name "localhost" only, made with `openssl`.
+inline void make_localhost_certificates(const std::string& openssl, const std::filesystem::path& folder,
+                                        const std::string& ca_file, const std::string& ca_name) {
+  std::filesystem::create_directories(folder);
+  const std::string ca_key = (folder / "ca.key").string();
+  const std::string key = (folder / "server.key").string(), csr = (folder / "server.csr").string();
+  const std::string cert = (folder / "server.pem").string(), ext = (folder / "server.ext").string();
+  std::ofstream(ext) << "subjectAltName=DNS:localhost\nbasicConstraints=CA:FALSE\n";
+  run({openssl,
+       "req",
+       "-x509",
+       "-newkey",
+       "ec",
+       "-pkeyopt",
+       "ec_paramgen_curve:prime256v1",
+       "-nodes",
+       "-keyout",
+       ca_key,
+       "-out",
+       ca_file,
+       "-days",
+       "1",
+       "-subj",
+       "/CN=" + ca_name,
+       "-addext",
+       "basicConstraints=critical,CA:TRUE",
+       "-addext",
+       "keyUsage=critical,keyCertSign,cRLSign"});
+  run({openssl, "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out",
+       csr, "-subj", "/CN=localhost"});
+  run({openssl, "x509", "-req", "-in", csr, "-CA", ca_file, "-CAkey", ca_key, "-CAcreateserial", "-out", cert, "-days",
+       "1", "-extfile", ext});
+}
+
 // A key pair made by the signing tool for this run only; nothing secret is committed.
 class Signer {
  public:
