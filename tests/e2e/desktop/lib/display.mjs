@@ -23,20 +23,26 @@ async function until(what, check, timeoutMs) {
  * `name`; resolves with { display } (the DISPLAY value) and `stop()`.
  */
 export async function startDisplay(workDir, logDir, name) {
-  const started = [];
-  const stop = async () => {
-    for (const child of started.reverse()) await stopProcess(child);
-  };
-  try {
-    const display = await startXvfb(logDir, name, started);
-    await startOpenbox(workDir, logDir, name, display, started);
-    return { display, stop };
-  } catch (error) {
-    // Nothing of a screen that failed to start outlives it.
-    await stop();
-    throw error;
+  // Screens starting side by side can race for one display number: the
+  // loser's window manager cannot open it and ends at once. Start afresh.
+  for (let attempt = 1; ; attempt += 1) {
+    const started = [];
+    const stop = async () => {
+      for (const child of started.reverse()) await stopProcess(child);
+    };
+    try {
+      const display = await startXvfb(logDir, `${name}-${attempt}`, started);
+      await startOpenbox(workDir, logDir, `${name}-${attempt}`, display, started);
+      return { display, stop };
+    } catch (error) {
+      // Nothing of a screen that failed to start outlives it.
+      await stop();
+      if (!(error instanceof OpenboxEnded) || attempt === 3) throw error;
+    }
   }
 }
+
+class OpenboxEnded extends Error {}
 
 // Generous: a busy machine starts them slowly.
 const START_MS = 20000;
@@ -72,6 +78,7 @@ async function startOpenbox(workDir, logDir, name, display, started) {
   await until(
     'openbox did not take the screen',
     async () => {
+      if (openbox.exitCode !== null) throw new OpenboxEnded(`openbox ended at start on ${display}`);
       try {
         const { stdout } = await execFileAsync('xprop', ['-root', '_NET_SUPPORTING_WM_CHECK'], {
           env: { ...process.env, DISPLAY: display },
