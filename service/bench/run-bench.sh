@@ -3,7 +3,8 @@
 #   bench/run-bench.sh <path to brimhale-service>
 # 1. the authenticated (empty) rooms list at 16 and at 256 connections;
 # 2. a normal client at BENCH_RATE (2000) requests/s while 1,000 idle and
-#    1,000 slow-drip connections are held (bench/hostile-load.py);
+#    1,000 slow-drip connections are held (bench/hostile-load.py, with the
+#    paced-client built beside the service);
 # 3. the 200-room list at 16 connections, beside nginx serving the same bytes
 #    from a file, with the cores the service kept busy;
 # 4. the service's resident memory after all of it.
@@ -49,7 +50,7 @@ echo "1. authenticated rooms list (empty), $duration each"
 for c in 16 256; do printf '   %3d connections: %s' "$c" "$(load "$c" "$base$list" -H "Authorization: Bearer $token")"; echo; done
 
 echo "2. normal client at $rate/s with 1,000 idle and 1,000 slow-drip connections held"
-python3 "$here/hostile-load.py" "$port" "$list" "$token" --rate "$rate" --seconds 10 | sed 's/^/   /'
+python3 "$here/hostile-load.py" "$(dirname "$service")/paced-client" "$port" "$list" "$token" --rate "$rate" --seconds 10 | sed 's/^/   /'
 
 echo "3. the 200-room list at 16 connections, beside nginx serving the same bytes"
 BENCH_TYPES=100 "$here/seed-inventory.sh" "$base" "$token" "$larkspur" | sed 's/^/   /'
