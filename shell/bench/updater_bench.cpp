@@ -83,8 +83,16 @@ int download_once(const std::string& url, const std::string& signature, const st
   const long start_kb = status_kb("VmRSS");
   std::size_t pieces = 0;
   const auto start = Clock::now();
-  auto bytes = download_package(update, {}, pubkey, *transport, [&pieces](const nlohmann::json&) { ++pieces; });
+  Clock::time_point started, finished;
+  auto bytes = download_package(update, {}, pubkey, *transport, [&](const nlohmann::json& event) {
+    ++pieces;
+    if (event["event"] == "Started") started = Clock::now();
+    if (event["event"] == "Finished") finished = Clock::now();
+  });
   const double elapsed = seconds_since(start);
+  // From the request to the first piece, and from the last piece to the verified bytes.
+  const double first_piece = std::chrono::duration<double>(started - start).count();
+  const double after_last = std::chrono::duration<double>(Clock::now() - finished).count();
   const long peak_kb = status_kb("VmHWM");
   if (!bytes) {
     std::fprintf(stderr, "download failed: %s\n", bytes.error().c_str());
@@ -97,7 +105,8 @@ int download_once(const std::string& url, const std::string& signature, const st
   std::vector<std::uint8_t> fresh(kPackageSize);
   const double touch = seconds_since(touch_start);
   if (fresh[kPackageSize / 2] != 0) return 1;
-  std::printf("%.6f %.6f %ld %ld %zu %.6f %.6f\n", elapsed, raw, peak_kb, start_kb, pieces, transfer, touch);
+  std::printf("%.6f %.6f %ld %ld %zu %.6f %.6f %.6f %.6f\n", elapsed, raw, peak_kb, start_kb, pieces, transfer, touch,
+              first_piece, after_last);
   return 0;
 }
 
@@ -109,6 +118,8 @@ struct Figures {
   std::size_t events = 0;
   double transfer_seconds = 0;
   double touch_seconds = 0;
+  double first_piece_seconds = 0;
+  double after_last_seconds = 0;
 };
 
 std::optional<Figures> run_child(const std::string& self, const std::vector<std::string>& arguments) {
@@ -135,7 +146,8 @@ std::optional<Figures> run_child(const std::string& self, const std::vector<std:
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
   Figures figures;
   std::istringstream(text) >> figures.seconds >> figures.raw_seconds >> figures.peak_kb >> figures.start_kb >>
-      figures.events >> figures.transfer_seconds >> figures.touch_seconds;
+      figures.events >> figures.transfer_seconds >> figures.touch_seconds >> figures.first_piece_seconds >>
+      figures.after_last_seconds;
   return figures;
 }
 
@@ -177,7 +189,7 @@ int main(int argc, char** argv) {
   while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 
   const std::string url = "https://localhost:" + std::to_string(port) + "/package";
-  std::vector<double> ours, raw, ratio, peaks, transfer, transfer_ratio, touch;
+  std::vector<double> ours, raw, ratio, peaks, transfer, transfer_ratio, touch, first_piece, after_last;
   Figures last;
   for (int i = 0; i < kRuns; ++i) {
     auto figures = run_child(argv[0], {"--download", url, signature, signer.configured_key()});
@@ -194,6 +206,8 @@ int main(int argc, char** argv) {
     transfer.push_back(kPackageSize / figures->transfer_seconds / 1e6);
     transfer_ratio.push_back(figures->transfer_seconds / figures->seconds);
     touch.push_back(figures->touch_seconds * 1e3);
+    first_piece.push_back(figures->first_piece_seconds * 1e3);
+    after_last.push_back(figures->after_last_seconds * 1e3);
     peaks.push_back(static_cast<double>(figures->peak_kb) * 1024.0);
   }
   server.stop();
@@ -211,6 +225,10 @@ int main(int argc, char** argv) {
   std::printf(" ]\n  ratio ours / transfer alone             median %8.2f\n", median(transfer_ratio));
   std::printf("  first touch of a buffer of the package's size   median %8.1f ms  [", median(touch));
   for (double v : touch) std::printf(" %.0f", v);
+  std::printf(" ]\n  request to the first piece               median %8.1f ms  [", median(first_piece));
+  for (double v : first_piece) std::printf(" %.1f", v);
+  std::printf(" ]\n  last piece to the verified bytes        median %8.1f ms  [", median(after_last));
+  for (double v : after_last) std::printf(" %.1f", v);
   std::printf(" ]\n");
   std::printf(
       "  peak memory of the downloading process  median %.1f MB (%.2f x the package; %.1f MB before it "

@@ -12,6 +12,7 @@ add_library(brimhale_updater STATIC
   src/updater/installer.cpp
   src/updater/manifest.cpp
   src/updater/minisign.cpp
+  src/updater/package_receiver.cpp
   src/updater/release_date.cpp
   src/updater/settings.cpp
   src/updater/version.cpp
@@ -54,6 +55,7 @@ add_executable(shell-updater-tests
   tests/unit/updater_check_test.cpp
   tests/unit/updater_installer_test.cpp
   tests/unit/updater_manifest_test.cpp
+  tests/unit/updater_receiver_test.cpp
   tests/unit/updater_signature_test.cpp
   tests/unit/updater_version_test.cpp
 )

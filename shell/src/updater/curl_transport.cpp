@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace brimhale::updater {
 namespace {
@@ -102,9 +103,9 @@ class CurlTransport final : public HttpTransport {
 
   Result<HttpHead> get(const HttpRequest& request, const std::function<bool(const HttpHead&)>& on_head,
                        const std::function<bool(std::span<const std::uint8_t>)>& on_piece) override {
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl) return Failure{"the HTTP client cannot start"};
-    CURL* c = curl.get();
+    Lease lease(*this);
+    if (!lease.handle) return Failure{"the HTTP client cannot start"};
+    CURL* c = lease.handle.get();
     char error[CURL_ERROR_SIZE] = {};
     Transfer transfer{&on_head, &on_piece, c, {}, false, false};
 
@@ -151,7 +152,45 @@ class CurlTransport final : public HttpTransport {
   }
 
  private:
+  // A finished request gives its handle back for the next one, which then
+  // reuses its connection to the same server and the authorities it has
+  // already read, instead of a new handshake and the whole system store
+  // read again (tens of milliseconds before the first byte).
+  using Handle = std::unique_ptr<CURL, CurlDeleter>;
+  static constexpr std::size_t kIdleHandles = 4;
+
+  struct Lease {
+    explicit Lease(CurlTransport& owner) : owner(owner), handle(owner.take_handle()) {}
+    ~Lease() { owner.give_back(std::move(handle)); }
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    CurlTransport& owner;
+    Handle handle;
+  };
+
+  Handle take_handle() {
+    {
+      std::lock_guard lock(idle_mutex_);
+      if (!idle_.empty()) {
+        Handle handle = std::move(idle_.back());
+        idle_.pop_back();
+        return handle;
+      }
+    }
+    return Handle(curl_easy_init());
+  }
+
+  void give_back(Handle handle) {
+    if (!handle) return;
+    // Every option goes, this request's pointers with them; connections stay.
+    curl_easy_reset(handle.get());
+    std::lock_guard lock(idle_mutex_);
+    if (idle_.size() < kIdleHandles) idle_.push_back(std::move(handle));
+  }
+
   CurlTransportOptions options_;
+  std::mutex idle_mutex_;
+  std::vector<Handle> idle_;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "updater/minisign.hpp"
+#include "updater/package_receiver.hpp"
 
 namespace brimhale::updater {
 namespace {
@@ -31,12 +32,10 @@ Result<std::vector<std::uint8_t>> download_package(const FoundUpdate& update, co
   if (!has_header(caller, "accept")) request.headers.emplace_back("Accept", "application/octet-stream");
   request.headers.insert(request.headers.end(), caller.begin(), caller.end());
 
-  // Hash as the pieces arrive unless the signature is known to be the legacy form.
+  // Hash behind the receive unless the signature is known to be the legacy form.
   const auto parsed = read_release_signature(update.package.signature);
-  std::optional<Prehash> prehash;
-  if (!parsed || parsed.value().prehashed) prehash.emplace();
+  PackageReceiver received(!parsed || parsed.value().prehashed);
 
-  std::vector<std::uint8_t> bytes;
   std::optional<HttpHead> refused;
   std::optional<std::uint64_t> declared;
   bool started = false;
@@ -48,7 +47,7 @@ Result<std::vector<std::uint8_t>> download_package(const FoundUpdate& update, co
           return false;
         }
         declared = h.content_length;
-        if (h.content_length) bytes.reserve(std::min(*h.content_length, kLargestReservation));
+        if (h.content_length) received.expect(std::min(*h.content_length, kLargestReservation));
         return true;
       },
       [&](std::span<const std::uint8_t> piece) {
@@ -57,8 +56,7 @@ Result<std::vector<std::uint8_t>> download_package(const FoundUpdate& update, co
           const nlohmann::json length = declared ? nlohmann::json(*declared) : nlohmann::json(nullptr);
           on_event({{"event", "Started"}, {"data", {{"contentLength", length}}}});
         }
-        bytes.insert(bytes.end(), piece.begin(), piece.end());
-        if (prehash) prehash->update(piece);
+        received.append(piece);
         on_event({{"event", "Progress"}, {"data", {{"chunkLength", piece.size()}}}});
         return true;
       });
@@ -69,8 +67,8 @@ Result<std::vector<std::uint8_t>> download_package(const FoundUpdate& update, co
   }
   on_event({{"event", "Finished"}});
 
-  std::optional<std::array<std::uint8_t, 64>> digest;
-  if (prehash) digest = prehash->finish();
+  const auto digest = received.finish();
+  auto bytes = received.take();
   if (auto verified = verify_package(bytes, update.package.signature, pubkey, digest ? &*digest : nullptr); !verified) {
     return Failure{verified.error()};
   }

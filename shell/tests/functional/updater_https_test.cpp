@@ -219,6 +219,32 @@ TEST_F(UpdateServer, MissingPackageGivesItsStatus) {
   EXPECT_TRUE(events.empty());
 }
 
+TEST_F(UpdateServer, ARequestAfterAStoppedOneOnTheSameClientIsWhole) {
+  // The client keeps its handles between requests: one given back mid-body
+  // or after a refusal must leave nothing behind for the next request.
+  const auto found = check({url("/latest.json?package=package")});
+  ASSERT_TRUE(found.ok() && found.value()) << (found.ok() ? "no update" : found.error());
+  for (int round = 0; round < 3; ++round) {
+    std::size_t seen = 0;
+    const auto stopped = transport_->get(
+        HttpRequest{url("/package"), {}, std::nullopt, std::nullopt}, [](const HttpHead&) { return true; },
+        [&seen](std::span<const std::uint8_t> piece) {
+          seen += piece.size();
+          return seen < 100'000;
+        });
+    ASSERT_TRUE(stopped.ok()) << stopped.error();
+    EXPECT_LT(seen, kPackageSize);
+    const auto missing = transport_->get(
+        HttpRequest{url("/package-missing"), {}, std::nullopt, std::nullopt}, [](const HttpHead&) { return false; },
+        [](std::span<const std::uint8_t>) { return true; });
+    ASSERT_TRUE(missing.ok()) << missing.error();
+    EXPECT_EQ(missing.value().status, 404);
+    const auto bytes = download_package(*found.value(), {}, signer_->configured_key(), *transport_, [](const json&) {});
+    ASSERT_TRUE(bytes.ok()) << bytes.error();
+    EXPECT_TRUE(bytes.value() == *package_);
+  }
+}
+
 TEST_F(UpdateServer, PlainHttpIsRefusedByTheClient) {
   const auto result = check({"http://localhost:" + std::to_string(port_) + "/latest.json"});
   ASSERT_FALSE(result.ok());
