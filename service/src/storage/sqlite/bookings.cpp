@@ -32,6 +32,9 @@ constexpr auto kFilterRoomNumber =
     " WHERE br.booking_id = b.id AND r.room_number = ?6 COLLATE NOCASE) ";
 constexpr auto kNewestFirst = "ORDER BY b.created_at DESC, b.rowid DESC LIMIT ?7 OFFSET ?8";
 constexpr auto kCount = "SELECT COUNT(*) FROM bookings b ";
+// Kept per property and status by the triggers of the bookings table.
+constexpr auto kKeptCount = "SELECT COALESCE(SUM(bookings), 0) FROM booking_stats WHERE property_id = ?1 ";
+constexpr auto kKeptCountOfStatus = "AND status = ?2";
 constexpr auto kFind = "WHERE b.property_id = ?1 AND b.id = ?2";
 constexpr auto kFindByCode = "WHERE b.booking_code = ?1";
 constexpr auto kCodeTaken = "SELECT 1 FROM bookings WHERE booking_code = ?1";
@@ -151,7 +154,9 @@ std::vector<Booking> SqliteBookings::list(const std::string& property_id, const 
 }
 
 std::int64_t SqliteBookings::count(const std::string& property_id, const BookingFilter& filter) {
-  auto st = db_.prepare(std::string(sql::kCount) + filter_sql(filter));
+  const bool kept = !filter.from && !filter.to && !filter.search && !filter.room_number;
+  auto st = kept ? db_.prepare(std::string(sql::kKeptCount) + (filter.status ? sql::kKeptCountOfStatus : ""))
+                 : db_.prepare(std::string(sql::kCount) + filter_sql(filter));
   bind_filter(st, property_id, filter);
   st.step();
   return st.integer(0);
