@@ -1,5 +1,7 @@
 #include "storage/sqlite/admin.hpp"
 
+#include <algorithm>
+
 namespace brimhale::storage {
 namespace sql {
 constexpr auto kFindSettings =
@@ -9,12 +11,24 @@ constexpr auto kUpdateSettings =
     "UPDATE properties SET contact_email = ?2, contact_phone = ?3, address = ?4, check_in_time = ?5,"
     " check_out_time = ?6 WHERE id = ?1";
 
-// One status at a time, so each probe is a range on the status index.
-// Stays last at most 366 nights, which bounds the check-in from below.
-constexpr auto kStays =
+// One status at a time, so each probe is a range on the status index, read
+// from that index alone.
+constexpr auto kInnerTotals =
+    "SELECT room_type_id, SUM(CAST(julianday(check_out_date) - julianday(check_in_date) AS INTEGER) * num_rooms),"
+    " SUM(subtotal), SUM(amount_paid) FROM bookings"
+    " WHERE property_id = ?1 AND status = ?2 AND check_in_date >= ?3 AND check_in_date < ?4"
+    " AND check_out_date <= ?4 AND check_out_date > check_in_date GROUP BY room_type_id";
+// Those that arrive before the range and leave after its first night, then
+// those that arrive inside it and leave after its end. The first look back
+// only as far as the longest stay ever written with the status, which the
+// triggers keep in booking_stats.
+constexpr auto kEdgeStays =
     "SELECT room_type_id, check_in_date, check_out_date, num_rooms, subtotal, amount_paid FROM bookings"
-    " WHERE property_id = ?1 AND status = ?2 AND check_in_date < ?4 AND check_in_date >= date(?3, '-366 days')"
-    " AND check_out_date > ?3";
+    " WHERE property_id = ?1 AND status = ?2 AND check_in_date < ?3 AND check_out_date > ?3"
+    " AND check_in_date >= date(?3, printf('-%d days', (SELECT COALESCE(MAX(longest_stay), 0)"
+    " FROM booking_stats WHERE property_id = ?1 AND status = ?2)))"
+    " UNION ALL SELECT room_type_id, check_in_date, check_out_date, num_rooms, subtotal, amount_paid FROM bookings"
+    " WHERE property_id = ?1 AND status = ?2 AND check_in_date >= ?3 AND check_in_date < ?4 AND check_out_date > ?4";
 
 constexpr auto kFindKept = "SELECT value FROM kept_values WHERE key = ?1";
 constexpr auto kPutKept =
@@ -34,11 +48,31 @@ void SqlitePropertySettings::update(const PropertySettings& p) {
              p.check_out_time);
 }
 
-std::vector<ReportStay> SqliteReports::stays(const std::string& property_id, const std::vector<std::string>& statuses,
-                                             const std::string& from, const std::string& until) {
+std::vector<ReportTotal> SqliteReports::inner_totals(const std::string& property_id,
+                                                     const std::vector<std::string>& statuses, const std::string& from,
+                                                     const std::string& until) {
+  std::vector<ReportTotal> out;
+  for (const auto& status : statuses) {
+    auto st = db_.prepare(sql::kInnerTotals);
+    st.bind(1, property_id).bind(2, status).bind(3, from).bind(4, until);
+    while (st.step()) {
+      const auto type_id = st.text(0);
+      auto same = std::find_if(out.begin(), out.end(), [&](const ReportTotal& t) { return t.room_type_id == type_id; });
+      if (same == out.end()) same = out.insert(out.end(), ReportTotal{type_id});
+      same->room_nights += st.integer(1);
+      same->subtotal += st.integer(2);
+      same->amount_paid += st.integer(3);
+    }
+  }
+  return out;
+}
+
+std::vector<ReportStay> SqliteReports::edge_stays(const std::string& property_id,
+                                                  const std::vector<std::string>& statuses, const std::string& from,
+                                                  const std::string& until) {
   std::vector<ReportStay> out;
   for (const auto& status : statuses) {
-    auto st = db_.prepare(sql::kStays);
+    auto st = db_.prepare(sql::kEdgeStays);
     st.bind(1, property_id).bind(2, status).bind(3, from).bind(4, until);
     while (st.step()) {
       out.push_back({st.text(0), st.text(1), st.text(2), st.integer(3), st.integer(4), st.integer(5)});
