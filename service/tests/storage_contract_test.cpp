@@ -546,6 +546,53 @@ TEST_P(StorageContract, BookingTotalsStayExactThroughEveryWriteAndRollback) {
   });
 }
 
+// A search's total may come from an index of its own; it counts exactly the
+// bookings the list finds, letter case, wildcards and quotes as the list
+// reads them.
+TEST_P(StorageContract, SearchTotalsCountWhatTheListFinds) {
+  store_->change([&](Session& s) {
+    s.room_types().create(type("t-1", home_, "one"));
+    s.room_types().create(type("t-2", other_, "two"));
+    int n = 0;
+    const auto booking = [&](const std::string& property, const char* first, const char* last) {
+      storage::Booking b;
+      b.id = "b-" + std::to_string(++n);
+      b.property_id = property;
+      b.booking_code = "CODE" + std::to_string(n);
+      b.status = "confirmed";
+      b.guest_first_name = first;
+      b.guest_last_name = last;
+      b.guest_email = std::string(first) + "@x.test";
+      b.guest_phone = "0712345678";
+      b.check_in_date = "2030-01-01";
+      b.check_out_date = "2030-01-02";
+      b.room_type_id = property == home_ ? "t-1" : "t-2";
+      s.bookings().create(b);
+    };
+    booking(home_, "Amina", "Otieno");
+    booking(home_, "Faith", "Pure_Joy");
+    booking(home_, "Joy", "PurexJoy");
+    booking(home_, "Tom", "100%");
+    booking(home_, "Ann \"Bee\"", "Mu\u00f1oz");
+    booking(other_, "Amina", "Otieno");
+  });
+  const struct {
+    std::string search;
+    std::int64_t total;
+  } cases[] = {
+      {"amina", 1}, {"AMINA OTI", 1}, {"e_j", 1},    {"00%", 1},      {"\"bee\"", 1},  {"no am", 0}, {"am", 1},
+      {"12345", 5}, {"code3", 1},     {"x.test", 5}, {"\u00f1oz", 1}, {"\u00d1OZ", 0}, {"xyz", 0},
+  };
+  store_->read([&](Session& s) {
+    for (const auto& c : cases) {
+      storage::BookingFilter filter;
+      filter.search = c.search;
+      EXPECT_EQ(s.bookings().count(home_, filter), c.total) << c.search;
+      EXPECT_EQ(static_cast<std::int64_t>(s.bookings().list(home_, filter, 0, 100).size()), c.total) << c.search;
+    }
+  });
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, StorageContract, ::testing::ValuesIn(kBackends),
                          [](const auto& info) { return std::string(info.param.name); });
 
