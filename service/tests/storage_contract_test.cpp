@@ -3,8 +3,11 @@
 // kBackends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "service_fixture.hpp"
 #include "storage/errors.hpp"
@@ -427,10 +430,11 @@ TEST_P(StorageContract, ApplicantsSettingsAndKeptValues) {
   });
 }
 
-TEST_P(StorageContract, ReportStaysAreThoseWithANightInTheWindow) {
+TEST_P(StorageContract, ReportsSumTheStaysInsideAndListThoseOnTheEdges) {
   store_->change([&](Session& s) {
     s.room_types().create(type("t-1", home_, "one"));
     s.room_types().create(type("t-2", other_, "two"));
+    s.room_types().create(type("t-3", home_, "three"));
     const auto booking = [&](const char* id, const std::string& property, const char* type_id, const char* status,
                              const char* in, const char* out) {
       storage::Booking b;
@@ -443,26 +447,150 @@ TEST_P(StorageContract, ReportStaysAreThoseWithANightInTheWindow) {
       b.room_type_id = type_id;
       b.num_rooms = 2;
       b.subtotal = 1000;
+      b.amount_paid = 300;
       s.bookings().create(b);
     };
     booking("1", home_, "t-1", "confirmed", "2030-02-20", "2030-03-01");  // leaves on the first day: no night
     booking("2", home_, "t-1", "confirmed", "2030-02-20", "2030-03-02");
-    booking("3", home_, "t-1", "checked_out", "2030-03-31", "2030-04-01");
-    booking("4", home_, "t-1", "confirmed", "2030-04-01", "2030-04-02");  // arrives the day after
+    booking("3", home_, "t-1", "checked_out", "2030-03-31", "2030-04-01");  // the last night
+    booking("4", home_, "t-1", "confirmed", "2030-04-01", "2030-04-02");    // arrives the day after
     booking("5", home_, "t-1", "cancelled", "2030-03-05", "2030-03-06");
     booking("6", other_, "t-2", "confirmed", "2030-03-05", "2030-03-06");
     booking("7", home_, "t-1", "checked_in", "2029-04-01", "2030-03-02");  // a long stay from long before
+    booking("8", home_, "t-3", "confirmed", "2030-03-01", "2030-03-04");   // from the first night
+    booking("9", home_, "t-3", "checked_in", "2030-03-10", "2030-03-12");
+    booking("10", home_, "t-3", "confirmed", "2030-03-30", "2030-04-03");  // leaves after the end
+    booking("11", home_, "t-1", "confirmed", "2030-02-01", "2030-05-01");  // spans the whole range
+    // The longest stay of its status only once it moves there.
+    booking("12", home_, "t-1", "pending_payment", "2029-09-01", "2030-03-03");
   });
-  const auto stays = store_->query([&](Session& s) {
-    return s.reports().stays(home_, {"confirmed", "checked_in", "checked_out"}, "2030-03-01", "2030-04-01");
+  store_->change([&](Session& s) { s.bookings().set_status(home_, "12", "checked_out"); });
+  const std::vector<std::string> counted{"confirmed", "checked_in", "checked_out"};
+  const auto [inner, edges] = store_->query([&](Session& s) {
+    return std::pair{s.reports().inner_totals(home_, counted, "2030-03-01", "2030-04-01"),
+                     s.reports().edge_stays(home_, counted, "2030-03-01", "2030-04-01")};
   });
+  std::map<std::string, std::tuple<std::int64_t, std::int64_t, std::int64_t>> sums;
+  for (const auto& t : inner) sums[t.room_type_id] = {t.room_nights, t.subtotal, t.amount_paid};
+  EXPECT_EQ(sums, (std::map<std::string, std::tuple<std::int64_t, std::int64_t, std::int64_t>>{
+                      {"t-1", {2, 1000, 300}}, {"t-3", {(3 + 2) * 2, 2000, 600}}}));
   std::vector<std::string> check_ins;
-  for (const auto& st : stays) check_ins.push_back(st.check_in_date);
+  for (const auto& st : edges) check_ins.push_back(st.check_in_date);
   std::sort(check_ins.begin(), check_ins.end());
-  EXPECT_EQ(check_ins, (std::vector<std::string>{"2029-04-01", "2030-02-20", "2030-03-31"}));
-  ASSERT_FALSE(stays.empty());
-  EXPECT_EQ(stays[0].num_rooms, 2);
-  EXPECT_EQ(stays[0].subtotal, 1000);
+  EXPECT_EQ(check_ins,
+            (std::vector<std::string>{"2029-04-01", "2029-09-01", "2030-02-01", "2030-02-20", "2030-03-30"}));
+  ASSERT_FALSE(edges.empty());
+  EXPECT_EQ(edges[0].num_rooms, 2);
+  EXPECT_EQ(edges[0].subtotal, 1000);
+  EXPECT_EQ(edges[0].amount_paid, 300);
+}
+
+// The totals without a filter and by status are kept apart from the rows on
+// some backends; whatever writes or rolls back, they match a real count (a
+// date filter that admits every booking).
+TEST_P(StorageContract, BookingTotalsStayExactThroughEveryWriteAndRollback) {
+  const auto booking = [&](const std::string& id, const std::string& property, const char* status,
+                           std::int64_t hold_until) {
+    storage::Booking b;
+    b.id = id;
+    b.property_id = property;
+    b.booking_code = "CODE" + id;
+    b.status = status;
+    b.check_in_date = "2030-01-01";
+    b.check_out_date = "2030-01-02";
+    b.room_type_id = property == home_ ? "t-1" : "t-2";
+    b.hold_until = hold_until;
+    return b;
+  };
+  store_->change([&](Session& s) {
+    s.room_types().create(type("t-1", home_, "one"));
+    s.room_types().create(type("t-2", other_, "two"));
+    s.bookings().create(booking("h1", home_, "pending_payment", 10));
+    s.bookings().create(booking("h2", home_, "pending_payment", 50));
+    s.bookings().create(booking("h3", home_, "confirmed", 0));
+    s.bookings().create(booking("o1", other_, "pending_payment", 10));
+  });
+  store_->change([&](Session& s) {
+    EXPECT_TRUE(s.bookings().set_status(home_, "h3", "checked_in"));
+    EXPECT_FALSE(s.bookings().set_status(other_, "h3", "cancelled")) << "another property's booking moves nothing";
+    EXPECT_TRUE(s.bookings().set_status(home_, "h2", "pending_payment")) << "a move to the same status";
+    EXPECT_EQ(s.bookings().expire_holds(20), 2);  // h1 and o1
+  });
+  EXPECT_THROW(store_->change([&](Session& s) {
+    s.bookings().create(booking("h4", home_, "confirmed", 0));
+    s.bookings().set_status(home_, "h2", "cancelled");
+    s.bookings().expire_holds(100);
+    throw Error(Error::Kind::Failure, "rolled back");
+  }),
+               Error);
+
+  struct Case {
+    std::string property;
+    std::optional<std::string> status;
+    std::int64_t total;
+  };
+  const std::vector<Case> cases{
+      {home_, std::nullopt, 3},  {home_, "pending_payment", 1}, {home_, "expired", 1},
+      {home_, "checked_in", 1},  {home_, "confirmed", 0},       {home_, "cancelled", 0},
+      {other_, std::nullopt, 1}, {other_, "expired", 1},        {other_, "pending_payment", 0},
+  };
+  store_->read([&](Session& s) {
+    for (const auto& c : cases) {
+      storage::BookingFilter kept;
+      kept.status = c.status;
+      auto counted = kept;
+      counted.from = "2000-01-01";
+      EXPECT_EQ(s.bookings().count(c.property, kept), c.total) << c.property << " " << c.status.value_or("all");
+      EXPECT_EQ(s.bookings().count(c.property, counted), c.total) << c.property << " " << c.status.value_or("all");
+    }
+  });
+}
+
+// A search's total may come from an index of its own; it counts exactly the
+// bookings the list finds, letter case, wildcards and quotes as the list
+// reads them.
+TEST_P(StorageContract, SearchTotalsCountWhatTheListFinds) {
+  store_->change([&](Session& s) {
+    s.room_types().create(type("t-1", home_, "one"));
+    s.room_types().create(type("t-2", other_, "two"));
+    int n = 0;
+    const auto booking = [&](const std::string& property, const char* first, const char* last) {
+      storage::Booking b;
+      b.id = "b-" + std::to_string(++n);
+      b.property_id = property;
+      b.booking_code = "CODE" + std::to_string(n);
+      b.status = "confirmed";
+      b.guest_first_name = first;
+      b.guest_last_name = last;
+      b.guest_email = std::string(first) + "@x.test";
+      b.guest_phone = "0712345678";
+      b.check_in_date = "2030-01-01";
+      b.check_out_date = "2030-01-02";
+      b.room_type_id = property == home_ ? "t-1" : "t-2";
+      s.bookings().create(b);
+    };
+    booking(home_, "Amina", "Otieno");
+    booking(home_, "Faith", "Pure_Joy");
+    booking(home_, "Joy", "PurexJoy");
+    booking(home_, "Tom", "100%");
+    booking(home_, "Ann \"Bee\"", "Mu\u00f1oz");
+    booking(other_, "Amina", "Otieno");
+  });
+  const struct {
+    std::string search;
+    std::int64_t total;
+  } cases[] = {
+      {"amina", 1}, {"AMINA OTI", 1}, {"e_j", 1},    {"00%", 1},      {"\"bee\"", 1},  {"no am", 0}, {"am", 1},
+      {"12345", 5}, {"code3", 1},     {"x.test", 5}, {"\u00f1oz", 1}, {"\u00d1OZ", 0}, {"xyz", 0},
+  };
+  store_->read([&](Session& s) {
+    for (const auto& c : cases) {
+      storage::BookingFilter filter;
+      filter.search = c.search;
+      EXPECT_EQ(s.bookings().count(home_, filter), c.total) << c.search;
+      EXPECT_EQ(static_cast<std::int64_t>(s.bookings().list(home_, filter, 0, 100).size()), c.total) << c.search;
+    }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StorageContract, ::testing::ValuesIn(kBackends),

@@ -26,8 +26,17 @@ Share share_of(const storage::ReportStay& stay, const Range& range) {
   return {std::max<std::int64_t>(0, end - start), *out - *in};
 }
 
-std::vector<storage::ReportStay> stays(storage::Session& s, const std::string& property_id, const Range& range) {
-  return s.reports().stays(property_id, kCounted, range.from, bookings::date_of(range.last_day + 1));
+// What the range holds: stays wholly inside, summed by the storage, and the
+// few that cross one of its edges, which count by their nights inside.
+struct Window {
+  std::vector<storage::ReportTotal> inner;
+  std::vector<storage::ReportStay> edges;
+};
+
+Window window(storage::Session& s, const std::string& property_id, const Range& range) {
+  const auto until = bookings::date_of(range.last_day + 1);
+  return {s.reports().inner_totals(property_id, kCounted, range.from, until),
+          s.reports().edge_stays(property_id, kCounted, range.from, until)};
 }
 
 // Every room type of the property, however many there are.
@@ -60,10 +69,10 @@ std::int64_t pro_rata(std::int64_t amount, std::int64_t inside, std::int64_t nig
 }
 
 std::vector<OccupancyRow> occupancy(storage::Session& s, const std::string& property_id, const Range& range) {
+  const auto [inner, edges] = window(s, property_id, range);
   std::unordered_map<std::string, std::int64_t> booked;
-  for (const auto& stay : stays(s, property_id, range)) {
-    booked[stay.room_type_id] += share_of(stay, range).inside * stay.num_rooms;
-  }
+  for (const auto& total : inner) booked[total.room_type_id] += total.room_nights;
+  for (const auto& stay : edges) booked[stay.room_type_id] += share_of(stay, range).inside * stay.num_rooms;
   std::vector<OccupancyRow> out;
   for (const auto& t : all_types(s, property_id)) {
     OccupancyRow row{t.id, t.name, booked[t.id], t.total_units * range.nights(), 0};
@@ -77,8 +86,15 @@ std::vector<OccupancyRow> occupancy(storage::Session& s, const std::string& prop
 }
 
 std::vector<RevenueRow> revenue(storage::Session& s, const std::string& property_id, const Range& range) {
+  const auto [inner, edges] = window(s, property_id, range);
   std::unordered_map<std::string, RevenueRow> sums;
-  for (const auto& stay : stays(s, property_id, range)) {
+  // A stay wholly inside adds its full amounts.
+  for (const auto& total : inner) {
+    auto& row = sums[total.room_type_id];
+    row.booked += total.subtotal;
+    row.collected += total.amount_paid;
+  }
+  for (const auto& stay : edges) {
     const auto share = share_of(stay, range);
     if (share.inside == 0) continue;
     auto& row = sums[stay.room_type_id];

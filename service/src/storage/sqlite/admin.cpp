@@ -1,5 +1,7 @@
 #include "storage/sqlite/admin.hpp"
 
+#include <string_view>
+
 namespace brimhale::storage {
 namespace sql {
 constexpr auto kFindSettings =
@@ -9,11 +11,24 @@ constexpr auto kUpdateSettings =
     "UPDATE properties SET contact_email = ?2, contact_phone = ?3, address = ?4, check_in_time = ?5,"
     " check_out_time = ?6 WHERE id = ?1";
 
-// One status at a time, so each probe is a range on the status index.
-// Stays last at most 366 nights, which bounds the check-in from below.
-constexpr auto kStays =
+// The statuses are the numbered parameters from ?4 on, one probe of the
+// status index each, read from that index alone.
+constexpr auto kInnerTotals =
+    "SELECT room_type_id, SUM(CAST(julianday(check_out_date) - julianday(check_in_date) AS INTEGER) * num_rooms),"
+    " SUM(subtotal), SUM(amount_paid) FROM bookings"
+    " WHERE property_id = ?1 AND status IN ({statuses}) AND check_in_date >= ?2 AND check_in_date < ?3"
+    " AND check_out_date <= ?3 AND check_out_date > check_in_date GROUP BY room_type_id";
+// Those that arrive before the range and leave after its first night, then
+// those that arrive inside it and leave after its end. The first look back
+// only as far as the longest stay ever written with one of the statuses,
+// which the triggers keep in booking_stats.
+constexpr auto kEdgeStays =
     "SELECT room_type_id, check_in_date, check_out_date, num_rooms, subtotal, amount_paid FROM bookings"
-    " WHERE property_id = ?1 AND status = ?2 AND check_in_date < ?4 AND check_in_date >= date(?3, '-366 days')"
+    " WHERE property_id = ?1 AND status IN ({statuses}) AND check_in_date < ?2 AND check_out_date > ?2"
+    " AND check_in_date >= date(?2, printf('-%d days', (SELECT COALESCE(MAX(longest_stay), 0)"
+    " FROM booking_stats WHERE property_id = ?1 AND status IN ({statuses}))))"
+    " UNION ALL SELECT room_type_id, check_in_date, check_out_date, num_rooms, subtotal, amount_paid FROM bookings"
+    " WHERE property_id = ?1 AND status IN ({statuses}) AND check_in_date >= ?2 AND check_in_date < ?3"
     " AND check_out_date > ?3";
 
 constexpr auto kFindKept = "SELECT value FROM kept_values WHERE key = ?1";
@@ -34,16 +49,41 @@ void SqlitePropertySettings::update(const PropertySettings& p) {
              p.check_out_time);
 }
 
-std::vector<ReportStay> SqliteReports::stays(const std::string& property_id, const std::vector<std::string>& statuses,
-                                             const std::string& from, const std::string& until) {
-  std::vector<ReportStay> out;
-  for (const auto& status : statuses) {
-    auto st = db_.prepare(sql::kStays);
-    st.bind(1, property_id).bind(2, status).bind(3, from).bind(4, until);
-    while (st.step()) {
-      out.push_back({st.text(0), st.text(1), st.text(2), st.integer(3), st.integer(4), st.integer(5)});
-    }
+namespace {
+
+// `sql` with each "{statuses}" made the parameters ?4, ?5… (one per status),
+// bound with the property, `from` and `until` as ?1 to ?3.
+Statement prepare_window(Connection& db, std::string sql, const std::string& property_id,
+                         const std::vector<std::string>& statuses, const std::string& from, const std::string& until) {
+  std::string numbered;
+  for (size_t i = 0; i < statuses.size(); ++i) numbered += (i ? ", ?" : "?") + std::to_string(4 + i);
+  static constexpr std::string_view kMark = "{statuses}";
+  for (auto at = sql.find(kMark); at != std::string::npos; at = sql.find(kMark, at + numbered.size())) {
+    sql.replace(at, kMark.size(), numbered);
   }
+  auto st = db.prepare(sql);
+  st.bind(1, property_id).bind(2, from).bind(3, until);
+  for (size_t i = 0; i < statuses.size(); ++i) st.bind(static_cast<int>(4 + i), statuses[i]);
+  return st;
+}
+
+}  // namespace
+
+std::vector<ReportTotal> SqliteReports::inner_totals(const std::string& property_id,
+                                                     const std::vector<std::string>& statuses, const std::string& from,
+                                                     const std::string& until) {
+  auto st = prepare_window(db_, sql::kInnerTotals, property_id, statuses, from, until);
+  std::vector<ReportTotal> out;
+  while (st.step()) out.push_back({st.text(0), st.integer(1), st.integer(2), st.integer(3)});
+  return out;
+}
+
+std::vector<ReportStay> SqliteReports::edge_stays(const std::string& property_id,
+                                                  const std::vector<std::string>& statuses, const std::string& from,
+                                                  const std::string& until) {
+  auto st = prepare_window(db_, sql::kEdgeStays, property_id, statuses, from, until);
+  std::vector<ReportStay> out;
+  while (st.step()) out.push_back({st.text(0), st.text(1), st.text(2), st.integer(3), st.integer(4), st.integer(5)});
   return out;
 }
 

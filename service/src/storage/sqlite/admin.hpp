@@ -18,8 +18,10 @@ class SqlitePropertySettings final : public PropertySettingsRepository {
 class SqliteReports final : public ReportRepository {
  public:
   explicit SqliteReports(Connection& db) : db_(db) {}
-  std::vector<ReportStay> stays(const std::string& property_id, const std::vector<std::string>& statuses,
-                                const std::string& from, const std::string& until) override;
+  std::vector<ReportTotal> inner_totals(const std::string& property_id, const std::vector<std::string>& statuses,
+                                        const std::string& from, const std::string& until) override;
+  std::vector<ReportStay> edge_stays(const std::string& property_id, const std::vector<std::string>& statuses,
+                                     const std::string& from, const std::string& until) override;
 
  private:
   Connection& db_;

@@ -32,6 +32,15 @@ constexpr auto kFilterRoomNumber =
     " WHERE br.booking_id = b.id AND r.room_number = ?6 COLLATE NOCASE) ";
 constexpr auto kNewestFirst = "ORDER BY b.created_at DESC, b.rowid DESC LIMIT ?7 OFFSET ?8";
 constexpr auto kCount = "SELECT COUNT(*) FROM bookings b ";
+// Kept per property and status by the triggers of the bookings table.
+constexpr auto kKeptCount = "SELECT COALESCE(SUM(bookings), 0) FROM booking_stats WHERE property_id = ?1 ";
+constexpr auto kKeptCountOfStatus = "AND status = ?2";
+// A search's total from the trigram index, the property's rows being one
+// range there; ?2 is the search as a phrase of that index.
+constexpr auto kSearchCount =
+    "SELECT COUNT(*) FROM booking_search WHERE booking_search MATCH ?2"
+    " AND rowid >= (SELECT search_slot FROM properties WHERE id = ?1) * 1099511627776"
+    " AND rowid < (SELECT search_slot + 1 FROM properties WHERE id = ?1) * 1099511627776";
 constexpr auto kFind = "WHERE b.property_id = ?1 AND b.id = ?2";
 constexpr auto kFindByCode = "WHERE b.booking_code = ?1";
 constexpr auto kCodeTaken = "SELECT 1 FROM bookings WHERE booking_code = ?1";
@@ -112,6 +121,20 @@ std::optional<std::string> like_pattern(const std::optional<std::string>& search
   return out + "%";
 }
 
+// The search as a phrase of the trigram index, when the index finds exactly
+// what LIKE does: printable ASCII of three characters or more, lower-cased
+// as the index holds the keys. Anything else is matched key by key.
+std::optional<std::string> index_phrase(const std::string& search) {
+  if (search.size() < 3) return std::nullopt;
+  std::string out = "\"";
+  for (const char c : search) {
+    if (c < 0x20 || c > 0x7e) return std::nullopt;
+    if (c == '"') out += '"';
+    out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return out + "\"";
+}
+
 std::string filter_sql(const BookingFilter& f) {
   std::string out = sql::kFilterProperty;
   if (f.status) out += sql::kFilterStatus;
@@ -151,7 +174,16 @@ std::vector<Booking> SqliteBookings::list(const std::string& property_id, const 
 }
 
 std::int64_t SqliteBookings::count(const std::string& property_id, const BookingFilter& filter) {
-  auto st = db_.prepare(std::string(sql::kCount) + filter_sql(filter));
+  const bool search_only = filter.search && !filter.status && !filter.from && !filter.to && !filter.room_number;
+  if (const auto phrase = search_only ? index_phrase(*filter.search) : std::nullopt) {
+    auto st = db_.prepare(sql::kSearchCount);
+    st.bind(1, property_id).bind(2, *phrase);
+    st.step();
+    return st.integer(0);
+  }
+  const bool kept = !filter.from && !filter.to && !filter.search && !filter.room_number;
+  auto st = kept ? db_.prepare(std::string(sql::kKeptCount) + (filter.status ? sql::kKeptCountOfStatus : ""))
+                 : db_.prepare(std::string(sql::kCount) + filter_sql(filter));
   bind_filter(st, property_id, filter);
   st.step();
   return st.integer(0);
