@@ -104,11 +104,12 @@ class PaintReports {
       response.set_content("", "text/plain");
     });
     // A run right after another finds the port still held by connections in
-    // TIME_WAIT, and the shells it starts must not inherit the socket.
+    // TIME_WAIT, and the shells it starts must not inherit the socket. No
+    // SO_REUSEPORT: a second bench listening at once would be handed half of
+    // this one's reports.
     server_.set_socket_options([](socket_t sock) {
       int yes = 1;
       setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-      setsockopt(sock, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
       fcntl(sock, F_SETFD, FD_CLOEXEC);
     });
     if (!server_.bind_to_port("127.0.0.1", BRIMHALE_BENCH_REPORT_PORT)) {
