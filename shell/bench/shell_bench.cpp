@@ -245,10 +245,12 @@ void bridge_round_trip() {
   const std::string script =
       bridge::page_script(key.hex(), platform->channel_script(app::kChannelName), SecuritySettings{}.pattern);
   // The floor: the same page script posting straight to a handler in the
-  // page's own world, without our relay through the channel's world.
-  const std::string direct_channel = "((handlers) => (message) => handlers[" +
-                                     nlohmann::json(std::string(app::kChannelName)).dump() +
-                                     "].postMessage(message))(window.webkit.messageHandlers)";
+  // page's own world, without our relay through the channel's world; the
+  // call and its answer cross as texts, as ours do.
+  const std::string direct_channel =
+      "((handler) => (message) => handler.postMessage(JSON.stringify(message)).then((answer) => JSON.parse(answer)))"
+      "(window.webkit.messageHandlers[" +
+      nlohmann::json(std::string(app::kChannelName)).dump() + "])";
   const std::string bare_script = bridge::page_script(key.hex(), direct_channel, SecuritySettings{}.pattern);
   // The bare handler runs before and after ours, so drift in the machine's
   // load falls on both.
