@@ -23,11 +23,12 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_request_finish(request, stream.get(), static_cast<gint64>(state->page.size()), "text/html");
 }
 
-// Reads nothing of the message: the floor is the channel itself.
+// Reads nothing of the message: the floor is the channel itself. The
+// answer goes as a text, as the shell's do.
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   auto* state = static_cast<State*>(data);
   state->arrivals.push_back(std::chrono::steady_clock::now());
-  auto answer = adopt(jsc_value_new_from_json(jsc_value_get_context(value), R"({"ok":true,"value":"Brimhale OS"})"));
+  auto answer = adopt(jsc_value_new_string(jsc_value_get_context(value), R"({"ok":true,"value":"Brimhale OS"})"));
   webkit_script_message_reply_return_value(reply, answer.get());
   if (state->arrivals.size() == state->wanted) gtk_main_quit();
   return TRUE;

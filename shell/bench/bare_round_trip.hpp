@@ -1,7 +1,7 @@
 #pragma once
 // The yardstick of the bridge's round trip: a bare WebKitGTK reply handler
-// that answers every message at once with a fixed answer, under the same
-// page and page script as ours.
+// that answers every message at once with a fixed answer text, under the
+// same page and page script as ours.
 #include <chrono>
 #include <string>
 #include <string_view>

@@ -9,6 +9,7 @@
 #include <brotli/decode.h>
 #include <fcntl.h>
 #include <httplib.h>
+#include <malloc.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -70,6 +71,10 @@ double raw_decode_micros(const StoredAsset& stored) {
 
 void asset_serving(const AssetSource& assets) {
   constexpr int kRuns = 200;
+  // Every large block a fresh mapping, freed at once: each decode, ours and
+  // the raw one, writes into pages it has not touched, as a request of the
+  // page does, whatever the other left behind.
+  mallopt(M_MMAP_THRESHOLD, 64 * 1024);
   std::printf("Serving each asset (path mapping + brotli decode) beside a raw decode, %d runs each, interleaved\n",
               kRuns);
   for (const auto& stored : assets.list_assets()) {
@@ -77,10 +82,15 @@ void asset_serving(const AssetSource& assets) {
     std::vector<double> raw_times;
     std::size_t served = 0;
     for (int run = 0; run < kRuns; ++run) {
-      auto start = Clock::now();
-      auto answer = respond_to_asset_path(assets, stored.key);
-      served_times.push_back(Micros(Clock::now() - start).count());
-      served = answer ? answer->body.size() : 0;
+      {
+        auto start = Clock::now();
+        auto answer = respond_to_asset_path(assets, stored.key);
+        served_times.push_back(Micros(Clock::now() - start).count());
+        served = answer ? answer->body.size() : 0;
+      }
+      // Ours is freed before the raw decode, as the raw one is before ours:
+      // with one of them still held, the other would find the heap in
+      // another state (fresh pages or reused ones) and time that instead.
       raw_times.push_back(raw_decode_micros(stored));
     }
     auto ours = spread_of(served_times);
@@ -89,6 +99,7 @@ void asset_serving(const AssetSource& assets) {
                 static_cast<int>(stored.key.size()), stored.key.data(), stored.stored_bytes.size(), served, ours.median,
                 raw.median, raw.median > 0 ? ours.median / raw.median : 0.0, ours.p99);
   }
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);  // the allocator's own starting value
 }
 
 // Waits for the bench page's "painted" report.
@@ -104,11 +115,12 @@ class PaintReports {
       response.set_content("", "text/plain");
     });
     // A run right after another finds the port still held by connections in
-    // TIME_WAIT, and the shells it starts must not inherit the socket.
+    // TIME_WAIT, and the shells it starts must not inherit the socket. No
+    // SO_REUSEPORT: a second bench listening at once would be handed half of
+    // this one's reports.
     server_.set_socket_options([](socket_t sock) {
       int yes = 1;
       setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-      setsockopt(sock, SOL_SOCKET, SO_REUSEPORT, &yes, sizeof yes);
       fcntl(sock, F_SETFD, FD_CLOEXEC);
     });
     if (!server_.bind_to_port("127.0.0.1", BRIMHALE_BENCH_REPORT_PORT)) {
@@ -217,8 +229,10 @@ void bridge_round_trip() {
                         bridge::BridgeSettings{std::string(app::kOrigin), "main"});
 
   platform->register_scheme(std::string(app::kScheme), [](std::string_view) {
-    return std::optional<platform::SchemeResponse>(
-        platform::SchemeResponse{std::vector<std::uint8_t>(kRoundTripPage.begin(), kRoundTripPage.end()), "text/html"});
+    return std::optional<platform::SchemeResponse>(platform::SchemeResponse{
+        ByteBuffer::copy_of(
+            std::span(reinterpret_cast<const std::uint8_t*>(kRoundTripPage.data()), kRoundTripPage.size())),
+        "text/html"});
   });
   std::vector<Clock::time_point> arrivals;
   auto forward = bridge.handler();
@@ -231,10 +245,12 @@ void bridge_round_trip() {
   const std::string script =
       bridge::page_script(key.hex(), platform->channel_script(app::kChannelName), SecuritySettings{}.pattern);
   // The floor: the same page script posting straight to a handler in the
-  // page's own world, without our relay through the channel's world.
-  const std::string direct_channel = "((handlers) => (message) => handlers[" +
-                                     nlohmann::json(std::string(app::kChannelName)).dump() +
-                                     "].postMessage(message))(window.webkit.messageHandlers)";
+  // page's own world, without our relay through the channel's world; the
+  // call and its answer cross as texts, as ours do.
+  const std::string direct_channel =
+      "((handler) => (message) => handler.postMessage(JSON.stringify(message)).then((answer) => JSON.parse(answer)))"
+      "(window.webkit.messageHandlers[" +
+      nlohmann::json(std::string(app::kChannelName)).dump() + "])";
   const std::string bare_script = bridge::page_script(key.hex(), direct_channel, SecuritySettings{}.pattern);
   // The bare handler runs before and after ours, so drift in the machine's
   // load falls on both.

@@ -5,7 +5,7 @@
 
 namespace brimhale {
 
-std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::uint8_t>, std::size_t) {
+std::optional<ByteBuffer> brotli_decompress(std::span<const std::uint8_t>, std::size_t) {
   return std::nullopt;
 }
 

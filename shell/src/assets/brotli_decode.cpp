@@ -14,18 +14,19 @@ using Decoder = std::unique_ptr<BrotliDecoderState, DecoderDeleter>;
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> brotli_decompress(std::span<const std::uint8_t> stream,
-                                                           std::size_t decoded_size) {
+std::optional<ByteBuffer> brotli_decompress(std::span<const std::uint8_t> stream, std::size_t decoded_size) {
   Decoder decoder{BrotliDecoderCreateInstance(nullptr, nullptr, nullptr)};
   if (!decoder) return std::nullopt;
 
-  // The size is known, so the output is allocated once and never grows: a
-  // buffer grown piece by piece pays for fresh pages at every step.
-  std::vector<std::uint8_t> output(decoded_size);
+  // The size is known, so the output is allocated once, never grows and is
+  // not zeroed first: the decoder writes every byte of it. The stream call
+  // rather than the one-shot one, which would take bytes after the stream.
+  auto output = ByteBuffer::uninitialized(decoded_size);
+  if (!output) return std::nullopt;
   std::size_t available_in = stream.size();
   const std::uint8_t* next_in = stream.data();
-  std::size_t available_out = output.size();
-  std::uint8_t* next_out = output.data();
+  std::size_t available_out = output->size();
+  std::uint8_t* next_out = output->data();
   const auto result =
       BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
   // Success with input left means bytes after the stream; success with room

@@ -17,10 +17,16 @@ std::optional<std::size_t> perfect_hash_slot(std::string_view key, std::uint64_t
   return mixed % entry_count;
 }
 
-std::optional<std::vector<std::uint8_t>> EmbeddedAssets::get_asset(std::string_view key) const {
+std::optional<ByteBuffer> EmbeddedAssets::serve_asset(std::string_view key) const {
   const StoredBytes* stored = table_.assets.find(key);
   if (!stored) return std::nullopt;
   return brotli_decompress(stored->stream, stored->decoded_size);
+}
+
+std::optional<std::vector<std::uint8_t>> EmbeddedAssets::get_asset(std::string_view key) const {
+  auto decoded = serve_asset(key);
+  if (!decoded) return std::nullopt;
+  return std::vector<std::uint8_t>(decoded->begin(), decoded->end());
 }
 
 std::vector<StoredAsset> EmbeddedAssets::list_assets() const {

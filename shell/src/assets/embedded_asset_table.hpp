@@ -2,6 +2,7 @@
 // The console's files as compiled into the executable: a perfect-hash map from
 // path to brotli bytes, plus the script hashes a content-security policy would use.
 #include "assets/siphash.hpp"
+#include "core/byte_buffer.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -74,6 +75,13 @@ class AssetSource {
   virtual void prepare() = 0;
   // Decompressed bytes of the entry whose key equals `key`; nothing on a miss or a corrupt stream.
   virtual std::optional<std::vector<std::uint8_t>> get_asset(std::string_view key) const = 0;
+  // The same bytes in a block the platform hands on without copying. A
+  // source that holds its files as they are copies them once here.
+  virtual std::optional<ByteBuffer> serve_asset(std::string_view key) const {
+    auto bytes = get_asset(key);
+    if (!bytes) return std::nullopt;
+    return ByteBuffer::copy_of(*bytes);
+  }
   // Every key with its stored bytes, in slot order, without decompressing.
   virtual std::vector<StoredAsset> list_assets() const = 0;
   // The page's own script hashes followed by the global ones.
@@ -86,6 +94,8 @@ class EmbeddedAssets final : public AssetSource {
   explicit EmbeddedAssets(EmbeddedAssetTable table) : table_(table) {}
   void prepare() override {}
   std::optional<std::vector<std::uint8_t>> get_asset(std::string_view key) const override;
+  // Decodes straight into the block it answers.
+  std::optional<ByteBuffer> serve_asset(std::string_view key) const override;
   std::vector<StoredAsset> list_assets() const override;
   std::vector<CspHash> script_hashes_for(std::string_view page) const override;
 

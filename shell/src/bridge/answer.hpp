@@ -16,11 +16,13 @@ struct Answer {
   static Answer success(nlohmann::json value) { return {true, std::move(value), {}}; }
   static Answer failure(std::string text) { return {false, nullptr, std::move(text)}; }
 
-  // The form the page script reads: {"ok":true,"value":…} or {"ok":false,"error":"…"}.
+  // The form the page script reads: {"ok":true,"value":…} or {"ok":false,"error":"…"};
+  // written around the value's own text rather than through a copy of it.
   [[nodiscard]] std::string to_json() const {
-    nlohmann::json wire =
-        ok ? nlohmann::json{{"ok", true}, {"value", value}} : nlohmann::json{{"ok", false}, {"error", error}};
-    return wire.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const auto text = [](const nlohmann::json& json) {
+      return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    };
+    return ok ? R"({"ok":true,"value":)" + text(value) + "}" : R"({"ok":false,"error":)" + text(error) + "}";
   }
 };
 

@@ -10,13 +10,13 @@ std::optional<Envelope> parse_envelope(std::string_view json) {
   auto cmd = parsed.find("cmd");
   if (cmd == parsed.end() || !cmd->is_string()) return std::nullopt;
   Envelope envelope;
-  envelope.command = cmd->get<std::string>();
+  envelope.command = std::move(cmd->get_ref<std::string&>());
   if (auto args = parsed.find("args"); args != parsed.end() && !args->is_null()) {
     if (!args->is_object()) return std::nullopt;
-    envelope.args = *args;
+    envelope.args = std::move(*args);
   }
   if (auto headers = parsed.find("headers"); headers != parsed.end() && headers->is_object())
-    envelope.headers = *headers;
+    envelope.headers = std::move(*headers);
   if (auto key = parsed.find("key"); key != parsed.end() && key->is_string()) envelope.key = key->get<std::string>();
   return envelope;
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/byte_buffer.hpp"
 #include "core/result.hpp"
 
 namespace brimhale::platform {
@@ -52,7 +53,7 @@ struct WindowOptions {
 
 // What the page's requests on the private scheme are answered with.
 struct SchemeResponse {
-  std::vector<std::uint8_t> body;
+  ByteBuffer body;  // handed to the webview as it is
   std::string content_type;
 };
 // Called on the main thread with the request's path (as sent, before any

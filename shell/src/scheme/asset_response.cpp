@@ -80,7 +80,7 @@ std::optional<AssetResponse> respond_to_asset_path(const AssetSource& assets, st
 
   const std::array candidates{"/" + path, "/" + path + ".html", "/" + path + "/index.html", std::string("/index.html")};
   for (const auto& key : candidates) {
-    if (auto body = assets.get_asset(key)) {
+    if (auto body = assets.serve_asset(key)) {
       std::string type = content_type_for(path, *body);
       return AssetResponse{std::move(*body), std::move(type)};
     }

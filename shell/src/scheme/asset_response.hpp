@@ -11,7 +11,7 @@
 namespace brimhale {
 
 struct AssetResponse {
-  std::vector<std::uint8_t> body;
+  ByteBuffer body;
   std::string content_type;
 };
 

@@ -3,6 +3,8 @@
 // the header, not from the response's own content type).
 #include <libsoup/soup.h>
 
+#include <cstdlib>
+
 #include "platform/failure.hpp"
 #include "platform/gtk/gtk.internal.hpp"
 
@@ -18,7 +20,7 @@ void free_scheme_state(gpointer data) {
 }
 
 void free_body(gpointer data) {
-  std::unique_ptr<std::vector<std::uint8_t>>{static_cast<std::vector<std::uint8_t>*>(data)};
+  std::free(data);
 }
 
 // The raw (still percent-encoded) path of the request; only our one host
@@ -44,10 +46,10 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
     auto answer = path ? static_cast<SchemeState*>(data)->handler(*path) : std::nullopt;
     if (!answer) return finish_not_found(request);
 
-    auto body = std::make_unique<std::vector<std::uint8_t>>(std::move(answer->body));
-    const std::size_t length = body->size();
-    const void* bytes = body->data();
-    GBytesPtr wrapped(g_bytes_new_with_free_func(bytes, length, free_body, body.release()));
+    // The decoded block itself goes to the stream: no copy.
+    const std::size_t length = answer->body.size();
+    std::uint8_t* bytes = answer->body.release();
+    GBytesPtr wrapped(g_bytes_new_with_free_func(bytes, length, free_body, bytes));
     auto stream = adopt(g_memory_input_stream_new_from_bytes(wrapped.get()));
 
     auto response = adopt(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));

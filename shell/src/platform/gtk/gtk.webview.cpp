@@ -20,10 +20,12 @@ class GtkReply final : public Reply {
   GtkReply(const GtkReply&) = delete;
   GtkReply& operator=(const GtkReply&) = delete;
 
+  // The answer goes as its text: the relay writes it into the page's event
+  // as it is, so it is neither parsed here nor copied field by field.
   void send(const std::string& json) override {
     if (sent_) return;
     sent_ = true;
-    auto value = adopt(jsc_value_new_from_json(context_.get(), json.c_str()));
+    auto value = adopt(jsc_value_new_string(context_.get(), json.c_str()));
     webkit_script_message_reply_return_value(reply_, value.get());
   }
 
@@ -46,7 +48,8 @@ void free_channel(gpointer data, GClosure*) {
 gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
   guarded([&] {
     auto* channel = static_cast<Channel*>(data);
-    GCharPtr json(jsc_value_to_json(value, 0));
+    // The relay posts each call as its JSON text.
+    GCharPtr json(jsc_value_is_string(value) ? jsc_value_to_string(value) : jsc_value_to_json(value, 0));
     const gchar* uri = channel->view ? webkit_web_view_get_uri(channel->view) : nullptr;
     ScriptMessage message{json ? std::string(json.get()) : std::string("null"), uri ? std::string(uri) : std::string()};
     channel->handler(std::move(message), std::make_unique<GtkReply>(reply, jsc_value_get_context(value)));
@@ -73,15 +76,31 @@ std::string relay_script(std::string_view channel_name) {
   return "(() => {\n  \"use strict\";\n  const handler = window.webkit.messageHandlers[" +
          quoted(std::string(channel_name)) + "];\n  const request = " + quoted(request_event(channel_name)) +
          ";\n  const answer = " + quoted(answer_event(channel_name)) + ";\n" + R"JS(
-  const send = (reply) => document.dispatchEvent(new CustomEvent(answer, { detail: JSON.stringify(reply) }));
+  const send = (detail) => document.dispatchEvent(new CustomEvent(answer, { detail }));
+  // The page's channel writes each call as {"id":<n>,"message":<call>}: the
+  // call's text is cut out of it as it is; any other text is read in full.
+  const framed = /^\{"id":(\d{1,15}),"message":/;
   document.addEventListener(request, (event) => {
-    if (typeof event.detail !== "string") return;
-    let call;
-    try { call = JSON.parse(event.detail); } catch { return; }
-    if (!call || typeof call.id !== "number") return;
-    handler.postMessage(call.message).then(
-      (value) => send({ id: call.id, value }),
-      (error) => send({ id: call.id, failure: String(error && error.message ? error.message : error) }));
+    const detail = event.detail;
+    if (typeof detail !== "string") return;
+    let id;
+    let text;
+    const head = framed.exec(detail);
+    if (head !== null && detail.endsWith("}")) {
+      id = Number(head[1]);
+      text = detail.slice(head[0].length, -1);
+    } else {
+      let call;
+      try { call = JSON.parse(detail); } catch { return; }
+      if (!call || typeof call.id !== "number") return;
+      id = call.id;
+      text = JSON.stringify(call.message);
+    }
+    // Texts both ways: the call as the shell reads it, and the shell's
+    // answer (a JSON text) set into the reply as it is.
+    handler.postMessage(text).then(
+      (value) => send(typeof value === "string" ? '{"id":' + id + ',"value":' + value + "}" : JSON.stringify({ id, value })),
+      (error) => send(JSON.stringify({ id, failure: String(error && error.message ? error.message : error) })));
   });
 })();
 )JS";
