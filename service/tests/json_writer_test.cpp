@@ -48,7 +48,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, Escapes,
                                            Escape{"\x7f", "\"\x7f\""}, Escape{"Zürich", "\"Zürich\""},
                                            Escape{"€ 8,500", "\"€ 8,500\""}, Escape{"日本語", "\"日本語\""},
                                            Escape{"🛏️ twin", "\"🛏️ twin\""},
-                                           Escape{"\"é\"\n\U0010FFFF", "\"\\\"é\\\"\\n\U0010FFFF\""}));
+                                           Escape{"\"é\"\n\U0010FFFF", "\"\\\"é\\\"\\n\U0010FFFF\""},
+                                           Escape{"eight ok then a \"quote\" and a tab\tat the end\x1f",
+                                                  R"("eight ok then a \"quote\" and a tab\tat the end\u001f")"},
+                                           Escape{"abcdefgh\x7f~ijklmnop Zürich", "\"abcdefgh\x7f~ijklmnop Zürich\""}));
 
 TEST(JsonWriterStrings, RefuseInvalidUtf8AsTheLibraryDoes) {
   for (const char* bad : {"\x80", "a\xC3", "\xC3(", "\xC0\xAF", "\xE0\x80\xAF", "\xED\xA0\x80", "\xF0\x80\x80\xAF",
@@ -61,10 +64,10 @@ TEST(JsonWriterStrings, RefuseInvalidUtf8AsTheLibraryDoes) {
 // Random strings from the bytes that matter, each written by both: the same
 // text, or both refuse.
 TEST(JsonWriterStrings, MatchTheLibraryOnRandomBytes) {
-  const std::string alphabet =
-      std::string("aZ \"\\/\x00\x01\x1f\x7f", 11) + "\x80\xBF\xC2\xC3\xDF\xE0\xE2\xED\xEF\xF0\xF4\xF5\xFF";
+  const std::string alphabet = std::string("aZ \"\\/\x00\x01\x1f\x7f", 11) + "bcdefghijklmnopqrstuvwxyz0123456789" +
+                               "\x80\xBF\xC2\xC3\xDF\xE0\xE2\xED\xEF\xF0\xF4\xF5\xFF";
   std::mt19937 random(9);
-  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1), length(0, 8);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1), length(0, 40);
   int valid = 0;
   for (int n = 0; n < 20000; ++n) {
     std::string s(length(random), ' ');

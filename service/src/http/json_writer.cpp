@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -85,6 +86,19 @@ void JsonWriter::string(std::string_view s) {
   out_ += '"';
   std::size_t run = 0;  // start of the bytes not yet copied
   for (std::size_t i = 0; i < s.size();) {
+    // Eight plain bytes at a time: no byte below 0x20 or from 0x80, no quote, no backslash.
+    if (i + 8 <= s.size()) {
+      std::uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      constexpr std::uint64_t kOnes = 0x0101010101010101, kHigh = 0x8080808080808080;
+      const auto zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+      if (((w - 0x20 * kOnes) | w | zero_byte(w ^ ('"' * kOnes)) | zero_byte(w ^ ('\\' * kOnes))) & kHigh) {
+        // something to look at among these eight: byte by byte below
+      } else {
+        i += 8;
+        continue;
+      }
+    }
     const auto c = static_cast<unsigned char>(s[i]);
     if (!kAttention[c]) {
       ++i;
