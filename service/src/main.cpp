@@ -15,9 +15,10 @@ int main() {
   // Bodies of a megabyte or more are mapped on their own and handed back to
   // the system when freed, rather than left in the heap for good.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-  // Fixing that threshold also fixes the heap's trim threshold at 128 KiB,
-  // so nearly every request handed its arena's top back to the system and
-  // paid for a TLB flush on every core; a few MiB stay in each arena instead.
+  // Answers of tens of kilobytes are made and freed on every request. Below
+  // this much free space at its top a heap keeps it: handing it back on each
+  // free made the next request fault it in again, with a TLB flush on every
+  // core. (Large bodies are followed by a trim of their own.)
   mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
   auto loaded = brimhale::config::load_settings(brimhale::config::process_environment());
   if (!loaded.settings) {

@@ -154,6 +154,37 @@ TEST_F(InventoryTest, ListIsPagedAndHoldsInactiveTypesWithTheirImages) {
   }
 }
 
+// Types are written straight to text: the bytes must be what the JSON library
+// writes for the same values (its key order, number forms and escapes).
+TEST_F(InventoryTest, TypeTextsAreTheLibrarysOwn) {
+  auto body = type_body("plain");
+  body.erase("attributes");
+  body["basePrice"] = 8500.5;
+  body["name"] = "Suite \"Royal\"\n\u2728 \\ 1";
+  const auto plain = call("POST", kTypes, body, larkspur_admin_);
+  ASSERT_EQ(plain.status, 201) << plain.body.dump();
+  const std::string id = plain.body["data"]["id"];
+  const auto url = upload_png(larkspur_admin_);
+  ASSERT_EQ(call("POST", std::string(kTypes) + "/" + id + "/images", {{"url", url}, {"isCover", true}}, larkspur_admin_)
+                .status,
+            201);
+  create_type(larkspur_admin_, "with-attributes");
+  for (const std::string path :
+       {std::string(kTypes), std::string(kTypes) + "?page=2&pageSize=1", std::string(kTypes) + "/" + id}) {
+    const auto raw = running_->client().Get(path, {{"Authorization", "Bearer " + larkspur_admin_}});
+    ASSERT_TRUE(raw && raw->status == 200) << path;
+    EXPECT_EQ(raw->body, Json::parse(raw->body).dump()) << path;
+  }
+  const auto listed = get(kTypes, larkspur_admin_).body["data"];
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[0]["basePrice"], 8500.5);
+  EXPECT_EQ(listed[0]["name"], body["name"]);
+  EXPECT_EQ(listed[0]["attributes"], nullptr);
+  EXPECT_EQ(listed[0]["images"][0]["isCover"], true);
+  EXPECT_EQ(listed[1]["basePrice"], 8500);
+  EXPECT_EQ(listed[1]["attributes"]["amenities"], Json::array({"Garden View", "Free Wi-Fi"}));
+}
+
 TEST_F(InventoryTest, PatchChangesOnlyWhatItSendsAndARefusedPatchChangesNothing) {
   const auto id = create_type(larkspur_admin_, "garden-room");
   const auto path = std::string(kTypes) + "/" + id;

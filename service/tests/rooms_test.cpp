@@ -126,5 +126,26 @@ TEST_F(RoomsTest, DeleteRemovesTheRoomOnce) {
   EXPECT_EQ(create_room(larkspur_staff_, garden_, "101").empty(), false) << "the number is free again";
 }
 
+// The list is written straight to text: its bytes must be what the JSON
+// library writes for the same values, whatever the texts hold.
+TEST_F(RoomsTest, ListTextIsTheLibrarysOwnForQuotesUnicodeAndControlCharacters) {
+  const std::string number = "S\u00fcd \"7\"\\\t\x01", floor = "\xf0\x9f\x8c\xbf 2/3";
+  const auto a = add({{"roomTypeId", garden_}, {"roomNumber", number}, {"floor", floor}});
+  ASSERT_EQ(a.status, 201) << a.body.dump();
+  ASSERT_EQ(add({{"roomTypeId", suite_}, {"roomNumber", "102"}}).status, 201);
+  for (const std::string& query : {std::string(), std::string("?status=active"), "?roomTypeId=" + garden_}) {
+    const auto raw = running_->client().Get(kRooms + query, {{"Authorization", "Bearer " + larkspur_staff_}});
+    ASSERT_TRUE(raw && raw->status == 200) << query;
+    const auto parsed = Json::parse(raw->body);
+    EXPECT_EQ(raw->body, parsed.dump()) << query;
+    EXPECT_EQ(parsed["data"][0]["roomNumber"], number);
+    EXPECT_EQ(parsed["data"][0]["floor"], floor);
+  }
+  const auto listed = get(kRooms, larkspur_staff_).body["data"];
+  ASSERT_EQ(listed.size(), 2u);
+  EXPECT_EQ(listed[1]["floor"], nullptr);
+  EXPECT_EQ(listed[0], a.body["data"]) << "a room reads the same in the list as in its own answer";
+}
+
 }  // namespace
 }  // namespace brimhale::testing

@@ -170,4 +170,9 @@ Json from_hundredths(std::int64_t value) {
   return static_cast<double>(value) / 100.0;
 }
 
+JsonWriter& write_hundredths(JsonWriter& w, std::int64_t value) {
+  if (value % 100 == 0) return w.value(value / 100);
+  return w.value(static_cast<double>(value) / 100.0);
+}
+
 }  // namespace brimhale::http

@@ -33,5 +33,7 @@ Checked<std::string> calendar_date(const Json& object, const std::string& key, c
 bool is_calendar_date(const std::string& text);
 // Hundredths back to a JSON number: whole values without a fraction.
 Json from_hundredths(std::int64_t value);
+// The same number written straight to text.
+JsonWriter& write_hundredths(JsonWriter& w, std::int64_t value);
 
 }  // namespace brimhale::http

@@ -41,6 +41,22 @@ Reply Reply::paged(Json data, Json meta) {
   return json_reply(200, {{"success", true}, {"data", std::move(data)}, {"meta", std::move(meta)}});
 }
 
+// The keys in the order the built envelopes have them: data, meta, success.
+JsonWriter Reply::open_envelope(std::size_t size_hint) {
+  JsonWriter w(size_hint + 64);
+  w.begin_object().key("data");
+  return w;
+}
+
+Reply Reply::close_envelope(JsonWriter w, const Json* meta, int status) {
+  if (meta) w.member("meta", *meta);
+  w.member("success", true).end_object();
+  Reply r;
+  r.status = status;
+  r.body = std::move(w).take();
+  return r;
+}
+
 Reply Reply::error(int status, std::string code, std::string message) {
   return json_reply(status,
                     {{"success", false}, {"error", {{"message", std::move(message)}, {"code", std::move(code)}}}});

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "domain/refusal.hpp"
+#include "http/json_writer.hpp"
 
 namespace brimhale::http {
 
@@ -27,6 +28,22 @@ struct Reply {
 
   static Reply ok(Json data, int status = 200);
   static Reply paged(Json data, Json meta);
+  // The same envelopes with the data written straight to text, for long
+  // lists, whose tree would cost more than the rest of the request:
+  // `data(writer)` writes one value. `size_hint` is the answer's expected
+  // length, so the text grows once.
+  template <class WriteData>
+  static Reply written(WriteData&& data, std::size_t size_hint = 0, int status = 200) {
+    JsonWriter w = open_envelope(size_hint);
+    data(w);
+    return close_envelope(std::move(w), nullptr, status);
+  }
+  template <class WriteData>
+  static Reply written_page(WriteData&& data, const Json& meta, std::size_t size_hint = 0) {
+    JsonWriter w = open_envelope(size_hint);
+    data(w);
+    return close_envelope(std::move(w), &meta, 200);
+  }
   static Reply error(int status, std::string code, std::string message);
   static Reply bytes(std::string content, std::string content_type);
 
@@ -37,6 +54,10 @@ struct Reply {
   static Reply not_found(std::string message) { return domain::not_found(std::move(message)); }
   static Reply conflict(std::string message) { return domain::conflict(std::move(message)); }
   static Reply internal() { return error(500, "INTERNAL_ERROR", "Something went wrong on our side."); }
+
+ private:
+  static JsonWriter open_envelope(std::size_t size_hint);
+  static Reply close_envelope(JsonWriter w, const Json* meta, int status);
 };
 
 // What the request readers answer: the value read, or the refusal.

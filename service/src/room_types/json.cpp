@@ -3,35 +3,39 @@
 #include "http/json_fields.hpp"
 
 namespace brimhale::room_types {
-namespace {
-http::Json text_or_null(const std::optional<std::string>& s) {
-  return s ? http::Json(*s) : http::Json(nullptr);
-}
-}  // namespace
 
-http::Json to_json(const storage::RoomTypeImage& image) {
-  return {{"id", image.id}, {"url", image.url}, {"isCover", image.is_cover}};
+// Keys in ascending order, as these answers have always had them.
+
+void write_json(http::JsonWriter& w, const storage::RoomTypeImage& image) {
+  w.begin_object().member("id", image.id).member("isCover", image.is_cover).member("url", image.url).end_object();
 }
 
-http::Json to_json(const storage::RoomType& t) {
-  auto images = http::Json::array();
-  for (const auto& image : t.images) images.push_back(to_json(image));
-  http::Json attributes = nullptr;
-  if (t.attributes) attributes = {{"tagline", t.attributes->tagline}, {"amenities", t.attributes->amenities}};
-  return {{"id", t.id},
-          {"slug", t.slug},
-          {"name", t.name},
-          {"description", text_or_null(t.description)},
-          {"bedType", text_or_null(t.bed_type)},
-          {"bedConfiguration", text_or_null(t.bed_configuration)},
-          {"maxAdults", t.max_adults},
-          {"maxChildren", t.max_children},
-          {"totalUnits", t.total_units},
-          {"basePrice", http::from_hundredths(t.base_price)},
-          {"currency", t.currency},
-          {"isActive", t.is_active},
-          {"attributes", attributes},
-          {"images", images}};
+void write_json(http::JsonWriter& w, const storage::RoomType& t) {
+  w.begin_object().key("attributes");
+  if (t.attributes) {
+    w.begin_object().key("amenities").begin_array();
+    for (const auto& a : t.attributes->amenities) w.value(a);
+    w.end_array().member("tagline", t.attributes->tagline).end_object();
+  } else {
+    w.null();
+  }
+  http::write_hundredths(w.key("basePrice"), t.base_price);
+  w.member("bedConfiguration", t.bed_configuration)
+      .member("bedType", t.bed_type)
+      .member("currency", t.currency)
+      .member("description", t.description)
+      .member("id", t.id)
+      .key("images")
+      .begin_array();
+  for (const auto& image : t.images) write_json(w, image);
+  w.end_array()
+      .member("isActive", t.is_active)
+      .member("maxAdults", t.max_adults)
+      .member("maxChildren", t.max_children)
+      .member("name", t.name)
+      .member("slug", t.slug)
+      .member("totalUnits", t.total_units)
+      .end_object();
 }
 
 }  // namespace brimhale::room_types

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "http/reply.hpp"
+#include "http/json_writer.hpp"
 #include "storage/inventory.hpp"
 
 namespace brimhale::room_types {
 
-http::Json to_json(const storage::RoomType& type);
-http::Json to_json(const storage::RoomTypeImage& image);
+void write_json(http::JsonWriter& w, const storage::RoomType& type);
+void write_json(http::JsonWriter& w, const storage::RoomTypeImage& image);
 
 }  // namespace brimhale::room_types

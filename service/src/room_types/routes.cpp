@@ -12,16 +12,18 @@
 namespace brimhale::room_types {
 namespace {
 
-using http::Json;
 using http::Reply;
 using storage::Session;
 
 const auto kOperate = http::requires_role(http::Capability::Operate, http::Scope::Property);
 
+// A type with its images and attributes is about 700 bytes.
+constexpr size_t kTypeBytes = 768;
+
 template <class T>
 Reply answer(const domain::Outcome<T>& outcome, int status = 200) {
   if (!outcome) return outcome.refusal();
-  return Reply::ok(to_json(*outcome), status);
+  return Reply::written([&](http::JsonWriter& w) { write_json(w, *outcome); }, kTypeBytes, status);
 }
 
 Reply list(const RouteDeps& deps, http::Context& ctx) {
@@ -29,10 +31,14 @@ Reply list(const RouteDeps& deps, http::Context& ctx) {
   if (!paging) return paging.refusal();
   const auto page = deps.storage.query(
       [&](Session& s) { return list_types(s, ctx.property_id, paging->offset(), paging->page_size); });
-  // Built outside the storage lock, which other requests are waiting for.
-  auto data = Json::array();
-  for (const auto& t : page.types) data.push_back(to_json(t));
-  return Reply::paged(std::move(data), paging->meta(page.total));
+  // Written outside the storage lock, which other requests are waiting for.
+  return Reply::written_page(
+      [&](http::JsonWriter& w) {
+        w.begin_array();
+        for (const auto& t : page.types) write_json(w, t);
+        w.end_array();
+      },
+      paging->meta(page.total), page.types.size() * kTypeBytes);
 }
 
 Reply read(const RouteDeps& deps, http::Context& ctx) {

@@ -4,23 +4,22 @@
 
 #include "http/json_body.hpp"
 #include "rooms/domain.hpp"
+#include "rooms/json.hpp"
 #include "rooms/validation.hpp"
 
 namespace brimhale::rooms {
 namespace {
 
-using http::Json;
 using http::Reply;
 using storage::Session;
 
 const auto kOperate = http::requires_role(http::Capability::Operate, http::Scope::Property);
 
-Json to_json(const storage::Room& r) {
-  return {{"id", r.id},
-          {"roomTypeId", r.room_type_id},
-          {"roomNumber", r.room_number},
-          {"floor", r.floor ? Json(*r.floor) : Json(nullptr)},
-          {"status", r.status}};
+// A room's answer is about 150 bytes.
+constexpr size_t kRoomBytes = 160;
+
+Reply room_reply(const storage::Room& room, int status = 200) {
+  return Reply::written([&](http::JsonWriter& w) { write_json(w, room); }, kRoomBytes, status);
 }
 
 Reply list(storage::Storage& storage, http::Context& ctx) {
@@ -33,9 +32,15 @@ Reply list(storage::Storage& storage, http::Context& ctx) {
     filter.status = *status;
   }
   const auto rooms = storage.query([&](Session& s) { return list_rooms(s, ctx.property_id, filter); });
-  auto data = Json::array();
-  for (const auto& r : rooms) data.push_back(to_json(r));
-  return Reply::ok(std::move(data));
+  // Written outside the storage lock, straight to text: a tree of a few
+  // hundred rooms costs more than reading them.
+  return Reply::written(
+      [&](http::JsonWriter& w) {
+        w.begin_array();
+        for (const auto& r : rooms) write_json(w, r);
+        w.end_array();
+      },
+      rooms.size() * kRoomBytes);
 }
 
 Reply create(storage::Storage& storage, http::Context& ctx) {
@@ -46,7 +51,7 @@ Reply create(storage::Storage& storage, http::Context& ctx) {
   room->property_id = ctx.property_id;
   const auto created = storage.change([&](Session& s) { return create_room(s, std::move(*room)); });
   if (!created) return created.refusal();
-  return Reply::ok(to_json(*created), 201);
+  return room_reply(*created, 201);
 }
 
 Reply update_status(storage::Storage& storage, http::Context& ctx) {
@@ -57,7 +62,7 @@ Reply update_status(storage::Storage& storage, http::Context& ctx) {
   const auto room =
       storage.change([&](Session& s) { return set_room_status(s, ctx.property_id, ctx.param("id"), *status); });
   if (!room) return room.refusal();
-  return Reply::ok(to_json(*room));
+  return room_reply(*room);
 }
 
 Reply remove(storage::Storage& storage, http::Context& ctx) {

@@ -30,6 +30,23 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
   stmt_.reset(raw);
 }
 
+Statement::Statement(sqlite3* db, std::string_view sql, StatementHandle* slot) : db_(db), slot_(slot) {
+  if (*slot_) {
+    stmt_ = std::move(*slot_);
+  } else {
+    Statement fresh(db, sql);
+    stmt_ = std::move(fresh.stmt_);
+  }
+}
+
+Statement::~Statement() {
+  if (!stmt_ || !slot_ || *slot_) return;
+  // Reset ends its read of the database; nothing bound stays behind.
+  sqlite3_reset(stmt_.get());
+  sqlite3_clear_bindings(stmt_.get());
+  *slot_ = std::move(stmt_);
+}
+
 Statement& Statement::bind(int index, std::string_view value) {
   if (sqlite3_bind_text(stmt_.get(), index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT) !=
       SQLITE_OK) {
@@ -116,6 +133,17 @@ Connection::Connection(const std::filesystem::path& file, bool read_only) {
   // Pages are read straight from the system's file cache, which every
   // connection shares, instead of being copied into each one's own cache.
   execute("PRAGMA mmap_size = 268435456");
+}
+
+Statement Connection::prepare(std::string_view sql) {
+  // Texts built from filters are few, but bounded all the same.
+  constexpr size_t kMostKept = 512;
+  auto it = kept_.find(sql);
+  if (it == kept_.end()) {
+    if (kept_.size() >= kMostKept) return Statement(db_.get(), sql);
+    it = kept_.emplace(std::string(sql), nullptr).first;
+  }
+  return Statement(db_.get(), sql, &it->second);
 }
 
 void Connection::execute(const std::string& sql) {

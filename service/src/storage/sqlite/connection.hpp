@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -19,11 +20,18 @@ struct StatementFinalizer {
   void operator()(sqlite3_stmt* stmt) const;
 };
 
+using StatementHandle = std::unique_ptr<sqlite3_stmt, StatementFinalizer>;
+
 // One prepared statement; values are bound by position (1-based), never
 // spliced into the SQL text.
 class Statement {
  public:
   Statement(sqlite3* db, std::string_view sql);
+  // Kept prepared: when done it is reset and goes back into `slot` if that is empty.
+  Statement(sqlite3* db, std::string_view sql, StatementHandle* slot);
+  Statement(Statement&&) = default;
+  Statement& operator=(Statement&&) = delete;
+  ~Statement();
 
   Statement& bind(int index, std::string_view value);
   Statement& bind(int index, const std::string& value) { return bind(index, std::string_view(value)); }
@@ -44,7 +52,8 @@ class Statement {
 
  private:
   sqlite3* db_;
-  std::unique_ptr<sqlite3_stmt, StatementFinalizer> stmt_;
+  StatementHandle stmt_;
+  StatementHandle* slot_ = nullptr;
 };
 
 class Connection {
@@ -52,7 +61,9 @@ class Connection {
   // A read-only connection never writes; in WAL mode it reads beside the writer.
   explicit Connection(const std::filesystem::path& file, bool read_only = false);
 
-  Statement prepare(std::string_view sql) { return Statement(db_.get(), sql); }
+  // Each SQL text is parsed once per connection and kept; a statement still
+  // in use when the same text is asked for again is prepared afresh.
+  Statement prepare(std::string_view sql);
   // For fixed SQL without parameters (pragmas, migrations, BEGIN/COMMIT).
   void execute(const std::string& sql);
   // Rows changed by the last INSERT, UPDATE or DELETE.
@@ -69,7 +80,13 @@ class Connection {
   }
 
  private:
+  struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   std::unique_ptr<sqlite3, SqliteCloser> db_;
+  // After db_, so the statements are finalised before it is closed.
+  std::unordered_map<std::string, StatementHandle, TextHash, std::equal_to<>> kept_;
 };
 
 }  // namespace brimhale::storage

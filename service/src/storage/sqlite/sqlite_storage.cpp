@@ -98,12 +98,12 @@ struct SqliteStorage::Impl final : Session {
   void in_transaction(F&& work) {
     // IMMEDIATE takes the write lock up front, so a unit of work never fails
     // half-way on a lock held by another process.
-    db.execute("BEGIN IMMEDIATE");
+    db.prepare("BEGIN IMMEDIATE").run();
     try {
       work();
-      db.execute("COMMIT");
+      db.prepare("COMMIT").run();
     } catch (...) {
-      db.execute("ROLLBACK");
+      db.prepare("ROLLBACK").run();
       throw;
     }
   }
@@ -177,12 +177,12 @@ void SqliteStorage::read(const std::function<void(Session&)>& work) {
   };
   // One snapshot for all statements of the unit of work (a page and its count).
   try {
-    reader->db.execute("BEGIN");
+    reader->db.prepare("BEGIN").run();
     work(*reader);
-    reader->db.execute("COMMIT");
+    reader->db.prepare("COMMIT").run();
   } catch (...) {
     try {
-      reader->db.execute("ROLLBACK");
+      reader->db.prepare("ROLLBACK").run();
     } catch (...) {
     }
     give_back();
