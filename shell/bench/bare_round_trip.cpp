@@ -41,6 +41,8 @@ std::vector<std::chrono::steady_clock::time_point> bare_round_trip(std::string_v
                                                                    const std::string& channel_name,
                                                                    std::size_t messages,
                                                                    const std::string& data_directory) {
+  // Whichever run comes first starts the toolkit.
+  if (gtk_init_check(nullptr, nullptr) == FALSE) return {};
   State state{page_html, messages, {}};
   const std::string data = data_directory + "/data";
   const std::string cache = data_directory + "/cache";

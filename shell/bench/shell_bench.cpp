@@ -5,11 +5,13 @@
 //   2. process start to the sign-in page's first paint, ours beside a bare
 //      webview window loading the same files from a plain custom scheme;
 //   3. the bridge's round trip over 1,000 sequential calls, timed here in C++,
-//      beside a bare reply handler under the same page script.
+//      beside a bare reply handler under the same page script, in rounds
+//      that take turns, on two cores of their own.
 #include <brotli/decode.h>
 #include <fcntl.h>
 #include <httplib.h>
 #include <malloc.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -195,28 +197,38 @@ void cold_start() {
     std::printf("  ratio ours / bare                   %.2f\n", ours_median / bare_median);
 }
 
-constexpr std::string_view kRoundTripPage = R"(<!doctype html><html><body><script>
-(async () => {
-  for (let i = 0; i < 1001; i++) await window.desktopBridge.invoke("plugin:app|name");
-  await window.desktopBridge.invoke("plugin:app|version");
-})();
-</script></body></html>)";
+// The calls before the measured ones let the page's script settle into
+// its compiled form in both runs.
+constexpr std::size_t kWarmUpCalls = 200;
+constexpr std::size_t kMeasuredCalls = 1000;
+constexpr std::size_t kRounds = 4;
 
-// Arrival to next arrival, in milliseconds, for the first `calls` calls.
-std::vector<double> trips_of(const std::vector<Clock::time_point>& arrivals, std::size_t calls) {
+// Each call waits for the last one's answer; the final, different call
+// ends the run once every measured call has been answered.
+std::string round_trip_page(std::size_t calls) {
+  return "<!doctype html><html><body><script>\n(async () => {\n  for (let i = 0; i < " + std::to_string(calls) +
+         "; i++) await window.desktopBridge.invoke(\"plugin:app|name\");\n"
+         "  await window.desktopBridge.invoke(\"plugin:app|version\");\n})();\n</script></body></html>";
+}
+
+// Arrival to next arrival, in milliseconds, for the measured calls.
+std::vector<double> trips_of(const std::vector<Clock::time_point>& arrivals) {
   std::vector<double> trips;
-  for (std::size_t i = 0; i + 1 < arrivals.size() && i < calls; ++i)
+  for (std::size_t i = kWarmUpCalls; i + 1 < arrivals.size() && i < kWarmUpCalls + kMeasuredCalls; ++i)
     trips.push_back(Micros(arrivals[i + 1] - arrivals[i]).count() / 1000.0);
   return trips;
 }
 
-void bridge_round_trip() {
-  constexpr std::size_t kCalls = 1000;
-  GeneratedContext context = build_generated_context(embedded_asset_table());
+// One run of ours: a fresh platform, bridge and webview (and so a fresh
+// web process, as the bare run has), answering the page's calls until the
+// last has arrived.
+std::vector<Clock::time_point> our_round_trip(const GeneratedContext& context, const std::string& page,
+                                              std::size_t messages) {
+  std::vector<Clock::time_point> arrivals;
   auto created = platform::create_platform();
   if (!created) {
     std::printf("Bridge round trip: %s\n", created.error().c_str());
-    return;
+    return arrivals;
   }
   auto platform = created.take();
   app::ResourceTable resources;
@@ -227,23 +239,64 @@ void bridge_round_trip() {
   auto key = bridge::BridgeKey::generate();
   bridge::Bridge bridge(key, context.access_control, store, *platform,
                         bridge::BridgeSettings{std::string(app::kOrigin), "main"});
-
-  platform->register_scheme(std::string(app::kScheme), [](std::string_view) {
+  platform->register_scheme(std::string(app::kScheme), [&page](std::string_view) {
     return std::optional<platform::SchemeResponse>(platform::SchemeResponse{
-        ByteBuffer::copy_of(
-            std::span(reinterpret_cast<const std::uint8_t*>(kRoundTripPage.data()), kRoundTripPage.size())),
-        "text/html"});
+        ByteBuffer::copy_of(std::span(reinterpret_cast<const std::uint8_t*>(page.data()), page.size())), "text/html"});
   });
-  std::vector<Clock::time_point> arrivals;
   auto forward = bridge.handler();
   auto timed = [&](platform::ScriptMessage message, std::unique_ptr<platform::Reply> reply) {
     arrivals.push_back(Clock::now());
-    if (arrivals.size() == kCalls + 2) platform->exit(0);
+    if (arrivals.size() == messages) platform->exit(0);
     forward(std::move(message), std::move(reply));
   };
   testing::TestHome home("bench-bridge");
-  const std::string script =
-      bridge::page_script(key.hex(), platform->channel_script(app::kChannelName), SecuritySettings{}.pattern);
+  platform::WindowOptions window;
+  window.label = "main";
+  window.title = "bridge bench";
+  platform::WebViewOptions webview{
+      .scheme = std::string(app::kScheme),
+      .start_url = std::string(app::kOrigin) + "/",
+      .page_script =
+          bridge::page_script(key.hex(), platform->channel_script(app::kChannelName), SecuritySettings{}.pattern),
+      .page_script_origin = std::string(app::kOrigin),
+      .channel_name = std::string(app::kChannelName),
+      .data_directory = (home.root() / "data").string(),
+      .cache_directory = (home.root() / "cache").string()};
+  platform->run([&] {
+    if (auto opened = platform->open_window(window, webview, timed); !opened) {
+      std::printf("Bridge round trip: %s\n", opened.error().c_str());
+      platform->exit(1);
+    }
+  });
+  return arrivals;
+}
+
+// Two cores for this process and the web processes it starts (they
+// inherit the mask): a round trip is a hand-over between processes, and
+// how long a hand-over to an idle core takes varies far more from one run
+// to the next than anything either side does. Both sides get the same two.
+std::string keep_to_two_cores() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return "all cores";
+  cpu_set_t two;
+  CPU_ZERO(&two);
+  std::string names;
+  for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; ++cpu) {
+    if (!CPU_ISSET(cpu, &allowed)) continue;
+    CPU_SET(cpu, &two);
+    names += (taken++ ? "," : "") + std::to_string(cpu);
+  }
+  if (CPU_COUNT(&two) < 2 || sched_setaffinity(0, sizeof two, &two) != 0) return "all cores";
+  return "cores " + names;
+}
+
+void bridge_round_trip() {
+  const std::string cores = keep_to_two_cores();
+  GeneratedContext context = build_generated_context(embedded_asset_table());
+  // One call more than the trips measured, then the final call.
+  const std::size_t calls = kWarmUpCalls + kMeasuredCalls + 1;
+  const std::size_t messages = calls + 1;
+  const std::string page = round_trip_page(calls);
   // The floor: the same page script posting straight to a handler in the
   // page's own world, without our relay through the channel's world; the
   // call and its answer cross as texts, as ours do.
@@ -251,43 +304,49 @@ void bridge_round_trip() {
       "((handler) => (message) => handler.postMessage(JSON.stringify(message)).then((answer) => JSON.parse(answer)))"
       "(window.webkit.messageHandlers[" +
       nlohmann::json(std::string(app::kChannelName)).dump() + "])";
-  const std::string bare_script = bridge::page_script(key.hex(), direct_channel, SecuritySettings{}.pattern);
-  // The bare handler runs before and after ours, so drift in the machine's
-  // load falls on both.
-  testing::TestHome bare_home("bench-bridge-bare");
-  auto bare_first = bench::bare_round_trip(kRoundTripPage, bare_script, std::string(app::kChannelName), kCalls + 2,
-                                           bare_home.root().string());
-  platform::WindowOptions window;
-  window.label = "main";
-  window.title = "bridge bench";
-  platform::WebViewOptions webview{.scheme = std::string(app::kScheme),
-                                   .start_url = std::string(app::kOrigin) + "/",
-                                   .page_script = script,
-                                   .page_script_origin = std::string(app::kOrigin),
-                                   .channel_name = std::string(app::kChannelName),
-                                   .data_directory = (home.root() / "data").string(),
-                                   .cache_directory = (home.root() / "cache").string()};
-  platform->run([&] {
-    if (auto opened = platform->open_window(window, webview, timed); !opened) {
-      std::printf("Bridge round trip: %s\n", opened.error().c_str());
-      platform->exit(1);
+  const std::string bare_script =
+      bridge::page_script(bridge::BridgeKey::generate().hex(), direct_channel, SecuritySettings{}.pattern);
+  std::printf(
+      "Bridge round trip, %zu sequential calls of plugin:app|name after %zu to warm up (arrival to next "
+      "arrival), %zu rounds of each, ours and bare taking turns to go first, on %s\n",
+      kMeasuredCalls, kWarmUpCalls, kRounds, cores.c_str());
+  std::fflush(stdout);
+  std::vector<double> ours_trips;
+  std::vector<double> bare_trips;
+  for (std::size_t round = 0; round < kRounds; ++round) {
+    // A web process's speed drifts from one start to the next; taking
+    // turns puts that drift on both sides.
+    std::vector<double> ours;
+    std::vector<double> bare;
+    auto run_ours = [&] { ours = trips_of(our_round_trip(context, page, messages)); };
+    auto run_bare = [&] {
+      testing::TestHome bare_home("bench-bridge-bare");
+      bare = trips_of(bench::bare_round_trip(page, bare_script, std::string(app::kChannelName), messages,
+                                             bare_home.root().string()));
+    };
+    if (round % 2 == 0) {
+      run_bare();
+      run_ours();
+    } else {
+      run_ours();
+      run_bare();
     }
-  });
-  testing::TestHome bare_again_home("bench-bridge-bare-again");
-  auto bare_second = bench::bare_round_trip(kRoundTripPage, bare_script, std::string(app::kChannelName), kCalls + 2,
-                                            bare_again_home.root().string());
-  if (arrivals.size() < kCalls + 1 || bare_first.size() < kCalls + 1 || bare_second.size() < kCalls + 1) {
-    std::printf("Bridge round trip: a page stopped before its last call\n");
-    return;
+    if (ours.size() < kMeasuredCalls || bare.size() < kMeasuredCalls) {
+      std::printf("Bridge round trip: a page stopped before its last call\n");
+      return;
+    }
+    auto o = spread_of(ours);
+    auto b = spread_of(bare);
+    std::printf("  round %zu: ours median %.3f ms p99 %.3f ms, bare median %.3f ms p99 %.3f ms (%.2f / %.2f)\n",
+                round + 1, o.median, o.p99, b.median, b.p99, o.median / b.median, o.p99 / b.p99);
+    std::fflush(stdout);
+    ours_trips.insert(ours_trips.end(), ours.begin(), ours.end());
+    bare_trips.insert(bare_trips.end(), bare.begin(), bare.end());
   }
-  auto ours = spread_of(trips_of(arrivals, kCalls));
-  auto bare_trips = trips_of(bare_first, kCalls);
-  auto second = trips_of(bare_second, kCalls);
-  bare_trips.insert(bare_trips.end(), second.begin(), second.end());
+  auto ours = spread_of(ours_trips);
   auto bare = spread_of(bare_trips);
-  std::printf("Bridge round trip, %zu sequential calls of plugin:app|name (arrival to next arrival)\n", kCalls);
-  std::printf("  ours                      median %.3f ms   p99 %.3f ms\n", ours.median, ours.p99);
-  std::printf("  bare reply handler (x2)   median %.3f ms   p99 %.3f ms\n", bare.median, bare.p99);
+  std::printf("  ours, all rounds          median %.3f ms   p99 %.3f ms\n", ours.median, ours.p99);
+  std::printf("  bare reply handler        median %.3f ms   p99 %.3f ms\n", bare.median, bare.p99);
   std::printf("  ratio ours / bare         median %.2f        p99 %.2f\n", ours.median / bare.median,
               ours.p99 / bare.p99);
 }

@@ -12,6 +12,14 @@ bool grant_matches(const CapabilityGrant& grant, std::string_view window_label, 
   return any(grant.window_patterns, window_label) || any(grant.webview_patterns, webview_label);
 }
 
+bool any_matching(const GrantTable& table, const CommandKey& key, std::string_view window_label,
+                  std::string_view webview_label) {
+  const auto it = table.find(key);
+  return it != table.end() && std::any_of(it->second.begin(), it->second.end(), [&](const CapabilityGrant& grant) {
+           return grant_matches(grant, window_label, webview_label);
+         });
+}
+
 std::vector<CapabilityGrant> matching(const GrantTable& table, const CommandKey& key, std::string_view window_label,
                                       std::string_view webview_label) {
   std::vector<CapabilityGrant> found;
@@ -53,6 +61,12 @@ std::optional<std::vector<CapabilityGrant>> AccessControlData::resolve(const Com
   auto grants = matching(grant_table, key, window_label, webview_label);
   if (grants.empty()) return std::nullopt;
   return grants;
+}
+
+bool AccessControlData::allows(const CommandKey& key, std::string_view window_label,
+                               std::string_view webview_label) const {
+  return !any_matching(deny_table, key, window_label, webview_label) &&
+         any_matching(grant_table, key, window_label, webview_label);
 }
 
 }  // namespace brimhale

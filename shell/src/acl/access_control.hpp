@@ -86,6 +86,9 @@ struct AccessControlData {
   // nothing when the command is refused (denied, or no grant matches).
   std::optional<std::vector<CapabilityGrant>> resolve(const CommandKey& key, std::string_view window_label,
                                                       std::string_view webview_label) const;
+  // Whether `resolve` would find grants, without gathering them: the
+  // check every call makes.
+  [[nodiscard]] bool allows(const CommandKey& key, std::string_view window_label, std::string_view webview_label) const;
 };
 
 // Wildcard match of a window or webview label: "*" any run, "?" one character.

@@ -22,7 +22,7 @@ class CommandGroup final : public Plugin {
  public:
   CommandGroup(std::string name, CommandTable commands) : name_(std::move(name)), commands_(std::move(commands)) {}
 
-  [[nodiscard]] std::string name() const override { return name_; }
+  [[nodiscard]] std::string_view name() const override { return name_; }
   Status initialize(const PluginEnvironment&) override { return success(); }
   std::optional<bridge::Answer> handle(std::string_view command, const bridge::Call& call,
                                        const PluginEnvironment& environment) override {

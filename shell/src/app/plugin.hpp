@@ -26,7 +26,8 @@ struct PluginEnvironment {
 class Plugin {
  public:
   virtual ~Plugin() = default;
-  [[nodiscard]] virtual std::string name() const = 0;
+  // A view of text the plug-in keeps for as long as it lives.
+  [[nodiscard]] virtual std::string_view name() const = 0;
   // Runs once, in registration order, before the loop runs; a failure ends
   // start-up.
   virtual Status initialize(const PluginEnvironment& environment) = 0;

@@ -21,7 +21,7 @@ Plugin* PluginStore::find(std::string_view name) const {
 
 std::vector<std::string> plugin_names(const std::vector<std::unique_ptr<Plugin>>& list) {
   std::vector<std::string> names;
-  for (const auto& plugin : list) names.push_back(plugin->name());
+  for (const auto& plugin : list) names.emplace_back(plugin->name());
   return names;
 }
 
@@ -33,7 +33,7 @@ Status PluginStore::initialize_all(const PluginEnvironment& environment) {
   environment_.emplace(environment);
   for (const auto& plugin : plugins_) {
     auto status = plugin->initialize(environment);
-    if (!status) return Failure{"plug-in " + plugin->name() + " failed to start: " + status.error()};
+    if (!status) return Failure{"plug-in " + std::string(plugin->name()) + " failed to start: " + status.error()};
   }
   return success();
 }

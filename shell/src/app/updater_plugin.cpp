@@ -104,7 +104,7 @@ class UpdaterPlugin final : public Plugin {
  public:
   explicit UpdaterPlugin(UpdaterTransportFactory make_transport) : make_transport_(std::move(make_transport)) {}
 
-  [[nodiscard]] std::string name() const override { return "updater"; }
+  [[nodiscard]] std::string_view name() const override { return "updater"; }
 
   Status initialize(const PluginEnvironment& environment) override {
     if (auto checked = check_updater_settings(environment.context.app_config); !checked) return checked;

@@ -21,19 +21,17 @@ BridgeKey BridgeKey::generate() {
   return BridgeKey(bytes);
 }
 
-std::string BridgeKey::hex() const {
+BridgeKey::BridgeKey(const Bytes& bytes) : bytes_(bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(kSize * 2);
+  hex_.reserve(kSize * 2);
   for (auto byte : bytes_) {
-    text.push_back(kDigits[byte >> 4]);
-    text.push_back(kDigits[byte & 0x0f]);
+    hex_.push_back(kDigits[byte >> 4]);
+    hex_.push_back(kDigits[byte & 0x0f]);
   }
-  return text;
 }
 
 bool BridgeKey::matches(std::string_view candidate_hex) const {
-  const std::string expected = hex();
+  const std::string& expected = hex_;
   if (candidate_hex.size() != expected.size()) return false;
   unsigned char difference = 0;
   for (std::size_t i = 0; i < expected.size(); ++i)

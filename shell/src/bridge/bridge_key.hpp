@@ -15,16 +15,17 @@ class BridgeKey {
   // Draws the key from the operating system's random source; throws
   // std::system_error when that source fails.
   static BridgeKey generate();
-  explicit BridgeKey(const Bytes& bytes) : bytes_(bytes) {}
+  explicit BridgeKey(const Bytes& bytes);
 
   [[nodiscard]] const Bytes& bytes() const { return bytes_; }
   // Lower-case hex, as placed into the page script.
-  [[nodiscard]] std::string hex() const;
+  [[nodiscard]] const std::string& hex() const { return hex_; }
   // Compares in time independent of where the texts differ.
   [[nodiscard]] bool matches(std::string_view candidate_hex) const;
 
  private:
   Bytes bytes_;
+  std::string hex_;  // written once: every call is compared with it
 };
 
 }  // namespace brimhale::bridge

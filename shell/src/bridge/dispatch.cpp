@@ -49,7 +49,7 @@ Answer dispatch(const AccessControlData& access, CommandRouter& router, const Ca
   if (!call.name.group) return Answer::failure(not_found(call.name.full));
   if (call.name.full != kChannelFetch) {
     CommandKey key{call.name.full, call.context};
-    if (!access.resolve(key, call.window_label, call.webview_label))
+    if (!access.allows(key, call.window_label, call.webview_label))
       return Answer::failure(not_allowed_by_acl(call.name.full));
   }
   if (auto answer = router.route(call)) return std::move(*answer);

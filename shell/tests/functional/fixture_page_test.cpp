@@ -121,6 +121,15 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"plugin:__channel__|fetch", json::object({{"id", 0}}), resolved(json::array())},
         CallCase{"foo", none(), rejected("Command foo not found")}));
 
+TEST(FixtureRun, OverlappingCallsEachSettleWithTheirOwnAnswer) {
+  const auto& overlapping = calls_report().at("overlapping");
+  EXPECT_EQ(overlapping.at("parallel"),
+            json::array({resolved("Brimhale OS"), resolved("0.1.1"), resolved("Brimhale OS"), resolved("0.1.1")}));
+  // The inner call starts while the outer one's event is being dispatched.
+  EXPECT_EQ(overlapping.at("nested").at("outer"), resolved("Brimhale OS"));
+  EXPECT_EQ(overlapping.at("nested").at("inner"), resolved("0.1.1"));
+}
+
 TEST(FixtureRun, StartPageOpensAtTheRootWithTheBridgeInstalledFirst) {
   EXPECT_EQ(calls_report().at("startPath"), "/");
   EXPECT_EQ(calls_report().at("bridgeAtStart"), "object");

@@ -112,6 +112,8 @@ class MainWindowCalls : public testing::TestWithParam<CallCase> {};
 TEST_P(MainWindowCalls, AreAllowedOnlyWhenGranted) {
   const auto grants = acl().resolve(local(GetParam().command), "main", "main");
   EXPECT_EQ(grants.has_value(), GetParam().allowed);
+  // The check each call makes gives the same verdict without the grants.
+  EXPECT_EQ(acl().allows(local(GetParam().command), "main", "main"), GetParam().allowed);
   if (grants) {
     EXPECT_FALSE(grants->empty());
   }
@@ -138,6 +140,7 @@ class Callers : public testing::TestWithParam<CallerCase> {};
 TEST_P(Callers, OnlyTheWindowLabelMainMatches) {
   const auto& c = GetParam();
   EXPECT_EQ(acl().resolve(local("plugin:window|title"), c.window, c.webview).has_value(), c.allowed);
+  EXPECT_EQ(acl().allows(local("plugin:window|title"), c.window, c.webview), c.allowed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Labels, Callers,
@@ -149,6 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Labels, Callers,
 TEST(Callers, ARemotePageFindsNoKey) {
   const CommandKey remote{"plugin:updater|check", ExecutionContext::remote("https://example.com/*")};
   EXPECT_FALSE(acl().resolve(remote, "main", "main").has_value());
+  EXPECT_FALSE(acl().allows(remote, "main", "main"));
 }
 
 TEST(DenyTable, IsConsultedBeforeTheGrants) {
@@ -160,6 +164,8 @@ TEST(DenyTable, IsConsultedBeforeTheGrants) {
   data.deny_table[local("plugin:window|theme")] = {{ExecutionContext::local(), {"other"}, {}, std::nullopt}};
   EXPECT_FALSE(data.resolve(local("plugin:window|title"), "main", "main").has_value());
   EXPECT_TRUE(data.resolve(local("plugin:window|theme"), "main", "main").has_value());
+  EXPECT_FALSE(data.allows(local("plugin:window|title"), "main", "main"));
+  EXPECT_TRUE(data.allows(local("plugin:window|theme"), "main", "main"));
 }
 
 TEST(DenyTable, AWebviewPatternAlsoMatches) {
@@ -167,6 +173,8 @@ TEST(DenyTable, AWebviewPatternAlsoMatches) {
   data.grant_table[local("plugin:app|name")] = {{ExecutionContext::local(), {}, {"panel-*"}, std::nullopt}};
   EXPECT_TRUE(data.resolve(local("plugin:app|name"), "main", "panel-1").has_value());
   EXPECT_FALSE(data.resolve(local("plugin:app|name"), "main", "main").has_value());
+  EXPECT_TRUE(data.allows(local("plugin:app|name"), "main", "panel-1"));
+  EXPECT_FALSE(data.allows(local("plugin:app|name"), "main", "main"));
 }
 
 struct GlobCase {

@@ -175,16 +175,23 @@ class GtkPlatform final : public Platform {
 
   [[nodiscard]] std::string channel_script(std::string_view channel_name) const override {
     // Each call and its answer travel as texts in events on the document,
-    // to and from the relay in the channel's world.
+    // to and from the relay in the channel's world. One event object is
+    // set up again for every call: a new one would be a new DOM object,
+    // with a wrapper in each world, per call.
     const auto quoted = [](const std::string& text) { return nlohmann::json(text).dump(); };
     return "((request, answer) => { const waiting = new Map(); let last = 0;"
+           " const outgoing = document.createEvent(\"CustomEvent\"); let sending = false;"
            " document.addEventListener(answer, (event) => { let reply;"
            " try { reply = JSON.parse(event.detail); } catch { return; }"
            " const entry = reply && waiting.get(reply.id); if (!entry) return; waiting.delete(reply.id);"
            " if (typeof reply.failure === \"string\") entry.reject(reply.failure); else entry.resolve(reply.value); });"
            " return (message) => new Promise((resolve, reject) => { const id = ++last;"
-           " waiting.set(id, { resolve, reject });"
-           " document.dispatchEvent(new CustomEvent(request, { detail: JSON.stringify({ id, message }) })); }); })(" +
+           " waiting.set(id, { resolve, reject }); const detail = JSON.stringify({ id, message });"
+           // A call made while the last one's event is still being handed
+           // out (from a listener of its own) gets an event of its own.
+           " if (sending) { document.dispatchEvent(new CustomEvent(request, { detail })); return; }"
+           " sending = true; try { outgoing.initCustomEvent(request, false, false, detail);"
+           " document.dispatchEvent(outgoing); } finally { sending = false; } }); })(" +
            quoted(request_event(channel_name)) + ", " + quoted(answer_event(channel_name)) + ")";
   }
   [[nodiscard]] bool on_main_thread() const override {

@@ -76,7 +76,22 @@ std::string relay_script(std::string_view channel_name) {
   return "(() => {\n  \"use strict\";\n  const handler = window.webkit.messageHandlers[" +
          quoted(std::string(channel_name)) + "];\n  const request = " + quoted(request_event(channel_name)) +
          ";\n  const answer = " + quoted(answer_event(channel_name)) + ";\n" + R"JS(
-  const send = (detail) => document.dispatchEvent(new CustomEvent(answer, { detail }));
+  // One event object, set up again for each answer (see the page's side).
+  const outgoing = document.createEvent("CustomEvent");
+  let sending = false;
+  const send = (detail) => {
+    if (sending) {
+      document.dispatchEvent(new CustomEvent(answer, { detail }));
+      return;
+    }
+    sending = true;
+    try {
+      outgoing.initCustomEvent(answer, false, false, detail);
+      document.dispatchEvent(outgoing);
+    } finally {
+      sending = false;
+    }
+  };
   // The page's channel writes each call as {"id":<n>,"message":<call>}: the
   // call's text is cut out of it as it is; any other text is read in full.
   const framed = /^\{"id":(\d{1,15}),"message":/;
