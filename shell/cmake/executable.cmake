@@ -2,6 +2,17 @@
 # benchmark. Included at the end of the top-level CMakeLists.txt.
 
 pkg_check_modules(SHELL_PLATFORM REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
+pkg_check_modules(WEB_EXTENSION REQUIRED IMPORTED_TARGET webkit2gtk-web-extension-4.1)
+
+# The bridge extension, which WebKit loads into the web processes: built
+# where the executables of this folder and of bench/ look for it, and
+# installed where an installed executable does.
+add_library(brimhale-bridge-extension MODULE src/platform/gtk/gtk.bridge_extension.cpp)
+target_link_libraries(brimhale-bridge-extension PRIVATE PkgConfig::WEB_EXTENSION)
+set_target_properties(brimhale-bridge-extension PROPERTIES
+  PREFIX "lib" OUTPUT_NAME "brimhale-bridge-extension"
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib/brimhale-os/web-extensions)
+install(TARGETS brimhale-bridge-extension LIBRARY DESTINATION lib/brimhale-os/web-extensions)
 
 if(NOT COMMAND brimhale_add_embedded_context)
   include(${CMAKE_CURRENT_LIST_DIR}/embed.cmake)
@@ -19,6 +30,7 @@ add_library(brimhale_shell_platform STATIC
 )
 target_link_libraries(brimhale_shell_platform PUBLIC brimhale_shell_core brimhale_updater_plugin
   PRIVATE PkgConfig::SHELL_PLATFORM)
+add_dependencies(brimhale_shell_platform brimhale-bridge-extension)
 
 # brimhale_add_shell(<name> CONTEXT <context library> [TRANSPORT <library>]):
 # the shell executable serving what that context library embeds; its update
@@ -50,6 +62,7 @@ add_library(brimhale_shell_platform_automation STATIC
 target_compile_definitions(brimhale_shell_platform_automation PRIVATE BRIMHALE_AUTOMATION)
 target_link_libraries(brimhale_shell_platform_automation PUBLIC brimhale_shell_core brimhale_updater_plugin
   PRIVATE PkgConfig::SHELL_PLATFORM)
+add_dependencies(brimhale_shell_platform_automation brimhale-bridge-extension)
 add_executable(brimhale-os-automation src/platform/gtk/gtk.automation_main.cpp)
 target_compile_definitions(brimhale-os-automation PRIVATE BRIMHALE_AUTOMATION)
 target_link_libraries(brimhale-os-automation PRIVATE

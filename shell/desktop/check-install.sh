@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a folder of its own and checks what the desktop
-# needs there: the executable, the entry and one icon per hicolor size.
+# needs there: the executable, its bridge extension, the entry and one icon
+# per hicolor size.
 #   check-install.sh <cmake> <build folder> <prefix> <identifier> "<sizes>"
 set -euo pipefail
 cmake=$1 build=$2 prefix=$3 id=$4 sizes=$5
@@ -9,6 +10,9 @@ rm -rf "$prefix"
 fail() { echo "check-install: $*" >&2; exit 1; }
 
 [ -x "$prefix/bin/brimhale-os" ] || fail "bin/brimhale-os is missing or not executable"
+# The installed executable looks for the bridge extension here.
+[ -f "$prefix/lib/brimhale-os/web-extensions/libbrimhale-bridge-extension.so" ] ||
+  fail "lib/brimhale-os/web-extensions/libbrimhale-bridge-extension.so is missing"
 entry="$prefix/share/applications/$id.desktop"
 [ -f "$entry" ] || fail "share/applications/$id.desktop is missing"
 [ "$(head -n1 "$entry")" = "[Desktop Entry]" ] || fail "$entry does not start with its group"
@@ -26,4 +30,4 @@ for size in $sizes; do
   [ $((16#${header:32:8})) -eq "$size" ] && [ $((16#${header:40:8})) -eq "$size" ] ||
     fail "$icon is not $size by $size"
 done
-echo "check-install: executable, desktop entry and ${sizes// /, } pixel icons installed"
+echo "check-install: executable, bridge extension, desktop entry and ${sizes// /, } pixel icons installed"

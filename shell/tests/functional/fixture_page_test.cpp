@@ -121,13 +121,13 @@ INSTANTIATE_TEST_SUITE_P(
         CallCase{"plugin:__channel__|fetch", json::object({{"id", 0}}), resolved(json::array())},
         CallCase{"foo", none(), rejected("Command foo not found")}));
 
+TEST(FixtureRun, ThePageScriptTakesTheChannelOffTheWindow) {
+  EXPECT_EQ(calls_report().at("channelOnWindow"), "undefined");
+}
+
 TEST(FixtureRun, OverlappingCallsEachSettleWithTheirOwnAnswer) {
-  const auto& overlapping = calls_report().at("overlapping");
-  EXPECT_EQ(overlapping.at("parallel"),
+  EXPECT_EQ(calls_report().at("overlapping"),
             json::array({resolved("Brimhale OS"), resolved("0.1.1"), resolved("Brimhale OS"), resolved("0.1.1")}));
-  // The inner call starts while the outer one's event is being dispatched.
-  EXPECT_EQ(overlapping.at("nested").at("outer"), resolved("Brimhale OS"));
-  EXPECT_EQ(overlapping.at("nested").at("inner"), resolved("0.1.1"));
 }
 
 TEST(FixtureRun, StartPageOpensAtTheRootWithTheBridgeInstalledFirst) {
@@ -144,9 +144,9 @@ TEST(FixtureRun, InnerSizeIsTheMaximizedClientArea) {
 }
 
 TEST(FixtureRun, CallsWithoutTheRunsKeyGetNoAnswerAndOneLineEach) {
-  // The channel itself settles with undefined when the shell answers nothing.
-  EXPECT_EQ(calls_report().at("keyless"), resolved("undefined"));
-  EXPECT_EQ(calls_report().at("wrongKey"), resolved("undefined"));
+  // A call the shell drops is never answered.
+  EXPECT_EQ(calls_report().at("keyless"), json({{"state", "pending"}}));
+  EXPECT_EQ(calls_report().at("wrongKey"), json({{"state", "pending"}}));
   auto lines = lines_of(shared_run().standard_error);
   EXPECT_EQ(lines,
             (std::vector<std::string>{"bridge: dropped a call of \"plugin:app|name\" without bridge key",
@@ -196,7 +196,8 @@ TEST_P(FramesInThePage, GetNoBridgeAndNoAnswerEvenWithTheKey) {
   EXPECT_EQ(frame.at("bridge"), "undefined");
   EXPECT_EQ(frame.at("handler"), "undefined");
   EXPECT_FALSE(frame.contains("direct"));
-  EXPECT_EQ(frame.at("relay"), json({{"state", "pending"}}));
+  EXPECT_EQ(frame.at("channel"), "undefined");
+  EXPECT_FALSE(frame.contains("viaChannel"));
   EXPECT_EQ(frame.at("parentDocument"), "refused");
 }
 

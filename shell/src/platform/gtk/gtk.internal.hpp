@@ -50,17 +50,12 @@ class GtkShellWindow final : public Window {
   bool minimizable_;
 };
 
-// The page's channel: the message handler lives in a script world of its
-// own, reached only by a relay script that runs in the top frame of our own
-// pages; the page's script talks to the relay through these two events on
-// its document, which no other frame can dispatch or hear.
-inline constexpr const char* kBridgeWorld = "brimhale-bridge";
-inline std::string request_event(std::string_view channel_name) {
-  return std::string(channel_name) + "-request";
-}
-inline std::string answer_event(std::string_view channel_name) {
-  return std::string(channel_name) + "-answer";
-}
+// The bridge extension, which WebKit loads into every web process of the
+// run: the folder it is in (empty when it is missing), and the settings it
+// is started with (our origin and the channel's name).
+std::string bridge_extension_directory();
+GVariant* bridge_extension_settings(const std::string& origin, const std::string& channel_name);
+inline constexpr const char* kBridgeExtensionFile = "libbrimhale-bridge-extension.so";
 
 // Builds the webview of one window: storage, the injected page script and
 // the message channel. Returns the view, owned by its container.

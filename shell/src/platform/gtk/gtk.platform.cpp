@@ -33,6 +33,29 @@ void free_posted_task(gpointer data) {
 
 extern "C" char** environ;
 
+}  // namespace
+
+// Beside the executable in a build folder, under the prefix's lib/ once
+// installed; nowhere that the user's own files are.
+std::string bridge_extension_directory() {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const fs::path executable = fs::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  const fs::path folder = executable.parent_path();
+  for (const fs::path& candidate :
+       {folder / "lib/brimhale-os/web-extensions", folder.parent_path() / "lib/brimhale-os/web-extensions"}) {
+    if (fs::is_regular_file(candidate / kBridgeExtensionFile, error)) return candidate.string();
+  }
+  return {};
+}
+
+GVariant* bridge_extension_settings(const std::string& origin, const std::string& channel_name) {
+  return g_variant_new("(ss)", origin.c_str(), channel_name.c_str());
+}
+
+namespace {
+
 // The webview's folders hold the sign-in tokens: the user's alone, also
 // what an earlier run left with wider modes.
 void keep_private(const std::string& folder) {
@@ -174,25 +197,15 @@ class GtkPlatform final : public Platform {
   }
 
   [[nodiscard]] std::string channel_script(std::string_view channel_name) const override {
-    // Each call and its answer travel as texts in events on the document,
-    // to and from the relay in the channel's world. One event object is
-    // set up again for every call: a new one would be a new DOM object,
-    // with a wrapper in each world, per call.
-    const auto quoted = [](const std::string& text) { return nlohmann::json(text).dump(); };
-    return "((request, answer) => { const waiting = new Map(); let last = 0;"
-           " const outgoing = document.createEvent(\"CustomEvent\"); let sending = false;"
-           " document.addEventListener(answer, (event) => { let reply;"
-           " try { reply = JSON.parse(event.detail); } catch { return; }"
-           " const entry = reply && waiting.get(reply.id); if (!entry) return; waiting.delete(reply.id);"
-           " if (typeof reply.failure === \"string\") entry.reject(reply.failure); else entry.resolve(reply.value); });"
-           " return (message) => new Promise((resolve, reject) => { const id = ++last;"
-           " waiting.set(id, { resolve, reject }); const detail = JSON.stringify({ id, message });"
-           // A call made while the last one's event is still being handed
-           // out (from a listener of its own) gets an event of its own.
-           " if (sending) { document.dispatchEvent(new CustomEvent(request, { detail })); return; }"
-           " sending = true; try { outgoing.initCustomEvent(request, false, false, detail);"
-           " document.dispatchEvent(outgoing); } finally { sending = false; } }); })(" +
-           quoted(request_event(channel_name)) + ", " + quoted(answer_event(channel_name)) + ")";
+    // The bridge extension has put the function on the top frame's window
+    // (only there, and only on our pages); the page script takes it off, so
+    // that what it hands on is the only way to it. Calls and answers cross
+    // as texts.
+    const std::string name = nlohmann::json(std::string(channel_name)).dump();
+    return "((native) => typeof native === \"function\""
+           " ? (message) => native(JSON.stringify(message)).then((answer) => JSON.parse(answer)) : null)"
+           "((() => { const native = window[" +
+           name + "]; delete window[" + name + "]; return native; })())";
   }
   [[nodiscard]] bool on_main_thread() const override {
     return std::this_thread::get_id() == main_thread_;
@@ -220,6 +233,14 @@ class GtkPlatform final : public Platform {
         adopt(webkit_website_data_manager_new("base-data-directory", webview.data_directory.c_str(),
                                               "base-cache-directory", webview.cache_directory.c_str(), nullptr));
     context_ = adopt(webkit_web_context_new_with_website_data_manager(data.get()));
+    if (const auto extensions = bridge_extension_directory(); !extensions.empty()) {
+      webkit_web_context_set_web_extensions_directory(context_.get(), extensions.c_str());
+      webkit_web_context_set_web_extensions_initialization_user_data(
+          context_.get(), bridge_extension_settings(webview.page_script_origin, webview.channel_name));
+    } else {
+      std::fprintf(stderr, "webview: %s was not found beside the executable; pages get no command channel\n",
+                   kBridgeExtensionFile);
+    }
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
     for (auto& [scheme, handler] : schemes_) {
       register_scheme_on(context_.get(), scheme, std::move(handler));

@@ -1,0 +1,104 @@
+// Loaded by WebKit into each web process of the run: gives the top frame of
+// a page of our own origin, and no other frame, the function through which
+// the page script posts to the shell. A call goes straight from the page to
+// the shell as a text and its answer comes back as one; a frame of another
+// origin, a data: or sandboxed frame and a page from elsewhere never have
+// the function, and a call made after the top frame has left our origin is
+// not sent.
+#include <jsc/jsc.h>
+#include <webkit2/webkit-web-extension.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace {
+
+struct Settings {
+  std::string origin;   // e.g. "brimhale://localhost"
+  std::string channel;  // the message name, and the name of the function on window
+};
+
+Settings& settings() {
+  static Settings kept;
+  return kept;
+}
+
+bool is_own(const char* uri) {
+  const std::string_view text = uri ? uri : "";
+  const auto& origin = settings().origin;
+  if (origin.empty()) return true;  // a webview whose page script goes to every page
+  return text.size() > origin.size() && text.starts_with(origin) && text[origin.size()] == '/';
+}
+
+struct Call {
+  WebKitWebPage* page;  // outlives its calls: the promise keeps the frame's page alive
+  std::string text;
+};
+
+void delete_call(gpointer data) {
+  delete static_cast<Call*>(data);
+}
+
+// The answer's text settles the promise; an unanswered call stays pending,
+// as a call the shell drops must.
+void on_answer(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* resolve = static_cast<JSCValue*>(data);
+  WebKitUserMessage* answer = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(source), result, nullptr);
+  GVariant* parameters = answer ? webkit_user_message_get_parameters(answer) : nullptr;
+  if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE_STRING)) {
+    JSCValue* ignored =
+        jsc_value_function_call(resolve, G_TYPE_STRING, g_variant_get_string(parameters, nullptr), G_TYPE_NONE);
+    if (ignored) g_object_unref(ignored);
+  }
+  if (answer) g_object_unref(answer);
+  g_object_unref(resolve);
+}
+
+// The promise's executor: sends the call once the promise exists.
+void send_call(JSCValue* resolve, JSCValue*, gpointer data) {
+  auto* call = static_cast<Call*>(data);
+  if (!is_own(webkit_web_page_get_uri(call->page))) return;
+  WebKitUserMessage* message =
+      webkit_user_message_new(settings().channel.c_str(), g_variant_new_string(call->text.c_str()));
+  webkit_web_page_send_message_to_view(call->page, message, nullptr, on_answer, g_object_ref(resolve));
+}
+
+JSCValue* post(const char* text, gpointer data) {
+  JSCContext* context = jsc_context_get_current();
+  auto* maker = static_cast<JSCValue*>(g_object_get_data(G_OBJECT(context), "brimhale-promise"));
+  JSCValue* executor = jsc_value_new_function(context, nullptr, G_CALLBACK(send_call),
+                                              new Call{static_cast<WebKitWebPage*>(data), text ? text : ""},
+                                              delete_call, G_TYPE_NONE, 2, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+  JSCValue* promise = jsc_value_function_call(maker, JSC_TYPE_VALUE, executor, G_TYPE_NONE);
+  g_object_unref(executor);
+  return promise;
+}
+
+void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
+  if (!webkit_frame_is_main_frame(frame) || !is_own(webkit_frame_get_uri(frame))) return;
+  JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
+  JSCValue* maker = jsc_context_evaluate(context, "(executor) => new Promise(executor)", -1);
+  g_object_set_data_full(G_OBJECT(context), "brimhale-promise", maker, g_object_unref);
+  JSCValue* function = jsc_value_new_function(context, settings().channel.c_str(), G_CALLBACK(post), page, nullptr,
+                                              JSC_TYPE_VALUE, 1, G_TYPE_STRING);
+  // Configurable, so that the page script can take it off the window.
+  JSCValue* global = jsc_context_get_global_object(context);
+  jsc_value_object_define_property_data(global, settings().channel.c_str(), JSC_VALUE_PROPERTY_CONFIGURABLE, function);
+  g_object_unref(global);
+  g_object_unref(function);
+  g_object_unref(context);
+}
+
+}  // namespace
+
+extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension*,
+                                                                               const GVariant* user_data) {
+  if (!user_data || !g_variant_is_of_type(const_cast<GVariant*>(user_data), G_VARIANT_TYPE("(ss)"))) return;
+  const gchar* origin = nullptr;
+  const gchar* channel = nullptr;
+  g_variant_get(const_cast<GVariant*>(user_data), "(&s&s)", &origin, &channel);
+  settings() = Settings{origin, channel};
+  g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
+                   nullptr);
+}
