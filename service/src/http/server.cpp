@@ -15,6 +15,7 @@
 #include <unordered_map>
 
 #include "http/client_address.hpp"
+#include "http/handler_pool.hpp"
 #include "http/multipart.hpp"
 
 namespace brimhale::http {
@@ -119,11 +120,21 @@ struct Server::Impl {
         largest_body(limits.max_body),
         network_threads(limits.network_threads ? limits.network_threads
                                                : std::max(2u, std::thread::hardware_concurrency() / 2)),
+        contexts(make_contexts(network_threads)),
         pool(limits.handler_threads ? limits.handler_threads : std::max(8u, 2 * std::thread::hardware_concurrency())),
-        acceptor(asio::make_strand(io)),
-        guard(asio::make_work_guard(io)) {}
+        acceptor(*contexts.front()) {
+    for (auto& c : contexts) guards.push_back(asio::make_work_guard(*c));
+  }
 
-  ~Impl() { pool.join(); }
+  // Each network thread runs a context of its own, which its connections
+  // live on: their reads and writes take no lock shared with the other
+  // network threads, and need no strand.
+  static std::vector<std::unique_ptr<asio::io_context>> make_contexts(unsigned n) {
+    std::vector<std::unique_ptr<asio::io_context>> out;
+    for (unsigned i = 0; i < n; ++i) out.push_back(std::make_unique<asio::io_context>(1));
+    return out;
+  }
+  asio::io_context& next_context() { return *contexts[next.fetch_add(1, std::memory_order_relaxed) % contexts.size()]; }
 
   void accept();
   void begin_shutdown();
@@ -142,15 +153,18 @@ struct Server::Impl {
   std::atomic<bool> running{false};
   bool bound = false;
 
-  asio::io_context io;
-  asio::thread_pool pool;
+  // The first also runs the acceptor and the drain timer.
+  std::vector<std::unique_ptr<asio::io_context>> contexts;
+  std::atomic<unsigned> next{0};
+  // Destroyed, so joined, before the contexts: every answer handed back finds its context.
+  HandlerPool pool;
   tcp::acceptor acceptor;
   std::optional<asio::steady_timer> drain_timer;
-  asio::executor_work_guard<asio::io_context::executor_type> guard;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
 };
 
-// One connection. Everything it does runs on its strand; the handler pool
-// hands its answer back there.
+// One connection. Everything it does runs on its network thread; the
+// handler pool hands its answer back there.
 class Server::Impl::Session : public std::enable_shared_from_this<Session> {
  public:
   Session(Impl& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {
@@ -178,7 +192,7 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
 
   auto executor() { return stream_.get_executor(); }
 
-  // On the strand: close now unless a request is being read, handled or answered.
+  // On its network thread: close now unless a request is being read, handled or answered.
   void on_stop() {
     if (state_ == State::Idle || state_ == State::Header || state_ == State::Lingering) {
       close();
@@ -257,7 +271,7 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
     });
   }
 
-  // The request goes to the handler pool; its answer comes back to the strand.
+  // The request goes to the handler pool; its answer comes back to the network thread.
   void dispatch() {
     state_ = State::Busy;
     stream_.expires_never();
@@ -282,7 +296,7 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
     req->client_address = real_client(peer_, forwarded, server_.limits.trusted_proxies);
     req->body = std::move(message.body());
     const bool large = req->body.size() >= kTrimAfter;
-    asio::post(server_.pool, [self = shared_from_this(), req, large] {
+    server_.pool.post([self = shared_from_this(), req, large] {
       auto reply = self->answer(*req);
       req->body.clear();
       req->body.shrink_to_fit();
@@ -411,7 +425,7 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
 };
 
 void Server::Impl::accept() {
-  acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+  acceptor.async_accept(next_context(), [this](beast::error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
     if (!ec) {
       // Over the cap a connection is closed at once rather than left to
@@ -440,14 +454,14 @@ void Server::Impl::begin_shutdown() {
     }
   }
   for (auto& s : live) asio::post(s->executor(), [s] { s->on_stop(); });
-  drain_timer.emplace(io);
+  drain_timer.emplace(*contexts.front());
   drain(SteadyClock::now() + kDrainLimit);
 }
 
 void Server::Impl::drain(SteadyClock::time_point deadline) {
   if (open == 0 || SteadyClock::now() >= deadline) {
-    guard.reset();
-    io.stop();
+    guards.clear();
+    for (auto& c : contexts) c->stop();
     return;
   }
   drain_timer->expires_after(std::chrono::milliseconds(5));
@@ -489,9 +503,9 @@ bool Server::run() {
   if (!impl_->bound) return false;
   asio::dispatch(impl_->acceptor.get_executor(), [impl = impl_.get()] { impl->accept(); });
   std::vector<std::thread> threads;
-  for (unsigned i = 1; i < impl_->network_threads; ++i) threads.emplace_back([impl = impl_.get()] { impl->io.run(); });
+  for (size_t i = 1; i < impl_->contexts.size(); ++i) threads.emplace_back([&c = *impl_->contexts[i]] { c.run(); });
   impl_->running = true;
-  impl_->io.run();
+  impl_->contexts.front()->run();
   for (auto& t : threads) t.join();
   return true;
 }

@@ -1,0 +1,60 @@
+#include "http/handler_pool.hpp"
+
+namespace brimhale::http {
+
+HandlerPool::HandlerPool(unsigned threads) {
+  for (unsigned i = 0; i < threads; ++i) workers_.push_back(std::make_unique<Worker>());
+  for (auto& w : workers_) threads_.emplace_back([this, w = w.get()] { work(*w); });
+}
+
+HandlerPool::~HandlerPool() {
+  std::vector<Worker*> sleeping;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    sleeping.swap(idle_);
+  }
+  for (auto* w : sleeping) w->wake.release();
+  for (auto& t : threads_) t.join();
+}
+
+void HandlerPool::post(std::function<void()> task) {
+  Worker* woken = nullptr;
+  {
+    std::lock_guard lock(mutex_);
+    if (idle_.empty()) {
+      queue_.push_back(std::move(task));
+      return;
+    }
+    woken = idle_.back();
+    idle_.pop_back();
+    woken->task = std::move(task);
+  }
+  woken->wake.release();
+}
+
+void HandlerPool::work(Worker& self) {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(mutex_);
+      if (!queue_.empty()) {
+        task = std::move(queue_.front());
+        queue_.pop_front();
+      } else if (stopping_) {
+        return;
+      } else {
+        idle_.push_back(&self);
+      }
+    }
+    if (!task) {
+      self.wake.acquire();
+      if (!self.task) return;
+      task = std::move(self.task);
+      self.task = nullptr;
+    }
+    task();
+  }
+}
+
+}  // namespace brimhale::http
