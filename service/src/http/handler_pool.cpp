@@ -14,7 +14,7 @@ HandlerPool::~HandlerPool() {
     stopping_ = true;
     sleeping.swap(idle_);
   }
-  for (auto* w : sleeping) w->wake.release();
+  for (auto* w : sleeping) wake(*w, nullptr);
   for (auto& t : threads_) t.join();
 }
 
@@ -28,9 +28,17 @@ void HandlerPool::post(std::function<void()> task) {
     }
     woken = idle_.back();
     idle_.pop_back();
-    woken->task = std::move(task);
   }
-  woken->wake.release();
+  wake(*woken, std::move(task));
+}
+
+void HandlerPool::wake(Worker& w, std::function<void()> task) {
+  {
+    std::lock_guard lock(w.mutex);
+    w.task = std::move(task);
+    w.woken = true;
+  }
+  w.wake.notify_one();
 }
 
 void HandlerPool::work(Worker& self) {
@@ -48,7 +56,9 @@ void HandlerPool::work(Worker& self) {
       }
     }
     if (!task) {
-      self.wake.acquire();
+      std::unique_lock lock(self.mutex);
+      self.wake.wait(lock, [&] { return self.woken; });
+      self.woken = false;
       if (!self.task) return;
       task = std::move(self.task);
       self.task = nullptr;

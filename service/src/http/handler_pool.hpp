@@ -1,20 +1,20 @@
 #pragma once
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <semaphore>
 #include <thread>
 #include <vector>
 
 namespace brimhale::http {
 
 // The threads handlers run on, away from the network threads. An idle worker
-// sleeps on a semaphore of its own and the last one to go idle is the first
-// woken: no condition variable shared by every worker for each hand-over to
-// contend on, and the work goes to the thread whose cache is warm. Tasks
-// wait in order when every worker is busy.
+// sleeps on a condition variable of its own and the last one to go idle is
+// the first woken: no condition variable shared by every worker for each
+// hand-over to contend on, and the work goes to the thread whose cache is
+// warm. Tasks wait in order when every worker is busy.
 class HandlerPool {
  public:
   explicit HandlerPool(unsigned threads);
@@ -27,10 +27,13 @@ class HandlerPool {
 
  private:
   struct Worker {
-    std::binary_semaphore wake{0};
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool woken = false;
     // Handed over with the wake; empty means stop.
     std::function<void()> task;
   };
+  static void wake(Worker& w, std::function<void()> task);
   void work(Worker& self);
 
   std::mutex mutex_;
