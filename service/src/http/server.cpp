@@ -1,12 +1,15 @@
 #include "http/server.hpp"
 
 #include <malloc.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -302,8 +305,7 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
       req->body.shrink_to_fit();
       req->files.clear();
       if (large) ::malloc_trim(0);
-      asio::post(self->stream_.get_executor(),
-                 [self, reply = std::move(reply)]() mutable { self->write(std::move(reply), false); });
+      self->send(std::move(reply));
     });
   }
 
@@ -358,21 +360,83 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
     write(std::move(reply), true);
   }
 
-  void write(Reply reply, bool linger) {
-    auto res = std::make_shared<Response>();
-    res->result(static_cast<unsigned>(reply.status));
-    res->version(11);
-    res->set("X-Content-Type-Options", "nosniff");
-    for (const auto& [k, v] : reply.headers) res->insert(k, v);
+  Response response(Reply reply, bool keep) const {
+    Response res;
+    res.result(static_cast<unsigned>(reply.status));
+    res.version(11);
+    res.set("X-Content-Type-Options", "nosniff");
+    for (const auto& [k, v] : reply.headers) res.insert(k, v);
     if (!reply.content_type.empty()) {
-      res->set(bhttp::field::content_type, reply.content_type);
-      res->body() = std::move(reply.body);
+      res.set(bhttp::field::content_type, reply.content_type);
+      res.body() = std::move(reply.body);
     }
-    const bool keep = keep_alive_ && !server_.stopping;
-    res->keep_alive(keep);
-    res->prepare_payload();
+    res.keep_alive(keep);
+    res.prepare_payload();
     // HEAD: the same header, the length of the body it would have had, no body.
-    if (head_) res->body().clear();
+    if (head_) res.body().clear();
+    return res;
+  }
+
+  // An answer on its way out, with what an unfinished write still needs.
+  struct Outgoing {
+    std::string head;
+    std::string body;
+    size_t sent = 0;
+    std::array<asio::const_buffer, 2> buffers() const { return {asio::buffer(head), asio::buffer(body)}; }
+  };
+
+  // On the handler pool. The answer leaves from here when the socket takes
+  // all of it at once, as it nearly always does, instead of waiting for the
+  // network thread to be woken first; that thread then only goes on to the
+  // next request, or writes the rest. Nothing else touches the socket
+  // meanwhile: a busy connection has no read or write pending.
+  void send(Reply reply) {
+    const bool keep = keep_alive_ && !server_.stopping;
+    auto res = response(std::move(reply), keep);
+    auto out = std::make_shared<Outgoing>();
+    {
+      bhttp::serializer<false, bhttp::string_body> sr(res);
+      sr.split(true);
+      beast::error_code ec;
+      while (!ec && !sr.is_header_done()) {
+        size_t n = 0;
+        sr.next(ec, [&](beast::error_code&, const auto& buffers) {
+          for (const auto b : beast::buffers_range_ref(buffers)) {
+            out->head.append(static_cast<const char*>(b.data()), b.size());
+          }
+          n = beast::buffer_bytes(buffers);
+        });
+        sr.consume(n);
+      }
+    }
+    out->body = std::move(res.body());
+    const auto buffers = out->buffers();
+    std::array<iovec, 2> iov{};
+    for (size_t i = 0; i < buffers.size(); ++i) iov[i] = {const_cast<void*>(buffers[i].data()), buffers[i].size()};
+    msghdr message{};
+    message.msg_iov = iov.data();
+    message.msg_iovlen = iov.size();
+    const auto n = ::sendmsg(stream_.socket().native_handle(), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+    const bool failed = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+    out->sent = n > 0 ? static_cast<size_t>(n) : 0;
+    asio::post(stream_.get_executor(), [self = shared_from_this(), out = std::move(out), keep, failed] {
+      self->head_ = false;
+      if (failed) return self->close();
+      if (out->sent == out->head.size() + out->body.size()) return keep ? self->wait_for_request() : self->close();
+      beast::buffers_suffix<std::array<asio::const_buffer, 2>> rest(out->buffers());
+      rest.consume(out->sent);
+      self->stream_.expires_after(self->server_.limits.body_timeout);
+      asio::async_write(self->stream_, rest, [self, out, keep](beast::error_code ec, size_t) {
+        if (ec || !keep) return self->close();
+        self->wait_for_request();
+      });
+    });
+  }
+
+  // On the network thread, for answers the server gives itself.
+  void write(Reply reply, bool linger) {
+    const bool keep = keep_alive_ && !server_.stopping;
+    auto res = std::make_shared<Response>(response(std::move(reply), keep));
     head_ = false;
     stream_.expires_after(server_.limits.body_timeout);
     bhttp::async_write(stream_, *res, [self = shared_from_this(), res, keep, linger](beast::error_code ec, size_t) {
