@@ -10,7 +10,36 @@
 # 4. the service's resident memory after all of it.
 # BENCH_DURATION (10s) is the length of each wrk run. The machine's load is
 # printed first: other work on it moves every figure.
+# The load generators (wrk, one thread per core it has, and the hostile and
+# paced clients) run on BENCH_CLIENT_CPUS, by default the last two cores
+# (none kept apart below four), so they cannot take the cores the server
+# needs. The service and nginx run alike on BENCH_SERVER_CPUS, by default
+# every core.
 set -euo pipefail
+
+# The cores a taskset list names ("0-3,6" gives 0 1 2 3 6).
+cores_of() {
+  local part
+  for part in ${1//,/ }; do
+    if [[ $part == *-* ]]; then seq "${part%-*}" "${part#*-}"; else echo "$part"; fi
+  done
+}
+# What this shell may run on, as a taskset list.
+allowed=$(taskset -pc $$ | sed 's/.*: //')
+mapfile -t cores < <(cores_of "$allowed")
+if [ -n "${BENCH_CLIENT_CPUS:-}" ]; then
+  client_cpus=$BENCH_CLIENT_CPUS
+elif [ "${#cores[@]}" -ge 4 ]; then
+  client_cpus="${cores[-2]},${cores[-1]}"
+else
+  client_cpus=""
+fi
+server_cpus=${BENCH_SERVER_CPUS:-}
+client_threads=$(cores_of "${client_cpus:-$allowed}" | wc -l)
+client=() server=()
+if [ -n "$client_cpus" ]; then client=(taskset -c "$client_cpus"); fi
+if [ -n "$server_cpus" ]; then server=(taskset -c "$server_cpus"); fi
+
 # shellcheck source=service.sh
 source "$(dirname "$0")/service.sh"
 
@@ -31,6 +60,8 @@ cleanup() {
 trap cleanup EXIT
 
 echo "bench: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "bench: load generators on cores ${client_cpus:-$allowed} ($client_threads wrk threads);" \
+  "the service and nginx (worker_processes auto) on cores ${server_cpus:-$allowed}"
 start_signed_in run-bench
 list="/api/v1/admin/rooms?propertyId=$larkspur"
 
@@ -40,8 +71,8 @@ rss() { awk '/VmRSS/ {printf "%.1f MB", $2 / 1024}' "/proc/$1/status"; }
 load() {
   local connections=$1 url=$2
   shift 2
-  local threads=$((connections < 8 ? connections : 8))
-  wrk -t"$threads" -c"$connections" -d"$duration" --latency "$@" "$url" |
+  local threads=$((connections < client_threads ? connections : client_threads))
+  "${client[@]}" wrk -t"$threads" -c"$connections" -d"$duration" --latency "$@" "$url" |
     awk '/Requests\/sec/ {rps = $2} /^ +50%/ {p50 = $2} /^ +99%/ {p99 = $2} /Non-2xx/ {bad = $NF}
          END {printf "%8.0f req/s  p50 %-8s p99 %-8s%s\n", rps, p50, p99, bad ? "  non-2xx " bad : ""}'
 }
@@ -50,7 +81,7 @@ echo "1. authenticated rooms list (empty), $duration each"
 for c in 16 256; do printf '   %3d connections: %s' "$c" "$(load "$c" "$base$list" -H "Authorization: Bearer $token")"; echo; done
 
 echo "2. normal client at $rate/s with 1,000 idle and 1,000 slow-drip connections held"
-python3 "$here/hostile-load.py" "$(dirname "$service")/paced-client" "$port" "$list" "$token" --rate "$rate" --seconds 10 | sed 's/^/   /'
+"${client[@]}" python3 "$here/hostile-load.py" "$(dirname "$service")/paced-client" "$port" "$list" "$token" --rate "$rate" --seconds 10 | sed 's/^/   /'
 
 echo "3. the 200-room list at 16 connections, beside nginx serving the same bytes"
 BENCH_TYPES=100 "$here/seed-inventory.sh" "$base" "$token" "$larkspur" | sed 's/^/   /'
@@ -77,7 +108,7 @@ http {
   }
 }
 CONF
-/usr/sbin/nginx -p "$data/nginx" -c "$data/nginx/nginx.conf" -e "$data/nginx/error.log" -g 'daemon off;' &
+"${server[@]}" /usr/sbin/nginx -p "$data/nginx" -c "$data/nginx/nginx.conf" -e "$data/nginx/error.log" -g 'daemon off;' &
 nginx_pid=$!
 for _ in $(seq 100); do curl -sf -o /dev/null "http://127.0.0.1:$nginx_port/rooms.json" && break; sleep 0.05; done
 cmp -s <(curl -sf "http://127.0.0.1:$nginx_port/rooms.json") "$data/www/rooms.json" ||

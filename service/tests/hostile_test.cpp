@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <functional>
 #include <latch>
 
 #include "child_process.hpp"
@@ -25,7 +26,9 @@ using namespace std::chrono_literals;
 // A bare TCP connection to the service, for what no HTTP client would send.
 class Raw {
  public:
-  explicit Raw(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+  // A `receive_buffer` in bytes makes a client that the service can fill up.
+  explicit Raw(int port, int receive_buffer = 0) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    if (receive_buffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -47,6 +50,21 @@ class Raw {
   // What arrives within `limit`, stopping early once `until` has been seen
   // or the service closed the connection.
   std::string read(std::chrono::milliseconds limit, std::string_view until = "") {
+    return receive(limit,
+                   [&](const std::string& got) { return !until.empty() && got.find(until) != std::string::npos; });
+  }
+  // Up to `count` bytes, as they arrive within `limit`.
+  std::string read_bytes(size_t count, std::chrono::milliseconds limit) {
+    return receive(limit, [&](const std::string& got) { return got.size() >= count; });
+  }
+  // Whether the service closes the connection within `limit`.
+  bool closed_within(std::chrono::milliseconds limit) {
+    read(limit);
+    return closed_;
+  }
+
+ private:
+  std::string receive(std::chrono::milliseconds limit, const std::function<bool(const std::string&)>& enough) {
     std::string got;
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (true) {
@@ -62,17 +80,11 @@ class Raw {
         break;
       }
       got.append(buf, static_cast<size_t>(n));
-      if (!until.empty() && got.find(until) != std::string::npos) break;
+      if (enough(got)) break;
     }
     return got;
   }
-  // Whether the service closes the connection within `limit`.
-  bool closed_within(std::chrono::milliseconds limit) {
-    read(limit);
-    return closed_;
-  }
 
- private:
   int fd_;
   bool connected_ = false;
   bool closed_ = false;
@@ -89,6 +101,18 @@ class HostileClients : public ServiceTest {
   void configure(config::Settings& s) override {
     s.header_timeout = 2;
     s.idle_timeout = 2;
+  }
+  // Uploads `png` as the superadmin and answers its path under /media/, or "" when refused.
+  std::string upload(const std::string& png) {
+    const auto token = access_token(kAdminEmail, kAdminPassword);
+    httplib::MultipartFormDataItems items{{"file", png, "a.png", "image/png"}};
+    const auto uploaded =
+        running_->client().Post((std::string("/api/v1/admin/media/upload?propertyId=") + kLarkspur).c_str(),
+                                {{"Authorization", "Bearer " + token}}, items);
+    EXPECT_TRUE(uploaded && uploaded->status == 201) << (uploaded ? uploaded->body : "no answer");
+    if (!uploaded || uploaded->status != 201) return "";
+    const auto url = Json::parse(uploaded->body)["data"]["url"].get<std::string>();
+    return url.substr(url.find("/media/"));
   }
 };
 
@@ -161,15 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostileClients, HeadIsAnsweredWhereGetIsWithoutTheBody) {
-  const auto token = access_token(kAdminEmail, kAdminPassword);
-  httplib::MultipartFormDataItems items{{"file", kPng, "a.png", "image/png"}};
-  const auto uploaded =
-      running_->client().Post((std::string("/api/v1/admin/media/upload?propertyId=") + kLarkspur).c_str(),
-                              {{"Authorization", "Bearer " + token}}, items);
-  ASSERT_TRUE(uploaded);
-  ASSERT_EQ(uploaded->status, 201) << uploaded->body;
-  const auto url = Json::parse(uploaded->body)["data"]["url"].get<std::string>();
-  const auto path = url.substr(url.find("/media/"));
+  const auto path = upload(kPng);
+  ASSERT_FALSE(path.empty());
 
   Raw raw(running_->port());
   raw.send("HEAD " + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
@@ -179,6 +196,31 @@ TEST_F(HostileClients, HeadIsAnsweredWhereGetIsWithoutTheBody) {
   EXPECT_NE(head.find("Content-Type: image/png"), std::string::npos) << head;
   EXPECT_EQ(head.substr(head.find("\r\n\r\n") + 4), "");
   // The connection goes on with the next request: no body was left in between.
+  raw.send("GET /api/v1/nothing-here HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(status_line(raw.read(2s, "\r\n\r\n")), "HTTP/1.1 404 Not Found");
+}
+
+// An answer far larger than the socket can hold, for a client that reads
+// only later: it arrives whole, and the connection goes on after it.
+TEST_F(HostileClients, AnAnswerTheSocketCannotHoldArrivesWholeAndTheConnectionGoesOn) {
+  auto file = kPng + std::string(4'500'000, '\0');
+  // Marked all along, so a piece lost, repeated or moved shows.
+  for (size_t i = kPng.size(); i < file.size(); i += 997) file[i] = static_cast<char>(i / 997);
+  const auto path = upload(file);
+  ASSERT_FALSE(path.empty());
+
+  Raw raw(running_->port(), 4096);
+  raw.send("GET " + path + " HTTP/1.1\r\nHost: x\r\n\r\n");
+  std::this_thread::sleep_for(300ms);  // the service meets a full socket
+  auto answer = raw.read(5s, "\r\n\r\n");
+  const auto body_at = answer.find("\r\n\r\n");
+  ASSERT_NE(body_at, std::string::npos) << answer.substr(0, 200);
+  EXPECT_EQ(status_line(answer), "HTTP/1.1 200 OK");
+  EXPECT_NE(answer.find("Content-Length: " + std::to_string(file.size()) + "\r\n"), std::string::npos);
+  const auto body_length = answer.size() - body_at - 4;
+  if (body_length < file.size()) answer += raw.read_bytes(file.size() - body_length, 20s);
+  ASSERT_EQ(answer.size() - body_at - 4, file.size());
+  EXPECT_TRUE(answer.compare(body_at + 4, file.size(), file) == 0) << "the body differs from the file";
   raw.send("GET /api/v1/nothing-here HTTP/1.1\r\nHost: x\r\n\r\n");
   EXPECT_EQ(status_line(raw.read(2s, "\r\n\r\n")), "HTTP/1.1 404 Not Found");
 }

@@ -18,7 +18,7 @@ using Json = nlohmann::json;
 std::string written(std::string_view s) {
   JsonWriter w;
   w.value(s);
-  return w.text();
+  return std::string(w.text());
 }
 
 struct Escape {

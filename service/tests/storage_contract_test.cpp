@@ -142,6 +142,51 @@ TEST_P(StorageContract, RoomNumbersCompareWithoutLetterCase) {
   EXPECT_EQ(thrown([&](Session& s) { s.rooms().create(room("r3", other_, "u", "12a")); }), std::nullopt);
 }
 
+// Rooms of both properties and two types go in interleaved, ids and numbers
+// against their order: each filter keeps creation order and the property's
+// rooms alone.
+TEST_P(StorageContract, RoomListsKeepCreationOrderUnderEveryFilter) {
+  store_->change([&](Session& s) {
+    s.room_types().create(type("t-a", home_, "a"));
+    s.room_types().create(type("t-b", home_, "b"));
+    s.room_types().create(type("t-o", other_, "o"));
+    s.rooms().create(room("r-9", home_, "t-b", "9"));
+    s.rooms().create(room("r-o1", other_, "t-o", "1"));
+    s.rooms().create(room("r-5", home_, "t-a", "5"));
+    s.rooms().create(room("r-7", home_, "t-b", "7"));
+    s.rooms().create(room("r-o2", other_, "t-o", "2"));
+    s.rooms().create(room("r-1", home_, "t-a", "1"));
+    s.rooms().create(room("r-3", home_, "t-b", "3"));
+    s.rooms().set_status(home_, "r-7", "maintenance");
+    s.rooms().set_status(home_, "r-1", "maintenance");
+    s.rooms().set_status(other_, "r-o2", "maintenance");
+  });
+  using V = std::vector<std::string>;
+  const struct {
+    bool home;
+    std::optional<std::string> type, status;
+    V ids;
+  } cases[] = {
+      {true, std::nullopt, std::nullopt, {"r-9", "r-5", "r-7", "r-1", "r-3"}},
+      {true, "t-b", std::nullopt, {"r-9", "r-7", "r-3"}},
+      {true, std::nullopt, "maintenance", {"r-7", "r-1"}},
+      {true, std::nullopt, "active", {"r-9", "r-5", "r-3"}},
+      {true, "t-a", "active", {"r-5"}},
+      {true, "t-o", std::nullopt, {}},
+      {false, std::nullopt, std::nullopt, {"r-o1", "r-o2"}},
+      {false, "t-o", "maintenance", {"r-o2"}},
+  };
+  store_->read([&](Session& s) {
+    for (const auto& c : cases) {
+      storage::RoomFilter filter;
+      filter.room_type_id = c.type;
+      filter.status = c.status;
+      EXPECT_EQ(ids(s.rooms().list(c.home ? home_ : other_, filter)), c.ids)
+          << (c.home ? "home" : "other") << " " << c.type.value_or("-") << " " << c.status.value_or("-");
+    }
+  });
+}
+
 TEST_P(StorageContract, OtherTextsCompareExactly) {
   store_->change([&](Session& s) {
     s.users().create(user("u-1", "amina@x.test"));

@@ -1,5 +1,6 @@
 #include "http/json_writer.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -39,10 +40,19 @@ std::size_t utf8_length(std::string_view s, std::size_t i) {
 
 }  // namespace
 
+void JsonWriter::grow(std::size_t n) {
+  out_.resize(std::max(2 * out_.size(), written_ + n + 256));
+}
+
+void JsonWriter::put(std::string_view s) {
+  std::memcpy(room(s.size()), s.data(), s.size());
+  written_ += s.size();
+}
+
 JsonWriter& JsonWriter::key(std::string_view name) {
   separate();
   string(name);
-  out_ += ':';
+  put(':');
   comma_ = false;
   return *this;
 }
@@ -55,7 +65,7 @@ JsonWriter& JsonWriter::value(std::string_view text) {
 
 JsonWriter& JsonWriter::value(bool b) {
   separate();
-  out_ += b ? "true" : "false";
+  put(b ? "true" : "false");
   return *this;
 }
 
@@ -64,27 +74,33 @@ JsonWriter& JsonWriter::value(double number) {
   separate();
   // The library's own shortest form, so that 8500.5, 1.0 and 1e+20 read as
   // it writes them.
-  char buf[64];
-  const auto end = nlohmann::detail::to_chars(buf, buf + sizeof buf, number);
-  out_.append(buf, end);
+  char* at = room(64);
+  written_ = nlohmann::detail::to_chars(at, at + 64, number) - out_.data();
   return *this;
 }
 
 JsonWriter& JsonWriter::value(const nlohmann::json& tree) {
   separate();
-  out_ += tree.dump();
+  put(tree.dump());
   return *this;
 }
 
 JsonWriter& JsonWriter::null() {
   separate();
-  out_ += "null";
+  put("null");
   return *this;
 }
 
 void JsonWriter::string(std::string_view s) {
-  out_ += '"';
+  // At most six bytes for each one of the text (\u00XX), and the quotes.
+  char* const begin = room(6 * s.size() + 2);
+  char* out = begin;
+  *out++ = '"';
   std::size_t run = 0;  // start of the bytes not yet copied
+  const auto copy_run = [&](std::size_t upto) {
+    std::memcpy(out, s.data() + run, upto - run);
+    out += upto - run;
+  };
   for (std::size_t i = 0; i < s.size();) {
     // Eight plain bytes at a time: no byte below 0x20 or from 0x80, no quote, no backslash.
     if (i + 8 <= s.size()) {
@@ -110,39 +126,44 @@ void JsonWriter::string(std::string_view s) {
       i += n;
       continue;
     }
-    out_.append(s.data() + run, i - run);
+    copy_run(i);
+    const auto escape = [&](std::string_view e) {
+      std::memcpy(out, e.data(), e.size());
+      out += e.size();
+    };
     switch (c) {
       case '"':
-        out_ += "\\\"";
+        escape("\\\"");
         break;
       case '\\':
-        out_ += "\\\\";
+        escape("\\\\");
         break;
       case '\b':
-        out_ += "\\b";
+        escape("\\b");
         break;
       case '\f':
-        out_ += "\\f";
+        escape("\\f");
         break;
       case '\n':
-        out_ += "\\n";
+        escape("\\n");
         break;
       case '\r':
-        out_ += "\\r";
+        escape("\\r");
         break;
       case '\t':
-        out_ += "\\t";
+        escape("\\t");
         break;
       default: {
         static constexpr char kHex[] = "0123456789abcdef";
-        const char escape[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
-        out_.append(escape, sizeof escape);
+        const char code[] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 0xF]};
+        escape({code, sizeof code});
       }
     }
     run = ++i;
   }
-  out_.append(s.data() + run, s.size() - run);
-  out_ += '"';
+  copy_run(s.size());
+  *out++ = '"';
+  written_ += static_cast<std::size_t>(out - begin);
 }
 
 }  // namespace brimhale::http

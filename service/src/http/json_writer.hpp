@@ -22,7 +22,7 @@ namespace brimhale::http {
 // (every key followed by one value, every begin by its end).
 class JsonWriter {
  public:
-  explicit JsonWriter(std::size_t reserve = 0) { out_.reserve(reserve); }
+  explicit JsonWriter(std::size_t reserve = 0) { out_.resize(reserve); }
 
   JsonWriter& begin_object() { return open('{'); }
   JsonWriter& end_object() { return close('}'); }
@@ -40,9 +40,8 @@ class JsonWriter {
   template <std::integral T>
   requires(!std::same_as<T, bool>) JsonWriter& value(T number) {
     separate();
-    char buf[24];
-    const auto end = std::to_chars(buf, buf + sizeof buf, number).ptr;
-    out_.append(buf, end);
+    char* at = room(24);
+    written_ = std::to_chars(at, at + 24, number).ptr - out_.data();
     return *this;
   }
   // Not finite is null, as in the library.
@@ -58,28 +57,46 @@ class JsonWriter {
     return value(v);
   }
 
-  const std::string& text() const { return out_; }
-  std::string take() && { return std::move(out_); }
+  std::string_view text() const { return {out_.data(), written_}; }
+  std::string take() && {
+    out_.resize(written_);
+    return std::move(out_);
+  }
 
  private:
+  // Space for `n` more bytes at the end of the text, written in place:
+  // the string is grown ahead in large steps, so each piece costs no
+  // length check or terminator of its own.
+  char* room(std::size_t n) {
+    if (out_.size() - written_ < n) grow(n);
+    return out_.data() + written_;
+  }
+  void grow(std::size_t n);
+  void put(char c) {
+    *room(1) = c;
+    ++written_;
+  }
+  void put(std::string_view s);
   void separate() {
-    if (comma_) out_ += ',';
+    if (comma_) put(',');
     comma_ = true;
   }
   JsonWriter& open(char c) {
     separate();
-    out_ += c;
+    put(c);
     comma_ = false;
     return *this;
   }
   JsonWriter& close(char c) {
-    out_ += c;
+    put(c);
     comma_ = true;
     return *this;
   }
   void string(std::string_view text);
 
+  // Its first `written_` bytes are the text.
   std::string out_;
+  std::size_t written_ = 0;
   // Whether the next item needs a comma before it: false after an opening
   // bracket and after a key.
   bool comma_ = false;

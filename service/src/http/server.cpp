@@ -1,12 +1,15 @@
 #include "http/server.hpp"
 
 #include <malloc.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
@@ -15,6 +18,7 @@
 #include <unordered_map>
 
 #include "http/client_address.hpp"
+#include "http/handler_pool.hpp"
 #include "http/multipart.hpp"
 
 namespace brimhale::http {
@@ -119,11 +123,21 @@ struct Server::Impl {
         largest_body(limits.max_body),
         network_threads(limits.network_threads ? limits.network_threads
                                                : std::max(2u, std::thread::hardware_concurrency() / 2)),
+        contexts(make_contexts(network_threads)),
         pool(limits.handler_threads ? limits.handler_threads : std::max(8u, 2 * std::thread::hardware_concurrency())),
-        acceptor(asio::make_strand(io)),
-        guard(asio::make_work_guard(io)) {}
+        acceptor(*contexts.front()) {
+    for (auto& c : contexts) guards.push_back(asio::make_work_guard(*c));
+  }
 
-  ~Impl() { pool.join(); }
+  // Each network thread runs a context of its own, which its connections
+  // live on: their reads and writes take no lock shared with the other
+  // network threads, and need no strand.
+  static std::vector<std::unique_ptr<asio::io_context>> make_contexts(unsigned n) {
+    std::vector<std::unique_ptr<asio::io_context>> out;
+    for (unsigned i = 0; i < n; ++i) out.push_back(std::make_unique<asio::io_context>(1));
+    return out;
+  }
+  asio::io_context& next_context() { return *contexts[next.fetch_add(1, std::memory_order_relaxed) % contexts.size()]; }
 
   void accept();
   void begin_shutdown();
@@ -142,15 +156,18 @@ struct Server::Impl {
   std::atomic<bool> running{false};
   bool bound = false;
 
-  asio::io_context io;
-  asio::thread_pool pool;
+  // The first also runs the acceptor and the drain timer.
+  std::vector<std::unique_ptr<asio::io_context>> contexts;
+  std::atomic<unsigned> next{0};
+  // Destroyed, so joined, before the contexts: every answer handed back finds its context.
+  HandlerPool pool;
   tcp::acceptor acceptor;
   std::optional<asio::steady_timer> drain_timer;
-  asio::executor_work_guard<asio::io_context::executor_type> guard;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
 };
 
-// One connection. Everything it does runs on its strand; the handler pool
-// hands its answer back there.
+// One connection. Everything it does runs on its network thread; the
+// handler pool hands its answer back there.
 class Server::Impl::Session : public std::enable_shared_from_this<Session> {
  public:
   Session(Impl& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {
@@ -178,7 +195,7 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
 
   auto executor() { return stream_.get_executor(); }
 
-  // On the strand: close now unless a request is being read, handled or answered.
+  // On its network thread: close now unless a request is being read, handled or answered.
   void on_stop() {
     if (state_ == State::Idle || state_ == State::Header || state_ == State::Lingering) {
       close();
@@ -257,7 +274,7 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
     });
   }
 
-  // The request goes to the handler pool; its answer comes back to the strand.
+  // The request goes to the handler pool; its answer comes back to the network thread.
   void dispatch() {
     state_ = State::Busy;
     stream_.expires_never();
@@ -282,14 +299,13 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
     req->client_address = real_client(peer_, forwarded, server_.limits.trusted_proxies);
     req->body = std::move(message.body());
     const bool large = req->body.size() >= kTrimAfter;
-    asio::post(server_.pool, [self = shared_from_this(), req, large] {
+    server_.pool.post([self = shared_from_this(), req, large] {
       auto reply = self->answer(*req);
       req->body.clear();
       req->body.shrink_to_fit();
       req->files.clear();
       if (large) ::malloc_trim(0);
-      asio::post(self->stream_.get_executor(),
-                 [self, reply = std::move(reply)]() mutable { self->write(std::move(reply), false); });
+      self->send(std::move(reply));
     });
   }
 
@@ -344,21 +360,83 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
     write(std::move(reply), true);
   }
 
-  void write(Reply reply, bool linger) {
-    auto res = std::make_shared<Response>();
-    res->result(static_cast<unsigned>(reply.status));
-    res->version(11);
-    res->set("X-Content-Type-Options", "nosniff");
-    for (const auto& [k, v] : reply.headers) res->insert(k, v);
+  Response response(Reply reply, bool keep) const {
+    Response res;
+    res.result(static_cast<unsigned>(reply.status));
+    res.version(11);
+    res.set("X-Content-Type-Options", "nosniff");
+    for (const auto& [k, v] : reply.headers) res.insert(k, v);
     if (!reply.content_type.empty()) {
-      res->set(bhttp::field::content_type, reply.content_type);
-      res->body() = std::move(reply.body);
+      res.set(bhttp::field::content_type, reply.content_type);
+      res.body() = std::move(reply.body);
     }
-    const bool keep = keep_alive_ && !server_.stopping;
-    res->keep_alive(keep);
-    res->prepare_payload();
+    res.keep_alive(keep);
+    res.prepare_payload();
     // HEAD: the same header, the length of the body it would have had, no body.
-    if (head_) res->body().clear();
+    if (head_) res.body().clear();
+    return res;
+  }
+
+  // An answer on its way out, with what an unfinished write still needs.
+  struct Outgoing {
+    std::string head;
+    std::string body;
+    size_t sent = 0;
+    std::array<asio::const_buffer, 2> buffers() const { return {asio::buffer(head), asio::buffer(body)}; }
+  };
+
+  // On the handler pool. The answer leaves from here when the socket takes
+  // all of it at once, as it nearly always does, instead of waiting for the
+  // network thread to be woken first; that thread then only goes on to the
+  // next request, or writes the rest. Nothing else touches the socket
+  // meanwhile: a busy connection has no read or write pending.
+  void send(Reply reply) {
+    const bool keep = keep_alive_ && !server_.stopping;
+    auto res = response(std::move(reply), keep);
+    auto out = std::make_shared<Outgoing>();
+    {
+      bhttp::serializer<false, bhttp::string_body> sr(res);
+      sr.split(true);
+      beast::error_code ec;
+      while (!ec && !sr.is_header_done()) {
+        size_t n = 0;
+        sr.next(ec, [&](beast::error_code&, const auto& buffers) {
+          for (const auto b : beast::buffers_range_ref(buffers)) {
+            out->head.append(static_cast<const char*>(b.data()), b.size());
+          }
+          n = beast::buffer_bytes(buffers);
+        });
+        sr.consume(n);
+      }
+    }
+    out->body = std::move(res.body());
+    const auto buffers = out->buffers();
+    std::array<iovec, 2> iov{};
+    for (size_t i = 0; i < buffers.size(); ++i) iov[i] = {const_cast<void*>(buffers[i].data()), buffers[i].size()};
+    msghdr message{};
+    message.msg_iov = iov.data();
+    message.msg_iovlen = iov.size();
+    const auto n = ::sendmsg(stream_.socket().native_handle(), &message, MSG_DONTWAIT | MSG_NOSIGNAL);
+    const bool failed = n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR;
+    out->sent = n > 0 ? static_cast<size_t>(n) : 0;
+    asio::post(stream_.get_executor(), [self = shared_from_this(), out = std::move(out), keep, failed] {
+      self->head_ = false;
+      if (failed) return self->close();
+      if (out->sent == out->head.size() + out->body.size()) return keep ? self->wait_for_request() : self->close();
+      beast::buffers_suffix<std::array<asio::const_buffer, 2>> rest(out->buffers());
+      rest.consume(out->sent);
+      self->stream_.expires_after(self->server_.limits.body_timeout);
+      asio::async_write(self->stream_, rest, [self, out, keep](beast::error_code ec, size_t) {
+        if (ec || !keep) return self->close();
+        self->wait_for_request();
+      });
+    });
+  }
+
+  // On the network thread, for answers the server gives itself.
+  void write(Reply reply, bool linger) {
+    const bool keep = keep_alive_ && !server_.stopping;
+    auto res = std::make_shared<Response>(response(std::move(reply), keep));
     head_ = false;
     stream_.expires_after(server_.limits.body_timeout);
     bhttp::async_write(stream_, *res, [self = shared_from_this(), res, keep, linger](beast::error_code ec, size_t) {
@@ -411,7 +489,7 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
 };
 
 void Server::Impl::accept() {
-  acceptor.async_accept(asio::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+  acceptor.async_accept(next_context(), [this](beast::error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
     if (!ec) {
       // Over the cap a connection is closed at once rather than left to
@@ -440,14 +518,14 @@ void Server::Impl::begin_shutdown() {
     }
   }
   for (auto& s : live) asio::post(s->executor(), [s] { s->on_stop(); });
-  drain_timer.emplace(io);
+  drain_timer.emplace(*contexts.front());
   drain(SteadyClock::now() + kDrainLimit);
 }
 
 void Server::Impl::drain(SteadyClock::time_point deadline) {
   if (open == 0 || SteadyClock::now() >= deadline) {
-    guard.reset();
-    io.stop();
+    guards.clear();
+    for (auto& c : contexts) c->stop();
     return;
   }
   drain_timer->expires_after(std::chrono::milliseconds(5));
@@ -489,9 +567,9 @@ bool Server::run() {
   if (!impl_->bound) return false;
   asio::dispatch(impl_->acceptor.get_executor(), [impl = impl_.get()] { impl->accept(); });
   std::vector<std::thread> threads;
-  for (unsigned i = 1; i < impl_->network_threads; ++i) threads.emplace_back([impl = impl_.get()] { impl->io.run(); });
+  for (size_t i = 1; i < impl_->contexts.size(); ++i) threads.emplace_back([&c = *impl_->contexts[i]] { c.run(); });
   impl_->running = true;
-  impl_->io.run();
+  impl_->contexts.front()->run();
   for (auto& t : threads) t.join();
   return true;
 }

@@ -33,7 +33,8 @@ struct ServerLimits {
 // The HTTP server underneath our router: every request goes through CORS,
 // the router and the access log; refusals made by the server itself get the
 // envelope too. Connections cost no thread while they wait: the network
-// threads only read and write, and handlers run on a pool of their own.
+// threads only read and write, and handlers run on a pool of their own
+// (whose thread sends an answer the socket takes whole).
 // Only server.cpp knows which library that is.
 class Server {
  public:

@@ -12,17 +12,19 @@
 #include "storage/sqlite/migrations/0008_booking_search.hpp"
 #include "storage/sqlite/migrations/0009_booking_stats.hpp"
 #include "storage/sqlite/migrations/0010_booking_search_index.hpp"
+#include "storage/sqlite/migrations/0011_rooms_by_property.hpp"
 
 namespace brimhale::storage {
 
 std::span<const Migration> all_migrations() {
   // A new resource adds its numbered header above and one entry here.
   static constexpr std::array kAll{
-      migrations::k0001Foundation,    migrations::k0002Inventory,
-      migrations::k0003Pricing,       migrations::k0004FrontDesk,
-      migrations::k0005StaffSettings, migrations::k0006ReportIndex,
-      migrations::k0007Content,       migrations::k0008BookingSearch,
-      migrations::k0009BookingStats,  migrations::k0010BookingSearchIndex,
+      migrations::k0001Foundation,      migrations::k0002Inventory,
+      migrations::k0003Pricing,         migrations::k0004FrontDesk,
+      migrations::k0005StaffSettings,   migrations::k0006ReportIndex,
+      migrations::k0007Content,         migrations::k0008BookingSearch,
+      migrations::k0009BookingStats,    migrations::k0010BookingSearchIndex,
+      migrations::k0011RoomsByProperty,
   };
   return kAll;
 }
