@@ -5,8 +5,8 @@
 namespace brimhale::bridge {
 namespace {
 
-// A call the shell drops is answered by the channel with undefined; only an
-// object from us settles the promise, so a dropped call stays pending.
+// A call the shell drops is never answered, and only an object from us
+// settles the promise, so a dropped call stays pending.
 constexpr std::string_view kBody = R"JS(
   const callbacks = new Map();
 

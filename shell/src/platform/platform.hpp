@@ -136,7 +136,7 @@ class Platform {
   // A script expression that, in the top frame of a page of a webview
   // opened with this channel name, evaluates to a function that posts one
   // message to the shell and returns a promise of its answer (the
-  // MessageHandler's reply, parsed; undefined when it was not answered).
+  // MessageHandler's reply, parsed; it stays pending when none is sent).
   // No other frame, and no page from elsewhere, can reach the channel.
   [[nodiscard]] virtual std::string channel_script(std::string_view channel_name) const = 0;
 
