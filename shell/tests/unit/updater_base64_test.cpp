@@ -71,12 +71,13 @@ TEST_F(ConfiguredKeys, TheKeyFileAndItsConfiguredFormsReadAlike) {
     EXPECT_EQ(configured.value().key_id, from_file.value().key_id);
     EXPECT_EQ(configured.value().key, from_file.value().key);
   }
-  // The comment names the key id, written as hexadecimal of its little-endian value.
+  // The comment names the key id, written as hexadecimal of its little-endian
+  // value without leading zeros (one key in 256 has a zero top byte).
   char id[17];
   std::uint64_t value = 0;
   for (int i = 7; i >= 0; --i) value = (value << 8) | from_file.value().key_id[static_cast<std::size_t>(i)];
-  std::snprintf(id, sizeof id, "%016llX", static_cast<unsigned long long>(value));
-  EXPECT_NE(file.find(id), std::string::npos) << file;
+  std::snprintf(id, sizeof id, "%llX", static_cast<unsigned long long>(value));
+  EXPECT_NE(file.find(std::string("public key ") + id + "\n"), std::string::npos) << file;
 }
 
 TEST_F(ConfiguredKeys, BrokenKeysAreRefusedWithTheirReason) {

@@ -8,7 +8,6 @@
 #include <jsc/jsc.h>
 #include <webkit2/webkit-web-extension.h>
 
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -31,15 +30,6 @@ bool is_own(const char* uri) {
   return text.size() > origin.size() && text.starts_with(origin) && text[origin.size()] == '/';
 }
 
-struct Call {
-  WebKitWebPage* page;  // outlives its calls: the promise keeps the frame's page alive
-  std::string text;
-};
-
-void delete_call(gpointer data) {
-  delete static_cast<Call*>(data);
-}
-
 // The answer's text settles the promise; an unanswered call stays pending,
 // as a call the shell drops must.
 void on_answer(GObject* source, GAsyncResult* result, gpointer data) {
@@ -55,33 +45,28 @@ void on_answer(GObject* source, GAsyncResult* result, gpointer data) {
   g_object_unref(resolve);
 }
 
-// The promise's executor: sends the call once the promise exists.
-void send_call(JSCValue* resolve, JSCValue*, gpointer data) {
-  auto* call = static_cast<Call*>(data);
-  if (!is_own(webkit_web_page_get_uri(call->page))) return;
+// Sends one call; its answer resolves the call's promise.
+void send_call(const char* text, JSCValue* resolve, gpointer data) {
+  auto* page = static_cast<WebKitWebPage*>(data);  // outlives the frames whose windows have the function
+  if (!is_own(webkit_web_page_get_uri(page))) return;
   WebKitUserMessage* message =
-      webkit_user_message_new(settings().channel.c_str(), g_variant_new_string(call->text.c_str()));
-  webkit_web_page_send_message_to_view(call->page, message, nullptr, on_answer, g_object_ref(resolve));
+      webkit_user_message_new(settings().channel.c_str(), g_variant_new_string(text ? text : ""));
+  webkit_web_page_send_message_to_view(page, message, nullptr, on_answer, g_object_ref(resolve));
 }
 
-JSCValue* post(const char* text, gpointer data) {
-  JSCContext* context = jsc_context_get_current();
-  auto* maker = static_cast<JSCValue*>(g_object_get_data(G_OBJECT(context), "brimhale-promise"));
-  JSCValue* executor = jsc_value_new_function(context, nullptr, G_CALLBACK(send_call),
-                                              new Call{static_cast<WebKitWebPage*>(data), text ? text : ""},
-                                              delete_call, G_TYPE_NONE, 2, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
-  JSCValue* promise = jsc_value_function_call(maker, JSC_TYPE_VALUE, executor, G_TYPE_NONE);
-  g_object_unref(executor);
-  return promise;
-}
+// The function the page gets: a promise around the native call, made in
+// the page's own script so that nothing is compiled or wrapped per call.
+constexpr const char* kChannelMaker = "(send) => (text) => new Promise((resolve) => { send(text, resolve); })";
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
   if (!webkit_frame_is_main_frame(frame) || !is_own(webkit_frame_get_uri(frame))) return;
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
-  JSCValue* maker = jsc_context_evaluate(context, "(executor) => new Promise(executor)", -1);
-  g_object_set_data_full(G_OBJECT(context), "brimhale-promise", maker, g_object_unref);
-  JSCValue* function = jsc_value_new_function(context, settings().channel.c_str(), G_CALLBACK(post), page, nullptr,
-                                              JSC_TYPE_VALUE, 1, G_TYPE_STRING);
+  JSCValue* send = jsc_value_new_function(context, nullptr, G_CALLBACK(send_call), page, nullptr, G_TYPE_NONE, 2,
+                                          G_TYPE_STRING, JSC_TYPE_VALUE);
+  JSCValue* maker = jsc_context_evaluate(context, kChannelMaker, -1);
+  JSCValue* function = jsc_value_function_call(maker, JSC_TYPE_VALUE, send, G_TYPE_NONE);
+  g_object_unref(maker);
+  g_object_unref(send);
   // Configurable, so that the page script can take it off the window.
   JSCValue* global = jsc_context_get_global_object(context);
   jsc_value_object_define_property_data(global, settings().channel.c_str(), JSC_VALUE_PROPERTY_CONFIGURABLE, function);
