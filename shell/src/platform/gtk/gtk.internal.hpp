@@ -51,10 +51,8 @@ class GtkShellWindow final : public Window {
 };
 
 // The bridge extension, which WebKit loads into every web process of the
-// run: the folder it is in (empty when it is missing), and the settings it
-// is started with (our origin and the channel's name).
+// run, and the folder it is in (empty when it is missing).
 std::string bridge_extension_directory();
-GVariant* bridge_extension_settings(const std::string& origin, const std::string& channel_name);
 inline constexpr const char* kBridgeExtensionFile = "libbrimhale-bridge-extension.so";
 
 // Builds the webview of one window: storage, the injected page script and

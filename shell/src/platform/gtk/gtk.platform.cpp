@@ -50,10 +50,6 @@ std::string bridge_extension_directory() {
   return {};
 }
 
-GVariant* bridge_extension_settings(const std::string& origin, const std::string& channel_name) {
-  return g_variant_new("(ss)", origin.c_str(), channel_name.c_str());
-}
-
 namespace {
 
 // The webview's folders hold the sign-in tokens: the user's alone, also
@@ -235,8 +231,9 @@ class GtkPlatform final : public Platform {
     context_ = adopt(webkit_web_context_new_with_website_data_manager(data.get()));
     if (const auto extensions = bridge_extension_directory(); !extensions.empty()) {
       webkit_web_context_set_web_extensions_directory(context_.get(), extensions.c_str());
+      // The extension is started with our origin and the channel's name.
       webkit_web_context_set_web_extensions_initialization_user_data(
-          context_.get(), bridge_extension_settings(webview.page_script_origin, webview.channel_name));
+          context_.get(), g_variant_new("(ss)", webview.page_script_origin.c_str(), webview.channel_name.c_str()));
     } else {
       std::fprintf(stderr, "webview: %s was not found beside the executable; pages get no command channel\n",
                    kBridgeExtensionFile);
