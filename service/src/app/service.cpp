@@ -26,6 +26,7 @@
 #include "menu/routes.hpp"
 #include "mpesa/factory.hpp"
 #include "mpesa/web.hpp"
+#include "payments/domain.hpp"
 #include "payments/routes.hpp"
 #include "pricing/routes.hpp"
 #include "property/routes.hpp"
@@ -134,7 +135,7 @@ struct Service::Parts {
     rooms::add_room_routes(router, db);
     pricing::add_rate_plan_routes(router, db);
     pricing::add_cancellation_policy_routes(router, db);
-    bookings::add_booking_routes(router, {db, clock, settings.payment_hold});
+    bookings::add_booking_routes(router, {db, clock, settings.payment_hold, payments::record_collected});
     payments::add_payment_routes(router, {db, *mpesa, clock, callback_base(settings), callback_secret, public_calls});
     applicants::add_applicant_routes(router, {db, clock, public_calls});
     content::add_content_routes(router, {db, settings.public_url});

@@ -7,12 +7,19 @@
 #include <utility>
 #include <vector>
 
-#include "storage/admin.hpp"
+#include "storage/applicants.hpp"
+#include "storage/bookings.hpp"
 #include "storage/content.hpp"
-#include "storage/frontdesk.hpp"
 #include "storage/inventory.hpp"
+#include "storage/invites.hpp"
+#include "storage/kept_values.hpp"
+#include "storage/payments.hpp"
 #include "storage/pricing.hpp"
+#include "storage/property_settings.hpp"
 #include "storage/records.hpp"
+#include "storage/refunds.hpp"
+#include "storage/reports.hpp"
+#include "storage/unmatched_payments.hpp"
 
 namespace brimhale::storage {
 
@@ -68,18 +75,6 @@ class RefreshTokenRepository {
   // Drops tokens whose expiry is at or before `now`: they are refused
   // anyway, and dropping them keeps the table small.
   virtual void delete_expired(UnixTime now) = 0;
-};
-
-class InviteRepository {
- public:
-  virtual ~InviteRepository() = default;
-  virtual void create(const Invite& invite) = 0;
-  virtual std::optional<Invite> find(const std::string& token_hash) = 0;
-  // Consumes an unused invitation whose expiry is after `now`; false
-  // otherwise, so two concurrent accepts cannot both win.
-  virtual bool consume(const std::string& token_hash, UnixTime now) = 0;
-  // Marks every unused invitation of the account used, so none opens it again.
-  virtual void withdraw(const std::string& user_id, UnixTime now) = 0;
 };
 
 class MediaRepository {
