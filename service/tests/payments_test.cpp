@@ -142,25 +142,15 @@ TEST_F(Payments, CallbacksNeedTheSecretInTheirAddress) {
   EXPECT_EQ(callback("stk", Json{{"Body", "nonsense"}}).status, 400);
 }
 
-Json c2b(const std::string& receipt, const std::string& bill_reference, const char* amount) {
-  return {{"TransactionType", "Pay Bill"}, {"TransID", receipt},
-          {"TransTime", "20300110102115"}, {"TransAmount", amount},
-          {"BusinessShortCode", "174379"}, {"BillRefNumber", bill_reference},
-          {"InvoiceNumber", ""},           {"OrgAccountBalance", "1.00"},
-          {"ThirdPartyTransID", ""},       {"MSISDN", "2547*****678"},
-          {"FirstName", "Amina"},          {"MiddleName", ""},
-          {"LastName", "Otieno"}};
-}
-
 TEST_F(Payments, C2bMoneyFindsItsBookingByCodeOrWaitsUnmatched) {
   const auto b = book(larkspur_admin_, type_, "2030-01-10", "2030-01-12");
   std::string typed = " " + b["bookingCode"].get<std::string>() + " ";
   for (auto& ch : typed) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  const auto valid = callback("c2b/validation", c2b("RKT0000001", typed, "4000.00"));
+  const auto valid = callback("c2b/validation", c2b_body("RKT0000001", typed, "4000.00"));
   EXPECT_EQ(valid.body, Json::parse(R"({"ResultCode":"0","ResultDesc":"Accepted"})"));
   EXPECT_EQ(callback("c2b/validation", Json{{"TransID", "X"}}).body["ResultCode"], "C2B00012");
   for (int i = 0; i < 2; ++i) {  // the same confirmation twice counts once
-    const auto a = callback("c2b/confirmation", c2b("RKT0000001", typed, "4000.00"));
+    const auto a = callback("c2b/confirmation", c2b_body("RKT0000001", typed, "4000.00"));
     EXPECT_EQ(a.body, Json::parse(R"({"ResultCode":0,"ResultDesc":"Success"})"));
   }
   const auto now = booking(larkspur_admin_, b["id"]);
@@ -172,8 +162,8 @@ TEST_F(Payments, C2bMoneyFindsItsBookingByCodeOrWaitsUnmatched) {
   EXPECT_EQ(paid.body["data"][0]["mpesaReceiptNumber"], "RKT0000001");
 
   // Money for no booking arrived at the group's till: either property may claim it, once.
-  callback("c2b/confirmation", c2b("RKT0000002", "ROOM 12", "1500"));
-  callback("c2b/confirmation", c2b("RKT0000002", "ROOM 12", "1500"));
+  callback("c2b/confirmation", c2b_body("RKT0000002", "ROOM 12", "1500"));
+  callback("c2b/confirmation", c2b_body("RKT0000002", "ROOM 12", "1500"));
   for (const auto& token : {larkspur_admin_, willowmere_admin_}) {
     const auto list = get("/api/v1/admin/payments/unmatched", token).body["data"];
     ASSERT_EQ(list.size(), 1u);
@@ -186,7 +176,7 @@ TEST_F(Payments, LinkingUnmatchedMoneyAppliesItOnceToABookingOfTheProperty) {
   const auto b = book(larkspur_admin_, type_, "2030-01-10", "2030-01-12");
   const auto foreign =
       book(willowmere_admin_, make_type(willowmere_admin_, "villa", 1, 5000), "2030-01-10", "2030-01-11");
-  callback("c2b/confirmation", c2b("RKT0000003", "nobody", "2500.50"));
+  callback("c2b/confirmation", c2b_body("RKT0000003", "nobody", "2500.50"));
   const auto id = get("/api/v1/admin/payments/unmatched", larkspur_admin_).body["data"][0]["id"].get<std::string>();
   const auto path = "/api/v1/admin/payments/unmatched/" + id + "/assign";
   EXPECT_EQ(call("POST", path, {{"bookingId", foreign["id"]}}, larkspur_admin_).status, 400);

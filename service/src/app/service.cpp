@@ -14,9 +14,10 @@
 #include "auth/routes.hpp"
 #include "auth/throttle.hpp"
 #include "auth/tokens.hpp"
-#include "bookings/hold_sweeper.hpp"
+#include "bookings/domain.hpp"
 #include "bookings/routes.hpp"
 #include "common/crypto.hpp"
+#include "common/sweeper.hpp"
 #include "content/routes.hpp"
 #include "http/server.hpp"
 #include "invites/routes.hpp"
@@ -27,6 +28,7 @@
 #include "mpesa/factory.hpp"
 #include "mpesa/web.hpp"
 #include "payments/domain.hpp"
+#include "payments/prompt_ending.hpp"
 #include "payments/routes.hpp"
 #include "pricing/routes.hpp"
 #include "property/routes.hpp"
@@ -126,7 +128,11 @@ struct Service::Parts {
             daraja_account(settings.mpesa), [this] { return clock.now(); },
             std::chrono::milliseconds(settings.mpesa.simulator_delay_ms),
             [this](const std::string& url, const nlohmann::json& body) { self_deliver(url, body); })),
-        sweeper(*storage, clock, std::chrono::seconds(60)) {
+        hold_sweeper(
+            "payment hold sweep", std::chrono::seconds(60),
+            [this] { storage->change([this](storage::Session& s) { bookings::expire_holds(s, clock.now()); }); }),
+        prompt_sweeper("prompt sweep", std::chrono::seconds(30),
+                       [this] { payments::settle_overdue_prompts(*storage, *mpesa, clock, settings.prompt_timeout); }) {
     auto& db = *storage;
     auth::add_auth_routes(router, {db, passwords, tokens, throttle, clock});
     invites::add_invite_routes(router, {db, passwords, tokens, clock});
@@ -137,7 +143,8 @@ struct Service::Parts {
     pricing::add_rate_plan_routes(router, db);
     pricing::add_cancellation_policy_routes(router, db);
     bookings::add_booking_routes(router, {db, clock, settings.payment_hold, payments::record_collected});
-    payments::add_payment_routes(router, {db, *mpesa, clock, callback_base(settings), callback_secret, public_calls});
+    payments::add_payment_routes(
+        router, {db, *mpesa, clock, callback_base(settings), callback_secret, public_calls, settings.prompt_timeout});
     applicants::add_applicant_routes(router, {db, clock, public_calls});
     content::add_content_routes(router, {db, uploads});
     menu::add_menu_routes(router, db);
@@ -189,7 +196,9 @@ struct Service::Parts {
   // prompt every 3 s, far too few for guessing booking codes.
   http::RateLimit public_calls{120, 60};
   std::unique_ptr<mpesa::Client> mpesa;
-  bookings::HoldSweeper sweeper;
+  // Last, so they stop before what they use goes.
+  common::Sweeper hold_sweeper;    // lapsed holds expire without waiting for the next change
+  common::Sweeper prompt_sweeper;  // prompts end, also those left waiting across a restart
 };
 
 Service::Service(config::Settings settings, const common::Clock& clock) {

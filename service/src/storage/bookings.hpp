@@ -74,7 +74,8 @@ class BookingRepository {
   virtual bool set_status(const std::string& property_id, const std::string& id, const std::string& status) = 0;
   // Adds `delta` (negative for a refund) to what was paid.
   virtual void add_paid(const std::string& booking_id, std::int64_t delta) = 0;
-  // "pending_payment" bookings whose hold has passed with nothing paid become "expired"; answers how many.
+  // "pending_payment" bookings whose hold has passed with nothing paid and no payment waiting for its
+  // outcome (a prompt "initiated" or "pending", a manual report "pending") become "expired"; answers how many.
   virtual int expire_holds(UnixTime now) = 0;
 
   // Rooms: ids of rooms of the type held by live bookings overlapping the stay, other than `booking_id`.

@@ -58,7 +58,8 @@ constexpr auto kSetStatus = "UPDATE bookings SET status = ?3 WHERE property_id =
 constexpr auto kAddPaid = "UPDATE bookings SET amount_paid = amount_paid + ?2 WHERE id = ?1";
 constexpr auto kExpire =
     "UPDATE bookings SET status = 'expired' WHERE status = 'pending_payment' AND hold_until <= ?1"
-    " AND NOT EXISTS (SELECT 1 FROM payments p WHERE p.booking_id = bookings.id AND p.status = 'completed')";
+    " AND NOT EXISTS (SELECT 1 FROM payments p WHERE p.booking_id = bookings.id"
+    " AND p.status IN ('completed', 'initiated', 'pending'))";
 constexpr auto kRoomsTaken =
     "SELECT DISTINCT br.room_id FROM booking_rooms br JOIN bookings b ON b.id = br.booking_id"
     " WHERE b.property_id = ?1 AND b.id <> ?2 AND b.check_in_date < ?4 AND b.check_out_date > ?3 AND b.";
