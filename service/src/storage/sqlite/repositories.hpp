@@ -51,6 +51,9 @@ class SqliteMedia final : public MediaRepository {
   explicit SqliteMedia(Connection& db) : db_(db) {}
   void create(const MediaFile& file) override;
   std::optional<MediaFile> find(const std::string& name) override;
+  bool is_named(const std::string& name) override;
+  std::vector<std::string> unnamed_before(UnixTime before) override;
+  bool remove(const std::string& name) override;
 
  private:
   Connection& db_;
