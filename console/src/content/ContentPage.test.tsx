@@ -4,7 +4,7 @@ import { http } from 'msw';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { signInAs } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
-import { renderApp, settleRequests } from '../test/renderApp';
+import { pressTwice, renderApp, settleRequests } from '../test/renderApp';
 import { API, server } from '../test/server';
 import { newLog, recorder, refusal } from '../test/serviceLog';
 import type { EventType, Offer } from './api';
@@ -157,4 +157,18 @@ describe('ContentPage', () => {
     // Refused: the dialog stays open with what was typed.
     expect(within(dialog).getByRole('textbox', { name: 'Title' })).toHaveValue(' Midweek ');
   });
+});
+
+it.each(['Deactivate', 'Delete'])('sends an offer\'s "%s" once however fast it is pressed twice', async (button) => {
+  signInAs('admin');
+  const log = refusingService();
+  vi.spyOn(window, 'confirm').mockReturnValue(true);
+  await openContent();
+  const midweek = await screen.findByRole('article', { name: 'Midweek Escape' });
+  pressTwice(within(midweek).getByRole('button', { name: button }));
+  const sent = () => log.calls.filter((c) => c.method !== 'GET' && c.path === '/admin/offers/offer-1');
+  await waitFor(() => expect(sent()).toHaveLength(1));
+  await settleRequests();
+  expect(sent()).toHaveLength(1);
+  vi.restoreAllMocks();
 });
