@@ -1,22 +1,26 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { usePropertyScope } from '../auth/usePropertyScope';
-import { bookingKeys, bookingListKeys, bookingPaymentKeys } from '../bookings/keys';
+import { bookingKeys, bookingListKeys } from '../shared/bookingKeys';
 import { useInvalidate } from '../shared/queryKeys';
 import { useScopedMutation } from '../shared/useScopedMutation';
 import {
   assignUnmatchedPayment,
+  createRefund,
   getPaymentStatus,
   initiateStkPush,
   isTerminalPaymentStatus,
+  listBookingPayments,
   listPayments,
   listUnmatchedPayments,
   recordPayment,
   registerC2bUrls,
+  updateRefundStatus,
   verifyManualPayment,
   type AmountType,
+  type RefundStatus,
   type VerifyAction,
 } from './api';
-import { paymentStatusKeys, pendingManualPaymentKeys, unmatchedPaymentKeys } from './keys';
+import { bookingPaymentKeys, paymentStatusKeys, pendingManualPaymentKeys, unmatchedPaymentKeys } from './keys';
 
 const POLL_MS = 3000;
 
@@ -52,6 +56,31 @@ export function usePaymentStatus(bookingCode: string | null | undefined, promptS
     enabled: promptSent && code !== '',
     refetchInterval: (query) => (isTerminalPaymentStatus(query.state.data?.status) ? false : POLL_MS),
   });
+}
+
+export function useBookingPayments(bookingId: string | null | undefined) {
+  const { propertyId } = usePropertyScope();
+  return useQuery({
+    queryKey: bookingPaymentKeys.of(propertyId, bookingId ?? ''),
+    queryFn: () => listBookingPayments(bookingId ?? '', propertyId),
+    enabled: Boolean(bookingId),
+  });
+}
+
+export function useCreateRefund() {
+  return useScopedMutation(
+    ({ paymentId, amount, reason }: { paymentId: string; amount: number; reason: string }, propertyId) =>
+      createRefund(paymentId, amount, reason, propertyId),
+    { waitForRefetch: false },
+  );
+}
+
+export function useUpdateRefundStatus() {
+  return useScopedMutation(
+    ({ refundId, status }: { refundId: string; status: RefundStatus }, propertyId) =>
+      updateRefundStatus(refundId, status, propertyId),
+    { invalidate: useInvalidate(bookingPaymentKeys), waitForRefetch: true },
+  );
 }
 
 export function usePendingManualPayments() {

@@ -21,6 +21,16 @@ std::optional<std::string> Request::header(std::string_view name) const {
   return std::nullopt;
 }
 
+std::string Request::joined_header(std::string_view name) const {
+  std::string out;
+  for (const auto& [k, v] : headers) {
+    if (!same_name(k, name)) continue;
+    if (!out.empty()) out += ',';
+    out += v;
+  }
+  return out;
+}
+
 std::optional<std::string> Request::query_value(std::string_view name) const {
   for (const auto& [k, v] : query) {
     if (k == name) return v;

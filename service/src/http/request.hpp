@@ -29,6 +29,9 @@ struct Request {
 
   // The first value of a header, its name compared without regard to case.
   std::optional<std::string> header(std::string_view name) const;
+  // Every value of a header, in order, joined by commas: one list, as a
+  // header sent several times is read.
+  std::string joined_header(std::string_view name) const;
   // The first value of a query parameter.
   std::optional<std::string> query_value(std::string_view name) const;
   const FormFile* file(std::string_view name) const;

@@ -3,34 +3,11 @@
 #include <iostream>
 
 #include "common/crypto.hpp"
+#include "http/target.hpp"
 #include "storage/errors.hpp"
 
 namespace brimhale::http {
 namespace {
-
-std::optional<std::string> percent_decode(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
-  for (size_t i = 0; i < in.size(); ++i) {
-    if (in[i] != '%') {
-      out += in[i];
-      continue;
-    }
-    if (i + 2 >= in.size()) return std::nullopt;
-    const auto hex = [](char c) -> int {
-      if (c >= '0' && c <= '9') return c - '0';
-      if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-      if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-      return -1;
-    };
-    const int hi = hex(in[i + 1]);
-    const int lo = hex(in[i + 2]);
-    if (hi < 0 || lo < 0) return std::nullopt;
-    out += static_cast<char>(hi * 16 + lo);
-    i += 2;
-  }
-  return out;
-}
 
 // The raw segments of a path: "/a/b%2Fc" gives "a", "b%2Fc", so an encoded
 // "/" stays inside its segment.
@@ -158,7 +135,7 @@ Dispatched Router::dispatch(const Request& req) const {
     for (size_t i = 0; i < segments.size() && match; ++i) {
       const auto& want = route.segments[i];
       if (want.size() > 2 && want.front() == '{' && want.back() == '}') {
-        auto value = percent_decode(segments[i]);
+        auto value = percent_decode(segments[i], Encoded::PathSegment);
         const auto name = want.substr(1, want.size() - 2);
         match = value && !value->empty();
         if (match) ctx.params[name] = *value;

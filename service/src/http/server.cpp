@@ -11,15 +11,14 @@
 #include <boost/beast/http.hpp>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_map>
 
-#include "http/client_address.hpp"
 #include "http/handler_pool.hpp"
-#include "http/multipart.hpp"
+#include "http/pipeline.hpp"
+#include "http/target.hpp"
 
 namespace brimhale::http {
 namespace {
@@ -39,76 +38,11 @@ constexpr auto kLingerLimit = std::chrono::milliseconds(2000);
 // Bodies this large leave heap behind; it is handed back once they are done.
 constexpr size_t kTrimAfter = 1024 * 1024;
 
-// A query key or value: "+" is a space, a bad escape stays as sent.
-std::string percent_decode_query(std::string_view in) {
-  std::string out;
-  out.reserve(in.size());
-  for (size_t i = 0; i < in.size(); ++i) {
-    if (in[i] == '+') {
-      out += ' ';
-    } else if (in[i] == '%' && i + 2 < in.size()) {
-      const auto hex = [](char c) -> int {
-        if (c >= '0' && c <= '9') return c - '0';
-        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-        return -1;
-      };
-      const int hi = hex(in[i + 1]);
-      const int lo = hex(in[i + 2]);
-      if (hi < 0 || lo < 0) {
-        out += in[i];
-        continue;
-      }
-      out += static_cast<char>(hi * 16 + lo);
-      i += 2;
-    } else {
-      out += in[i];
-    }
-  }
-  return out;
-}
-
-std::vector<std::pair<std::string, std::string>> parse_query(std::string_view query) {
-  std::vector<std::pair<std::string, std::string>> out;
-  while (!query.empty()) {
-    const auto amp = query.find('&');
-    const auto pair = query.substr(0, amp);
-    query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
-    if (pair.empty()) continue;
-    const auto eq = pair.find('=');
-    out.emplace_back(percent_decode_query(pair.substr(0, eq)),
-                     eq == std::string_view::npos ? std::string() : percent_decode_query(pair.substr(eq + 1)));
-  }
-  return out;
-}
-
-std::string_view path_of(std::string_view target) {
-  return target.substr(0, target.find('?'));
-}
-
-void log_line(std::string_view method, std::string_view path, int status, SteadyClock::time_point start,
-              std::string_view user) {
-  const auto ms = std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
-  std::fprintf(stderr, "%.*s %.*s %d %.1fms user=%.*s\n", static_cast<int>(method.size()), method.data(),
-               static_cast<int>(path.size()), path.data(), status, ms, static_cast<int>(user.empty() ? 1 : user.size()),
-               user.empty() ? "-" : user.data());
-}
-
 Reply too_large() {
   return Reply::error(413, "PAYLOAD_TOO_LARGE", "The request body is too large.");
 }
-Reply unreadable() {
-  return Reply::error(400, "BAD_REQUEST", "The request could not be read.");
-}
 Reply header_too_large() {
   return Reply::error(431, "HEADER_TOO_LARGE", "The request header is too large.");
-}
-
-void grant(Reply& reply, const std::vector<std::pair<std::string, std::string>>& headers) {
-  for (const auto& [k, v] : reply.headers) {
-    if (k == "Access-Control-Allow-Origin") return;
-  }
-  reply.headers.insert(reply.headers.end(), headers.begin(), headers.end());
 }
 
 }  // namespace
@@ -119,6 +53,7 @@ struct Server::Impl {
   Impl(const Router& r, Cors c, ServerLimits l)
       : router(r),
         cors(std::move(c)),
+        pipeline(router, cors),
         limits(std::move(l)),
         largest_body(limits.max_body),
         network_threads(limits.network_threads ? limits.network_threads
@@ -145,6 +80,7 @@ struct Server::Impl {
 
   const Router& router;
   const Cors cors;
+  const Pipeline pipeline;
   const ServerLimits limits;
   const size_t largest_body;
   const unsigned network_threads;
@@ -237,7 +173,7 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
           ec == asio::error::operation_aborted || ec == asio::error::connection_reset) {
         return close();
       }
-      return refuse(unreadable());
+      return refuse(unreadable_request());
     }
     auto& head = parser_->get();
     method_ = std::string(head.method_string());
@@ -269,7 +205,7 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
           ec == asio::error::connection_reset) {
         return self->close();
       }
-      if (ec) return self->refuse(unreadable());
+      if (ec) return self->refuse(unreadable_request());
       self->dispatch();
     });
   }
@@ -282,64 +218,19 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
     parser_.reset();
     keep_alive_ = message.keep_alive();
     head_ = method_ == "HEAD";
-    auto req = std::make_shared<Request>();
-    req->method = method_;
-    req->path = std::string(path_of(target_));
-    if (const auto q = target_.find('?'); q != std::string::npos) {
-      req->query = parse_query(std::string_view(target_).substr(q + 1));
-    }
-    std::string forwarded;
-    for (const auto& field : message) {
-      req->headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-      if (beast::iequals(field.name_string(), "X-Forwarded-For")) {
-        if (!forwarded.empty()) forwarded += ',';
-        forwarded += std::string(field.value());
-      }
-    }
-    req->client_address = real_client(peer_, forwarded, server_.limits.trusted_proxies);
-    req->body = std::move(message.body());
+    Incoming in{method_, target_, {}, std::move(message.body()), peer_};
+    for (const auto& field : message)
+      in.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    auto req = std::make_shared<Request>(assemble_request(std::move(in), server_.limits.trusted_proxies));
     const bool large = req->body.size() >= kTrimAfter;
     server_.pool.post([self = shared_from_this(), req, large] {
-      auto reply = self->answer(*req);
+      auto reply = self->server_.pipeline.answer(*req, self->start_);
       req->body.clear();
       req->body.shrink_to_fit();
       req->files.clear();
       if (large) ::malloc_trim(0);
       self->send(std::move(reply));
     });
-  }
-
-  // Runs on the handler pool.
-  Reply answer(Request& req) const {
-    // HEAD is answered as GET is, without the body.
-    const std::string method = req.method;
-    if (method == "HEAD") req.method = "GET";
-    Reply reply;
-    std::string log_path = req.path, user;
-    bool readable = true;
-    if (const auto boundary = multipart_boundary(req.header("Content-Type").value_or(""))) {
-      auto parts = parse_multipart(req.body, *boundary);
-      readable = parts.has_value();
-      if (parts) {
-        req.files = std::move(*parts);
-        req.body.clear();
-      }
-    }
-    if (Cors::is_preflight(req)) {
-      reply = server_.cors.answer_preflight(req);
-    } else {
-      if (readable) {
-        auto outcome = server_.router.dispatch(req);
-        reply = std::move(outcome.reply);
-        log_path = std::move(outcome.log_path);
-        user = std::move(outcome.user_id);
-      } else {
-        reply = unreadable();
-      }
-      grant(reply, server_.cors.grant(req));
-    }
-    log_line(method, log_path, reply.status, start_, user);
-    return reply;
   }
 
   // A request refused before it was handed on: answered, then the
@@ -349,12 +240,10 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
     keep_alive_ = false;
     if (parser_) {
       const auto& head = parser_->get();
-      Request req;
-      for (const auto& field : head)
-        req.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-      grant(reply, server_.cors.grant(req));
+      Headers headers;
+      for (const auto& field : head) headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
       const std::string method(head.method_string()), target(head.target());
-      log_line(method, path_of(target), reply.status, start_, "");
+      server_.pipeline.refused(reply, method, target, headers, start_);
     }
     parser_.reset();
     write(std::move(reply), true);

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "storage/sqlite/frontdesk.hpp"
+#include "storage/sqlite/bookings.hpp"
 
 namespace brimhale::storage {
 namespace sql {

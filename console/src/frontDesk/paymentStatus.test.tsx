@@ -7,8 +7,8 @@ import { booking, fakeFrontDesk } from '../test/frontDesk';
 import { signInAs, WILLOWMERE } from '../test/inventory';
 import { API, server } from '../test/server';
 import { refusal } from '../test/serviceLog';
-import type { PaymentStatusRecord } from './api';
-import { usePaymentStatus, useRegisterC2bUrls, useStkPush } from './hooks';
+import type { PaymentStatusRecord } from '../payments/api';
+import { usePaymentStatus, useRegisterC2bUrls, useStkPush } from '../payments/hooks';
 
 const CODE = 'BK-7Q2M';
 

@@ -1,8 +1,8 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { delay } from 'msw';
-import type { Booking } from './api';
-import { partyLine } from './BookingDetailModal';
+import type { Booking } from '../bookings/api';
+import { partyLine } from './DetailsTab';
 import { booking, fakeFrontDesk, payment } from '../test/frontDesk';
 import { fakeInventory, room, signInAs } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
