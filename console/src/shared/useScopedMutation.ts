@@ -11,15 +11,18 @@ export interface AfterChange {
    * while they reload.
    */
   waitForRefetch: boolean;
+  /** Names the change, so that other rows can tell it is pending (`useIsMutating`). */
+  key?: readonly unknown[];
 }
 
 /** The one helper of every change: sent with the caller's property scope, then the resources' invalidation. */
 export function useScopedMutation<Variables, Result>(
   change: (variables: Variables, propertyId: Scope) => Promise<Result>,
-  { invalidate, waitForRefetch }: AfterChange,
+  { invalidate, waitForRefetch, key }: AfterChange,
 ) {
   const { propertyId } = usePropertyScope();
   return useMutation({
+    mutationKey: key,
     mutationFn: (variables: Variables) => change(variables, propertyId),
     onSuccess: () => {
       const refetched = invalidate?.();
