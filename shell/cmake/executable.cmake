@@ -7,7 +7,10 @@ pkg_check_modules(WEB_EXTENSION REQUIRED IMPORTED_TARGET webkit2gtk-web-extensio
 # The bridge extension, which WebKit loads into the web processes: built
 # where the executables of this folder and of bench/ look for it, and
 # installed where an installed executable does.
-add_library(brimhale-bridge-extension MODULE src/platform/gtk/gtk.bridge_extension.cpp)
+# It compiles the own-origin rule of the core into itself rather than link
+# the whole core library into every web process.
+add_library(brimhale-bridge-extension MODULE src/platform/gtk/gtk.bridge_extension.cpp src/core/own_origin.cpp)
+target_include_directories(brimhale-bridge-extension PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(brimhale-bridge-extension PRIVATE PkgConfig::WEB_EXTENSION)
 set_target_properties(brimhale-bridge-extension PROPERTIES
   PREFIX "lib" OUTPUT_NAME "brimhale-bridge-extension"

@@ -1,10 +1,6 @@
 #include "app/updater_plugin.hpp"
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "app/command_args.hpp"
 #include "app/page_channels.hpp"
@@ -43,29 +39,6 @@ class PlatformInstallerHost final : public updater::InstallerHost {
  private:
   platform::Platform& platform_;
 };
-
-std::optional<std::filesystem::path> executable_dir() {
-  std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || !path.has_parent_path()) return std::nullopt;
-  return path.parent_path();
-}
-
-// The process's own arguments without the program path.
-std::vector<std::string> own_arguments() {
-  std::ifstream file("/proc/self/cmdline", std::ios::binary);
-  std::string all{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  std::vector<std::string> arguments;
-  std::size_t start = 0;
-  while (start < all.size()) {
-    auto end = all.find('\0', start);
-    if (end == std::string::npos) end = all.size();
-    arguments.push_back(all.substr(start, end - start));
-    start = end + 1;
-  }
-  if (!arguments.empty()) arguments.erase(arguments.begin());
-  return arguments;
-}
 
 // `headers`: a list of [name, value] pairs of texts.
 Result<updater::HeaderList> read_headers(const CommandArgs& args) {
@@ -112,7 +85,7 @@ class UpdaterPlugin final : public Plugin {
     auto running = updater::parse_version(environment.context.package_info.version.text());
     if (!running) return Failure{"the running version does not parse: " + running.error()};
     environment_ = updater::UpdaterEnvironment{environment.context.package_info.name, running.take(),
-                                               updater::BuildTarget{}, executable_dir()};
+                                               updater::BuildTarget{}, environment.platform.executable_folder()};
     transport_ = make_transport_(settings_);
     return success();
   }
@@ -203,7 +176,7 @@ class UpdaterPlugin final : public Plugin {
     context.version = updater::to_string(update.version);
     context.mode = settings_.windows_install_mode;
     context.installer_args = settings_.windows_installer_args;
-    context.app_args = own_arguments();
+    context.app_args = env.platform.own_arguments();
     context.temp_root = std::filesystem::temp_directory_path();
     if (const char* root = std::getenv("SYSTEMROOT")) context.system_root = root;
     PlatformInstallerHost host(env.platform);

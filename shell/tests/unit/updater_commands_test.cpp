@@ -11,6 +11,7 @@
 #include "bridge/page_script.hpp"
 #include "context/generated_context.hpp"
 #include "fake_platform.hpp"
+#include "updater/check.hpp"
 #include "updater_fakes.hpp"
 #include "updater_test_support.hpp"
 
@@ -153,11 +154,19 @@ TEST_F(UpdaterCommands, DownloadAndInstallSendsTheEventsThenStartsTheInstallerAn
   EXPECT_EQ(program.filename(), "Brimhale OS-0.2.0-installer.exe");
   EXPECT_EQ(program.parent_path().parent_path(), temp_.path());
   EXPECT_EQ(updater::test::read_bytes(program), package);
-  ASSERT_GE(started.arguments.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(started.arguments.begin(), started.arguments.begin() + 4),
-            (std::vector<std::string>{"/P", "/R", "/UPDATE", "/ARGS"}));
-  EXPECT_TRUE(started.windows_command_line.starts_with("/P /R /UPDATE /ARGS")) << started.windows_command_line;
+  // The application's own arguments follow, as the platform tells them.
+  EXPECT_EQ(started.arguments, (std::vector<std::string>{"/P", "/R", "/UPDATE", "/ARGS", "--started-by", "the test"}));
+  EXPECT_EQ(started.windows_command_line, "/P /R /UPDATE /ARGS --started-by \"the test\"");
   EXPECT_EQ(platform_.exit_codes, std::vector<int>{0});
+}
+
+TEST_F(UpdaterCommands, ACheckFailsWhenThePlatformCannotTellTheExecutablesFolder) {
+  platform_.folder.reset();
+  ASSERT_TRUE(plugin_->initialize(environment()).ok());
+  offer(bytes_of("MZ installer"));
+  Answer answer = call("check", json::object());
+  ASSERT_FALSE(answer.ok);
+  EXPECT_EQ(answer.error, updater::kNoExtractPath);
 }
 
 TEST_F(UpdaterCommands, DownloadHoldsTheBytesThenInstallUsesBothIds) {

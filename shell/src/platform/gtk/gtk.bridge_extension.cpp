@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/own_origin.hpp"
+
 namespace {
 
 struct Settings {
@@ -27,7 +29,7 @@ bool is_own(const char* uri) {
   const std::string_view text = uri ? uri : "";
   const auto& origin = settings().origin;
   if (origin.empty()) return true;  // a webview whose page script goes to every page
-  return text.size() > origin.size() && text.starts_with(origin) && text[origin.size()] == '/';
+  return brimhale::is_own_origin(text, origin);
 }
 
 // The answer's text settles the promise; an unanswered call stays pending,

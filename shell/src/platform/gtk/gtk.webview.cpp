@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "core/own_origin.hpp"
 #include "platform/failure.hpp"
 #include "platform/gtk/gtk.internal.hpp"
 
@@ -66,10 +67,6 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   });
 }
 
-bool is_own(std::string_view uri, std::string_view origin) {
-  return uri.size() > origin.size() && uri.starts_with(origin) && uri[origin.size()] == '/';
-}
-
 bool goes_to_browser(std::string_view uri) {
   return uri.starts_with("https://") || uri.starts_with("http://") || uri.starts_with("mailto:");
 }
@@ -114,7 +111,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
       const gchar* uri = request_uri(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       webkit_policy_decision_ignore(decision);
-      if (uri && !is_own(uri, origin)) hand_over(uri);
+      if (uri && !is_own_origin(uri, origin)) hand_over(uri);
       handled = TRUE;
       return;
     }
@@ -124,7 +121,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
     const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
     const std::string_view text = uri ? uri : "";
-    if (is_own(text, origin) || text.starts_with("about:")) return;
+    if (is_own_origin(text, origin) || text.starts_with("about:")) return;
     webkit_policy_decision_ignore(decision);
     hand_over(std::string(text));
     handled = TRUE;
