@@ -1,5 +1,6 @@
 #include "app/updater_plugin.hpp"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "app/command_args.hpp"
@@ -73,11 +74,35 @@ Result<std::uint32_t> read_channel(const CommandArgs& args) {
   return *id;
 }
 
+// One running check or download. A stalled server holds its worker until
+// the transfer's time limits end it; past `most` at once, a call is refused
+// at once instead of taking another worker.
+class TransferSlot {
+ public:
+  TransferSlot(std::atomic<std::size_t>& running, std::size_t most)
+      : running_(running), held_(running.fetch_add(1) < most) {}
+  ~TransferSlot() { running_.fetch_sub(1); }
+  TransferSlot(const TransferSlot&) = delete;
+  TransferSlot& operator=(const TransferSlot&) = delete;
+  [[nodiscard]] bool held() const { return held_; }
+
+ private:
+  std::atomic<std::size_t>& running_;
+  bool held_;
+};
+
+std::string too_many_transfers(std::size_t most) {
+  return "an update check or download is already running (at most " + std::to_string(most) +
+         " at a time); try again once it has ended";
+}
+
 class UpdaterPlugin final : public Plugin {
  public:
-  explicit UpdaterPlugin(UpdaterTransportFactory make_transport) : make_transport_(std::move(make_transport)) {}
+  UpdaterPlugin(UpdaterTransportFactory make_transport, std::size_t transfers)
+      : make_transport_(std::move(make_transport)), transfers_(transfers) {}
 
   [[nodiscard]] std::string_view name() const override { return "updater"; }
+  [[nodiscard]] std::size_t concurrent_calls() const override { return transfers_; }
 
   Status initialize(const PluginEnvironment& environment) override {
     if (auto checked = check_updater_settings(environment.context.app_config); !checked) return checked;
@@ -119,6 +144,8 @@ class UpdaterPlugin final : public Plugin {
     if (!downgrades) return Answer::failure(downgrades.error());
     options.allow_downgrades = downgrades.value().value_or(false);
 
+    const TransferSlot slot(running_, transfers_);
+    if (!slot.held()) return Answer::failure(too_many_transfers(transfers_));
     auto found = updater::check_for_update(settings_, environment_, options, *transport_);
     if (!found) return Answer::failure(found.error());
     if (!found.value()) return Answer::success(nullptr);
@@ -142,6 +169,8 @@ class UpdaterPlugin final : public Plugin {
     options.timeout = timeout.value();
     auto held = env.resources.get<HeldUpdate>(call.webview_label, rid.value());
     if (!held) return Answer::failure(invalid_resource(rid.value()));
+    const TransferSlot slot(running_, transfers_);
+    if (!slot.held()) return Answer::failure(too_many_transfers(transfers_));
 
     // The channel ends when this command has finished, whatever its outcome.
     bridge::EventChannel channel(channel_id.value(), env.channels.sink(call.webview_label),
@@ -186,6 +215,8 @@ class UpdaterPlugin final : public Plugin {
   }
 
   UpdaterTransportFactory make_transport_;
+  const std::size_t transfers_;
+  std::atomic<std::size_t> running_{0};
   UpdaterPluginSettings settings_;
   updater::UpdaterEnvironment environment_;
   std::unique_ptr<updater::HttpTransport> transport_;
@@ -205,8 +236,8 @@ Status check_updater_settings(const AppConfig& config) {
   return updater::check_updater_settings(settings);
 }
 
-std::unique_ptr<Plugin> updater_plugin(UpdaterTransportFactory make_transport) {
-  return std::make_unique<UpdaterPlugin>(std::move(make_transport));
+std::unique_ptr<Plugin> updater_plugin(UpdaterTransportFactory make_transport, std::size_t transfers) {
+  return std::make_unique<UpdaterPlugin>(std::move(make_transport), transfers);
 }
 
 }  // namespace brimhale::app

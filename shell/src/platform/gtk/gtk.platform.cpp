@@ -1,4 +1,5 @@
 // The GTK event loop, the windows it owns and hand-over to the main thread.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 
@@ -98,8 +99,17 @@ int spawn(const std::vector<std::string>& argv) {
   posix_spawnattr_init(&attributes);
   // Its own session: the program outlives us and whatever waits on our group.
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  // It gets nothing of ours to hold open: no sockets, pipes or files, and
+  // not our standard streams, whose readers would wait on it after we end.
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&files, 3);
   pid_t pid = 0;
-  const int error = posix_spawn(&pid, pointers[0], nullptr, &attributes, pointers.data(), environ);
+  const int error = posix_spawn(&pid, pointers[0], &files, &attributes, pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
   posix_spawnattr_destroy(&attributes);
   return error;
 }

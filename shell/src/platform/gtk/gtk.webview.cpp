@@ -129,6 +129,26 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return handled;
 }
 
+// A top-frame load that fails before any answer (no server, a TLS failure)
+// never reaches the policy check above: unhandled, WebKit would put its
+// error page in place of ours. One that would have left our origin goes to
+// the browser as a refused one does, and the window keeps what it showed.
+// A load we stopped ourselves ends here too, as cancelled or interrupted.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer data) {
+  gboolean handled = FALSE;
+  guarded([&] {
+    const auto& origin = static_cast<Navigation*>(data)->origin;
+    const std::string_view uri = failing_uri ? failing_uri : "";
+    if (is_own_origin(uri, origin) || uri.starts_with("about:")) return;
+    handled = TRUE;
+    const bool ours =
+        g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+    if (!ours) hand_over(std::string(uri));
+  });
+  return handled;
+}
+
 }  // namespace
 
 Result<WebKitWebView*> create_web_view(WebKitWebContext* context, const WebViewOptions& options,
@@ -155,6 +175,8 @@ Result<WebKitWebView*> create_web_view(WebKitWebContext* context, const WebViewO
   if (!options.page_script_origin.empty()) {
     g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy),
                           new Navigation{options.page_script_origin}, free_navigation, GConnectFlags{});
+    g_signal_connect_data(view, "load-failed", G_CALLBACK(on_load_failed), new Navigation{options.page_script_origin},
+                          free_navigation, GConnectFlags{});
   }
   return view;
 }
