@@ -95,7 +95,7 @@ it('lists overdue arrivals and settles them without asking, leaving the panel as
   expect(await screen.findByText('Needs Attention - 2 overdue arrival(s)')).toBeInTheDocument();
   const panel = within(screen.getByText(/Needs Attention/).closest('.mantine-Paper-root') as HTMLElement);
   const rowOf = (name: string) => panel.getByText(name).parentElement!.parentElement as HTMLElement;
-  // Due yesterday and past noon UTC: rounded to two days; due three days back: three.
+  // Due yesterday, 34.5 hours before this 10:30 clock: rounded down to one day; due three days back: three.
   expect(within(rowOf('Late One')).getByText(/Was due/)).toHaveTextContent('Was due 5 Mar 2025 · 1 day(s) overdue');
   expect(within(rowOf('Late Two')).getByText('3 day(s) overdue')).toBeInTheDocument();
   desk.calls.length = 0;
