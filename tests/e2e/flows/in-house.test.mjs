@@ -6,7 +6,7 @@ import { callApi } from '../lib/api.mjs';
 import { useBrowser, screenshot } from '../lib/browser.mjs';
 import { PROPERTIES } from '../lib/console-texts.mjs';
 import { isoDay, seedBooking } from '../lib/frontdesk.mjs';
-import { rowWith, seedRoom, seedRoomType, suffix, tokenOf } from '../lib/inventory.mjs';
+import { rowWith, seedRoom, seedRoomType, showsAllOf, suffix, tokenOf } from '../lib/inventory.mjs';
 import { assertWhole, atWidth, cellFontSizes, longWord } from '../lib/geometry.mjs';
 import { stack } from '../lib/run-env.mjs';
 import { createUser } from '../lib/seed.mjs';
@@ -106,11 +106,13 @@ describe('in-house guests page', () => {
     assert.deepEqual(await style('td', 'paddingTop', 'paddingBottom', 'paddingLeft'), ['12px', '12px', '16px']);
     await screenshot(page, 'in-house-3-1024');
 
+    // Two columns of badges and four of text: here the table may scroll sideways within its card.
     await atWidth(page, 768);
-    await assertWhole(list, list, 'on the in-house page at 768 px');
+    assert.ok(await showsAllOf(page.locator('main main')), 'the page is wider than a 768 px window');
+    await screenshot(page, 'in-house-4-768');
+    await assertWhole(list, list, 'on the in-house page at 768 px', { scrolled: true });
     assert.deepEqual(await cellFontSizes(list), ['12px']);
     assert.deepEqual(await style('td', 'paddingTop', 'paddingLeft'), ['8px', '8px']);
-    await screenshot(page, 'in-house-4-768');
     await context.close();
   });
 });

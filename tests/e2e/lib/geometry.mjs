@@ -9,7 +9,7 @@ export const longWord = (length, tag = '') => `${'W'.repeat(Math.max(0, length -
 export const atWidth = (page, width) => page.setViewportSize({ width, height: 900 });
 
 /**
- * The texts of the badges under `scope` that show less than their whole text:
+ * The texts of the shown badges under `scope` that show less than their whole text:
  * cut inside (text wider than the badge), or clipped by a box around them
  * that hides what overflows it. With `scrolled`, each badge is first scrolled
  * into view within the boxes that scroll (a table wider than its card).
@@ -19,6 +19,7 @@ export const cutBadges = (scope, { scrolled = false } = {}) =>
     (badges, scrolled) =>
       badges
         .filter((badge) => {
+          if (badge.getClientRects().length === 0) return false;
           if (
             [badge, ...badge.querySelectorAll('.mantine-Badge-label')].some((box) => box.scrollWidth > box.clientWidth)
           )
