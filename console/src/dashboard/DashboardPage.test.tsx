@@ -4,7 +4,7 @@ import { http } from 'msw';
 import { booking, fakeFrontDesk } from '../test/frontDesk';
 import { LARKSPUR, refusal, signInAs, switchProperty, WILLOWMERE } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
-import { renderApp } from '../test/renderApp';
+import { pressTwice, renderApp, settleRequests } from '../test/renderApp';
 import { API, server } from '../test/server';
 
 const user = userEvent.setup({ delay: null });
@@ -148,3 +148,19 @@ it("counts and lists the other property's bookings after a superadmin switches t
   expect(await screen.findByText('Lake Otieno')).toBeInTheDocument();
   expect(screen.queryByText('Late One')).not.toBeInTheDocument();
 });
+
+it.each(['They arrived : Check In', 'Mark No-Show'])(
+  'settles an overdue arrival once when "%s" is pressed twice fast',
+  async (name) => {
+    signInAs('admin');
+    const desk = fakeFrontDesk({ bookings: BOOKINGS });
+    renderApp('/dashboard');
+    const panel = within((await screen.findByText(/Needs Attention/)).closest('.mantine-Paper-root') as HTMLElement);
+    const row = panel.getByText('Late Two').parentElement!.parentElement as HTMLElement;
+    pressTwice(within(row).getByRole('button', { name }));
+    const changes = () => desk.calls.filter((c) => c.method === 'PATCH');
+    await waitFor(() => expect(changes()).toHaveLength(1));
+    await settleRequests();
+    expect(changes()).toHaveLength(1);
+  },
+);

@@ -209,7 +209,7 @@ describe('what each change refreshes, and whether it waits', () => {
       'a refund settled',
       () => useUpdateRefundStatus(),
       { refundId: 'refund-1', status: 'completed' },
-      ['payments'],
+      ['booking', 'payments'],
       true,
     ],
     [
