@@ -8,7 +8,7 @@ import { signInAs, WILLOWMERE } from '../test/inventory';
 import { API, server } from '../test/server';
 import { refusal } from '../test/serviceLog';
 import type { PaymentStatusRecord } from '../payments/api';
-import { usePaymentStatus, useRegisterC2bUrls, useStkPush } from '../payments/hooks';
+import { useBookingPayments, usePaymentStatus, useRegisterC2bUrls, useStkPush } from '../payments/hooks';
 
 const CODE = 'BK-7Q2M';
 
@@ -53,18 +53,28 @@ function follow(statuses: PaymentStatusRecord[]) {
   });
   const refetched = () =>
     desk.calls.filter((call) => call.method === 'GET' && call.path.startsWith('/admin/bookings')).length;
-  return { desk, times, refetched };
+  const paymentsRead = () =>
+    desk.calls.filter((call) => call.method === 'GET' && call.path === '/admin/payments').length;
+  return { desk, times, refetched, paymentsRead };
+}
+
+/** Hides or shows the page, as the webview does when its window is minimised and restored. */
+function setPageShown(shown: boolean) {
+  if (shown) delete (document as { visibilityState?: string }).visibilityState;
+  else Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+  document.dispatchEvent(new Event('visibilitychange', { bubbles: true }));
 }
 
 beforeEach(() => notifyManager.setScheduler((callback) => setImmediate(callback)));
 afterEach(() => {
+  setPageShown(true);
   notifyManager.setScheduler((callback) => setTimeout(callback, 0));
   server.events.removeAllListeners();
   vi.useRealTimers();
 });
 
-it('reads at once, then 3000 ms after each answer, and stops at "completed", refreshing the lists and the open booking', async () => {
-  const { desk, times, refetched } = follow([
+it('reads at once, then 3000 ms after each answer, and stops at "completed", refreshing the lists, the open booking and its payments', async () => {
+  const { desk, times, refetched, paymentsRead } = follow([
     { status: 'initiated' },
     { status: 'pending' },
     { status: 'completed', mpesaReceiptNumber: 'QX12' },
@@ -75,12 +85,14 @@ it('reads at once, then 3000 ms after each answer, and stops at "completed", ref
       status: seen(usePaymentStatus(CODE, true)),
       one: useBooking('b1').data,
       list: useBookings({ page: 1 }).data,
+      payments: useBookingPayments('b1').data,
     }),
     { wrapper },
   );
   await settle();
   expect(times).toEqual([0]);
   expect(refetched()).toBe(2);
+  expect(paymentsRead()).toBe(1);
   await advance(2999);
   expect(times).toEqual([0]);
   await advance(1);
@@ -89,10 +101,27 @@ it('reads at once, then 3000 ms after each answer, and stops at "completed", ref
   expect(times).toEqual([0, 3000, 6000]);
   expect(result.current.status.data).toEqual({ status: 'completed', mpesaReceiptNumber: 'QX12' });
   expect(refetched()).toBe(4);
+  expect(paymentsRead()).toBe(2);
   await advance(30000);
   expect(times).toEqual([0, 3000, 6000]);
   // Public calls: no token, although someone is signed in.
-  expect(desk.publicAuth.every((header) => header === null)).toBe(true);
+  expect(desk.publicAuth).toEqual([null, null, null]);
+});
+
+it('reads nothing while the page is hidden, and goes on once it shows again', async () => {
+  const { times } = follow([{ status: 'pending' }, { status: 'pending' }, { status: 'pending' }]);
+  const { wrapper } = withAppCache();
+  renderHook(() => seen(usePaymentStatus(CODE, true)), { wrapper });
+  await settle();
+  await advance(3000);
+  expect(times).toEqual([0, 3000]);
+  setPageShown(false);
+  expect(document.visibilityState).toBe('hidden');
+  await advance(10000);
+  expect(times).toEqual([0, 3000]);
+  setPageShown(true);
+  await advance(3000);
+  expect(times).toEqual([0, 3000, 15000]);
 });
 
 it.each(['failed', 'reversed'] as const)('stops at "%s" without refreshing any booking', async (status) => {

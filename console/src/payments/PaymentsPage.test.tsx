@@ -1,10 +1,10 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { delay, http } from 'msw';
+import { http } from 'msw';
 import { fakeFrontDesk, payment } from '../test/frontDesk';
 import { LARKSPUR, refusal, signInAs, switchProperty, WILLOWMERE } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
-import { renderApp } from '../test/renderApp';
+import { pressTwice, renderApp, settleRequests } from '../test/renderApp';
 import { API, server } from '../test/server';
 
 const user = userEvent.setup({ delay: null });
@@ -66,9 +66,10 @@ it('holds every Confirm and Reject while one verification runs', async () => {
   await user.click(
     within(cardOf('Deposit Payment - 5000 KES')).getByRole('button', { name: 'Confirm - Matches Statement' }),
   );
-  await waitFor(() =>
-    expect(screen.getAllByRole('button', { name: 'Reject' }).every((b) => b.hasAttribute('disabled'))).toBe(true),
-  );
+  const held = (name: string) =>
+    screen.getAllByRole('button', { name }).map((button) => button.hasAttribute('disabled'));
+  await waitFor(() => expect(held('Reject')).toEqual([true, true]));
+  expect(held('Confirm - Matches Statement')).toEqual([true, true]);
   release();
 });
 
@@ -82,7 +83,7 @@ it('links an unmatched payment with the text typed for it, and sends nothing for
   expect(screen.getByText('3000 KES - from 254711000111')).toBeInTheDocument();
   expect(screen.getByText('M-Pesa receipt: RX2')).toBeInTheDocument();
   await user.click(within(cardOf('750.00 KES - from 254711000222')).getByRole('button', { name: 'Link to Booking' }));
-  await delay(50);
+  await settleRequests();
   expect(desk.calls.filter((c) => c.method === 'POST')).toEqual([]);
   expect(shown).toEqual([]);
 
@@ -119,4 +120,22 @@ it("shows the other property's payments after a superadmin switches to it", asyn
     '/admin/payments',
     '/admin/payments/unmatched',
   ]);
+});
+
+it.each<[string, string, string]>([
+  ['Confirm - Matches Statement', 'Deposit Payment - 5000 KES', '/admin/payments/m1/verify-manual'],
+  ['Reject', 'Deposit Payment - 5000 KES', '/admin/payments/m1/verify-manual'],
+  ['Link to Booking', '3000 KES - from 254711000111', '/admin/payments/unmatched/u1/assign'],
+])('sends "%s" once however fast it is pressed twice', async (name, card, path) => {
+  signInAs('admin');
+  const desk = fakeFrontDesk({ manual: MANUAL, unmatched: UNMATCHED });
+  renderApp('/payments');
+  const scope = within((await screen.findByText(card)).closest('.mantine-Paper-root') as HTMLElement);
+  if (name === 'Link to Booking') {
+    await user.type(scope.getByPlaceholderText('Booking ID (UUID) to link this to'), 'b1');
+  }
+  pressTwice(scope.getByRole('button', { name }));
+  await waitFor(() => expect(desk.calls.filter((c) => c.path === path)).toHaveLength(1));
+  await settleRequests();
+  expect(desk.calls.filter((c) => c.path === path)).toHaveLength(1);
 });

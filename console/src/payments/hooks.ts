@@ -38,7 +38,8 @@ export function useStkPush() {
  * 3000 ms after each change of the read's state (an answer, a failure) until
  * the latest answer is terminal. The query library restarts its interval at
  * every such change and never doubles a read under way, and it does not poll
- * a hidden page. A completed payment refreshes the lists and the open booking.
+ * a hidden page. A completed payment refreshes the lists, the open booking and
+ * its payments.
  */
 export function usePaymentStatus(bookingCode: string | null | undefined, promptSent: boolean) {
   const queryClient = useQueryClient();
@@ -50,6 +51,7 @@ export function usePaymentStatus(bookingCode: string | null | undefined, promptS
       if (record?.status === 'completed') {
         void queryClient.invalidateQueries({ queryKey: bookingListKeys.all });
         void queryClient.invalidateQueries({ queryKey: bookingKeys.all });
+        void queryClient.invalidateQueries({ queryKey: bookingPaymentKeys.all });
       }
       return record;
     },
@@ -79,7 +81,8 @@ export function useUpdateRefundStatus() {
   return useScopedMutation(
     ({ refundId, status }: { refundId: string; status: RefundStatus }, propertyId) =>
       updateRefundStatus(refundId, status, propertyId),
-    { invalidate: useInvalidate(bookingPaymentKeys), waitForRefetch: true },
+    // The booking's paid and balance figures move with a completed refund.
+    { invalidate: useInvalidate(bookingPaymentKeys, bookingKeys), waitForRefetch: true },
   );
 }
 

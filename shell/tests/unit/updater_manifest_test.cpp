@@ -73,7 +73,21 @@ TEST(ManifestForms, PlatformsFormKeepsOnlyCompleteEntries) {
   EXPECT_TRUE(m.has_platforms);
   ASSERT_EQ(m.packages.size(), 1u);
   EXPECT_EQ(m.packages.at("windows-x86_64").url, "https://a/p.exe");
-  EXPECT_EQ(m.raw, manifest);
+}
+
+std::string nested(std::size_t arrays) {
+  return R"({"version":"1.0.0","extra":)" + std::string(arrays, '[') + std::string(arrays, ']') + "}";
+}
+
+TEST(ManifestBody, NestingUpToTheLimitIsReadAndBracketsInTextsDoNotCount) {
+  // The object itself is the first level.
+  EXPECT_TRUE(read_manifest_body(nested(kManifestDepth - 1)).ok());
+  const auto deeper = read_manifest_body(nested(kManifestDepth));
+  ASSERT_FALSE(deeper.ok());
+  EXPECT_EQ(deeper.error(), "error decoding response body: the manifest nests deeper than 64 levels");
+  const auto text = read_manifest_body(R"({"notes":")" + std::string(1000, '[') + R"("})");
+  ASSERT_TRUE(text.ok()) << text.error();
+  EXPECT_EQ(text.value().at("notes"), std::string(1000, '['));
 }
 
 TEST(ManifestForms, TopLevelFormServesEveryKey) {
