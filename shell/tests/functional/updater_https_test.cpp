@@ -104,6 +104,9 @@ class UpdateServer : public testing::Test {
           {"platforms", {{"windows-x86_64", {{"url", url(package_path)}, {"signature", *signature_}}}}}};
       res.set_content(manifest.dump(), "application/json");
     });
+    server_->Get("/to-plain/latest.json", [](const auto&, httplib::Response& res) {
+      res.set_redirect("http://localhost:" + std::to_string(port_) + "/latest.json?package=package");
+    });
     server_->Get("/moved/latest.json", [](const httplib::Request& req, httplib::Response& res) {
       std::string target = "/latest.json?package=";
       target.append(req.get_param_value("package"));
@@ -471,6 +474,12 @@ TEST_F(UpdateServer, AServerThatNeverAnswersTheHandshakeEndsWithinTheConnectLimi
   const bool timed_out = result.error().find("timed out") != std::string::npos ||
                          result.error().find("SSL connection timeout") != std::string::npos;
   EXPECT_TRUE(timed_out) << result.error();
+}
+
+TEST_F(UpdateServer, ARedirectFromHttpsToPlainHttpIsRefused) {
+  const auto result = check({url("/to-plain/latest.json")});
+  ASSERT_FALSE(result.ok());
+  EXPECT_NE(result.error().find("Protocol \"http\" not supported"), std::string::npos) << result.error();
 }
 
 TEST_F(UpdateServer, PlainHttpIsRefusedByTheClient) {

@@ -90,6 +90,20 @@ TEST(ManifestBody, NestingUpToTheLimitIsReadAndBracketsInTextsDoNotCount) {
   EXPECT_EQ(text.value().at("notes"), std::string(1000, '['));
 }
 
+TEST(ManifestForms, NullOptionalFieldsAreAbsent) {
+  const auto parsed = parse_manifest({{"version", "1.0.0"},
+                                      {"notes", nullptr},
+                                      {"pub_date", nullptr},
+                                      {"platforms", nullptr},
+                                      {"url", "https://a/p.exe"},
+                                      {"signature", "c2ln"}});
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  EXPECT_FALSE(parsed.value().notes);
+  EXPECT_FALSE(parsed.value().pub_date);
+  EXPECT_FALSE(parsed.value().has_platforms);
+  EXPECT_EQ(parsed.value().packages.at("").url, "https://a/p.exe");
+}
+
 TEST(ManifestForms, TopLevelFormServesEveryKey) {
   const auto parsed = parse_manifest({{"version", "1.0.0"}, {"url", "https://a/p.exe"}, {"signature", "c2ln"}});
   ASSERT_TRUE(parsed.ok()) << parsed.error();
@@ -106,6 +120,12 @@ struct PlatformCase {
   std::optional<std::string> chosen;  // else the failure text
   std::string failure;
 };
+
+void PrintTo(const PlatformCase& c, std::ostream* os) {
+  *os << c.name << ": keys [";
+  for (const auto& key : c.manifest_keys) *os << ' ' << key;
+  *os << " ], target " << c.target.value_or("none");
+}
 
 class PlatformKeys : public testing::TestWithParam<PlatformCase> {};
 
