@@ -134,6 +134,7 @@ TEST_F(Staff, DeactivationLocksTheAccountOutAtOnce) {
   for (const auto& w : ways) {
     SCOPED_TRACE(w.method);
     const auto pair = login(w.email, "user-password-1");
+    const auto unused = login(w.email, "user-password-1");  // a second family, never shown while off
     const std::string access = pair["accessToken"];
     ASSERT_EQ(call("GET", "/api/v1/admin/rooms", access).status, 200);
     const auto id = id_of(w.email);
@@ -154,6 +155,8 @@ TEST_F(Staff, DeactivationLocksTheAccountOutAtOnce) {
     EXPECT_EQ(call("GET", "/api/v1/admin/rooms", again["accessToken"].get<std::string>()).status, 200);
     EXPECT_EQ(post("/api/v1/auth/refresh", {{"refreshToken", pair["refreshToken"]}}).status, 401)
         << "the revoked family stays revoked";
+    EXPECT_EQ(post("/api/v1/auth/refresh", {{"refreshToken", unused["refreshToken"]}}).status, 401)
+        << "switching off revoked every family";
   }
 }
 
