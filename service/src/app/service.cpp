@@ -17,6 +17,7 @@
 #include "bookings/hold_sweeper.hpp"
 #include "bookings/routes.hpp"
 #include "common/crypto.hpp"
+#include "common/private_files.hpp"
 #include "content/routes.hpp"
 #include "http/server.hpp"
 #include "invites/routes.hpp"
@@ -78,13 +79,12 @@ std::string callback_base(const config::Settings& s) {
 }
 
 // The data folder holds password and token hashes: ours alone, whatever
-// the umask, also when an older version made it wider.
+// the umask, also what an older version left wider (the outbox and the
+// media included).
 std::filesystem::path prepare_data_dir(const std::filesystem::path& dir) {
-  using std::filesystem::perms;
   std::error_code ec;
-  std::filesystem::create_directories(dir / "media", ec);
-  if (!ec) std::filesystem::permissions(dir, perms::owner_all, ec);
-  if (!ec) std::filesystem::permissions(dir / "media", perms::owner_all, ec);
+  common::make_private_folder(dir / "media", ec);
+  if (!ec) common::narrow_tree(dir, ec);
   if (ec) throw std::runtime_error("cannot create data folder " + dir.string() + ": " + ec.message());
   return dir;
 }
@@ -95,6 +95,7 @@ http::ServerLimits server_limits(const config::Settings& s) {
   limits.body_timeout = std::chrono::seconds(s.body_timeout);
   limits.idle_timeout = std::chrono::seconds(s.idle_timeout);
   limits.max_connections = static_cast<size_t>(s.max_connections);
+  limits.max_connections_per_address = static_cast<size_t>(s.max_connections_per_address);
   limits.trusted_proxies = s.trusted_proxies;
   // Room for the multipart framing around the largest allowed file.
   limits.max_body = static_cast<size_t>(s.upload_limit) + 64 * 1024;

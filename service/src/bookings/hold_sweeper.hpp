@@ -5,20 +5,23 @@
 #include <cstdint>
 #include <mutex>
 #include <thread>
-#include "common/clock.hpp"
 
+#include "common/clock.hpp"
 #include "storage/storage.hpp"
 
 namespace brimhale::bookings {
 
-// Expires lapsed payment holds now and then, so lists show "expired" without
-// waiting for the next change to a booking.
+// Expires lapsed payment holds at start and then every `every`, in small
+// batches, so lists show "expired" without waiting for a change to a booking
+// and no request pays for a backlog.
 class HoldSweeper {
  public:
   HoldSweeper(storage::Storage& storage, const common::Clock& clock, std::chrono::seconds every);
   ~HoldSweeper();
 
  private:
+  void sweep();
+
   storage::Storage& storage_;
   const common::Clock& clock_;
   std::chrono::seconds every_;

@@ -80,10 +80,8 @@ Reply update_status(RouteDeps& d, http::Context& ctx) {
   auto status = http::required_text(body->json(), "status", 32);
   if (!status) return status.refusal();
   if (!is_status(*status)) return domain::invalid("The field 'status' must be one of " + status_list() + ".");
-  const auto booking = d.storage.change([&](Session& s) {
-    expire_holds(s, d.clock.now());
-    return change_status(s, ctx.property_id, ctx.param("id"), *status);
-  });
+  const auto booking = d.storage.change(
+      [&](Session& s) { return change_status(s, ctx.property_id, ctx.param("id"), *status, d.clock.now()); });
   if (!booking) return booking.refusal();
   return Reply::ok(to_json(*booking));
 }
@@ -188,7 +186,7 @@ void add_booking_routes(http::Router& router, RouteDeps deps) {
   const auto bind = [d](Reply (*handler)(RouteDeps&, http::Context&)) {
     return [d, handler](http::Context& ctx) { return handler(*d, ctx); };
   };
-  router.api("GET", "/admin/bookings", kOperate, bind(list));
+  router.api("GET", "/admin/bookings", kOperate, bind(list), http::kJsonBodyLimit, http::Lane::Bulk);
   router.api("POST", "/admin/bookings/manual", kOperate, bind(create_manual));
   router.api("GET", "/admin/bookings/{id}", kOperate, bind(get));
   router.api("PATCH", "/admin/bookings/{id}/status", kOperate, bind(update_status));

@@ -60,23 +60,23 @@ domain::Outcome<std::vector<Payment>> list_payments(storage::Session& s, const s
 domain::Outcome<Prompt> prepare_prompt(storage::Session& s, const std::string& booking_code, const std::string& phone,
                                        const std::string& amount_type, const std::string& callback_url,
                                        storage::UnixTime now) {
-  bookings::expire_holds(s, now);
-  const auto booking = s.bookings().find_by_code(bookings::canonical_code(booking_code));
-  if (!booking) return no_such_code();
-  const auto owed = bookings::amount_for(amount_type, booking->subtotal, booking->deposit, booking->amount_paid);
+  auto found = s.bookings().find_by_code(bookings::canonical_code(booking_code));
+  if (!found) return no_such_code();
+  const auto booking = bookings::with_lapsed_hold_expired(s, std::move(*found), now);
+  const auto owed = bookings::amount_for(amount_type, booking.subtotal, booking.deposit, booking.amount_paid);
   if (!owed) return domain::invalid("The field 'amountType' must be one of deposit, balance or full.");
   if (*owed <= 0) {
     return domain::conflict(amount_type == "deposit" ? "The deposit of this booking is already paid."
                                                      : "Nothing is owed on this booking.");
   }
-  if (booking->status == "expired") return domain::conflict("This booking has expired.");
+  if (booking.status == "expired") return domain::conflict("This booking has expired.");
   const auto shillings = bookings::whole_units_up(*owed);
 
   Prompt prompt;
   auto& p = prompt.payment;
   p.id = common::random_uuid();
-  p.property_id = booking->property_id;
-  p.booking_id = booking->id;
+  p.property_id = booking.property_id;
+  p.booking_id = booking.id;
   p.type = amount_type;
   p.amount = shillings * 100;
   p.provider = "mpesa";
@@ -84,7 +84,7 @@ domain::Outcome<Prompt> prepare_prompt(storage::Session& s, const std::string& b
   p.phone_number = phone;
   p.created_at = now;
   s.payments().create(p);
-  prompt.push = {phone, shillings, booking->booking_code, "Booking " + booking->booking_code, callback_url};
+  prompt.push = {phone, shillings, booking.booking_code, "Booking " + booking.booking_code, callback_url};
   return prompt;
 }
 
