@@ -1,25 +1,43 @@
-/// <reference types="vitest/config" />
+import { readdirSync, readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vite';
+import { defaultExclude } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 
-// Calendar days, as shown and as the rate-plan dialog sends them, must hold on
-// both sides of Greenwich, so those suites run again under one zone west and
-// one zone east of it. The main run has a fixed zone of its own, so no result
-// depends on the machine's.
+// Calendar days, as shown and as the rate-plan dialog sends them, and the
+// report's month must hold on both sides of Greenwich, so those suites run
+// again under one zone west and one zone east of it. The main run has a fixed
+// zone of its own, so no result depends on the machine's.
 const zoneSensitive = [
   'src/shared/formatDate.test.ts',
   'src/pricing/NewRatePlanModal.test.tsx',
   'src/pricing/PricingPage.test.tsx',
   'src/bookings/dates.test.ts',
+  'src/reports/range.test.ts',
 ];
 const source = (path: string) => fileURLToPath(new URL(path, import.meta.url));
+
+// Test files share their worker's modules and page: each file in a fresh
+// process paid for loading jsdom, Mantine and the console again and for a
+// first render on cold code, seconds of CPU that a busy machine stretched past
+// the wait for the first page. A file that mocks a module or resets the
+// registry needs a module graph of its own, so those run isolated.
+const ownModules = readdirSync(source('./src'), { recursive: true, encoding: 'utf8' })
+  .filter((file) => /\.test\.tsx?$/.test(file))
+  .map((file) => `src/${file}`)
+  .filter((file) => /\bvi\.(mock|doMock|resetModules)\(/.test(readFileSync(source(`./${file}`), 'utf8')));
 
 const zones = [
   { name: 'west-of-greenwich', TZ: 'America/Los_Angeles', TZ_SIDE: 'west' },
   { name: 'east-of-greenwich', TZ: 'Pacific/Kiritimati', TZ_SIDE: 'east' },
 ];
+
+// Menu prices follow the platform's number format and every other figure the
+// en-KE one, so both suites run again in a German locale, where the two part.
+// Every run names its locale, so none takes the machine's.
+const localeSensitive = ['src/menu/api.test.ts', 'src/shared/formatNumber.test.ts'];
+const english = { LC_ALL: 'en_US.UTF-8' };
 
 // The shell embeds exactly one page, one script and one style sheet, so the
 // build must not split code or emit any other file.
@@ -77,12 +95,24 @@ export default defineConfig(({ command }) => ({
     testTimeout: 90000,
     // Through Vite, so that the aliases above reach Mantine's own imports.
     server: { deps: { inline: [/@mantine\//] } },
+    isolate: false,
     projects: [
-      { extends: true, test: { name: 'console', env: { TZ: 'UTC' } } },
+      {
+        extends: true,
+        test: { name: 'console', exclude: [...defaultExclude, ...ownModules], env: { TZ: 'UTC', ...english } },
+      },
+      {
+        extends: true,
+        test: { name: 'console-own-modules', include: ownModules, isolate: true, env: { TZ: 'UTC', ...english } },
+      },
       ...zones.map(({ name, ...env }) => ({
         extends: true as const,
-        test: { name, include: zoneSensitive, env },
+        test: { name, include: zoneSensitive, env: { ...env, ...english } },
       })),
+      {
+        extends: true,
+        test: { name: 'german-locale', include: localeSensitive, env: { TZ: 'UTC', LC_ALL: 'de_DE.UTF-8' } },
+      },
     ],
   },
 }));

@@ -10,6 +10,8 @@ PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev libssl-dev libcurl4-openssl-dev libsodium-dev libpng-dev libzip-dev
   # service
   libboost-dev nlohmann-json3-dev libsqlite3-dev
+  # service: the image decoders that check uploads (with libpng-dev above)
+  libjpeg62-turbo-dev libwebp-dev
   # service tests: the HTTP client they call it with
   libcpp-httplib-dev
   # tests

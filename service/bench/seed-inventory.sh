@@ -13,7 +13,8 @@ q="propertyId=$property"
 
 png=$(mktemp --suffix=.png)
 trap 'rm -f "$png"' EXIT
-printf '\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDRbench' >"$png"
+# A real one-pixel PNG: uploads are decoded.
+base64 -d >"$png" <<<'iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNkYPhfDwAChwGA60e6kgAAAABJRU5ErkJggg=='
 url=$(curl -sf -H "$auth" -F "file=@$png;type=image/png" "$base/api/v1/admin/media/upload?$q" |
   sed -n 's/.*"url":"\([^"]*\)".*/\1/p')
 [ -n "$url" ] || { echo "seed-inventory: upload failed" >&2; exit 1; }

@@ -5,9 +5,17 @@
 #include "bookings/code.hpp"
 #include "bookings/status.hpp"
 #include "bookings/stay.hpp"
+#include "common/calendar_days.hpp"
+#include "common/money_rounding.hpp"
 
 namespace brimhale::bookings {
 namespace {
+
+using common::date_of;
+using common::day_number;
+using common::nights;
+using common::percentage_of;
+using common::whole_units_up;
 
 TEST(StatusMachine, EveryMoveOfTheTable) {
   // Rows: from; the set: where it may go. Everything else is refused.

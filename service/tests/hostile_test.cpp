@@ -18,6 +18,7 @@
 #include "http/client_address.hpp"
 #include "service_fixture.hpp"
 #include "storage/storage.hpp"
+#include "test_images.hpp"
 
 namespace brimhale::testing {
 namespace {
@@ -102,7 +103,7 @@ std::string status_line(const std::string& answer) {
   return answer.substr(0, answer.find("\r\n"));
 }
 
-const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(64, '\0');
+const std::string kPng = png_image(8, 8);
 
 class HostileClients : public ServiceTest {
  protected:
@@ -219,9 +220,8 @@ TEST_F(HostileClients, HeadIsAnsweredWhereGetIsWithoutTheBody) {
 // An answer far larger than the socket can hold, for a client that reads
 // only later: it arrives whole, and the connection goes on after it.
 TEST_F(HostileClients, AnAnswerTheSocketCannotHoldArrivesWholeAndTheConnectionGoesOn) {
-  auto file = kPng + std::string(4'500'000, '\0');
-  // Marked all along, so a piece lost, repeated or moved shows.
-  for (size_t i = kPng.size(); i < file.size(); i += 997) file[i] = static_cast<char>(i / 997);
+  // Noise all along, so a piece lost, repeated or moved shows.
+  const auto file = large_png(4'500'000);
   const auto path = upload(file);
   ASSERT_FALSE(path.empty());
 

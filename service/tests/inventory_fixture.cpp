@@ -1,5 +1,7 @@
 #include "inventory_fixture.hpp"
 
+#include "test_images.hpp"
+
 namespace brimhale::testing {
 
 void InventoryTest::SetUp() {
@@ -50,8 +52,7 @@ std::string InventoryTest::create_room(const std::string& token, const std::stri
 }
 
 std::string InventoryTest::upload_png(const std::string& token, const std::string& query) {
-  const std::string png("\x89PNG\r\n\x1A\n\x00\x00\x00\rIHDRrest", 20);
-  httplib::MultipartFormDataItems items{{"file", png, "room.png", "image/png"}};
+  httplib::MultipartFormDataItems items{{"file", png_image(4, 3), "room.png", "image/png"}};
   const auto a = to_answer(running_->client().Post(("/api/v1/admin/media/upload" + query).c_str(),
                                                    {{"Authorization", "Bearer " + token}}, items));
   EXPECT_EQ(a.status, 201) << a.body.dump();

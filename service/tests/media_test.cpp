@@ -1,12 +1,13 @@
 #include "media/image_type.hpp"
 #include "service_fixture.hpp"
+#include "test_images.hpp"
 
 namespace brimhale::testing {
 namespace {
 
-const std::string kJpeg("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00rest-of-jpeg", 20);
-const std::string kPng("\x89PNG\r\n\x1A\n\x00\x00\x00\rIHDRrest", 20);
-const std::string kWebp("RIFF\x24\x00\x00\x00WEBPVP8 rest", 20);
+const std::string kJpeg = jpeg_image(16, 12);
+const std::string kPng = png_image(16, 12);
+const std::string kWebp = webp_image(16, 12);
 const std::string kGif("GIF89a\x01\x00\x01\x00rest-of-gif", 21);
 
 class MediaTest : public ServiceTest {
@@ -30,7 +31,7 @@ class MediaTest : public ServiceTest {
 };
 
 struct Image {
-  const std::string* bytes;
+  std::string bytes;
   const char* filename;
   const char* declared;
   const char* served_as;
@@ -44,7 +45,7 @@ class ImageUploads : public MediaTest, public ::testing::WithParamInterface<Imag
 
 TEST_P(ImageUploads, AreStoredAndServedByTheirBytes) {
   const auto& p = GetParam();
-  const auto a = upload(*p.bytes, p.filename, p.declared);
+  const auto a = upload(p.bytes, p.filename, p.declared);
   ASSERT_EQ(a.status, 201) << a.body.dump();
   ASSERT_EQ(a.body["success"], true);
   const auto url = a.body["data"]["url"].get<std::string>();
@@ -53,24 +54,107 @@ TEST_P(ImageUploads, AreStoredAndServedByTheirBytes) {
   const auto res = running_->client().Get(path_of(url).c_str());
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
-  EXPECT_EQ(res->body, *p.bytes);
+  EXPECT_EQ(res->body, p.bytes);
   EXPECT_EQ(res->get_header_value("Content-Type"), p.served_as);
   EXPECT_EQ(res->get_header_value("X-Content-Type-Options"), "nosniff");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ImageUploads,
-                         ::testing::Values(Image{&kJpeg, "room.jpg", "image/jpeg", "image/jpeg"},
-                                           Image{&kPng, "room.png", "image/png", "image/png"},
-                                           Image{&kWebp, "room.webp", "image/webp", "image/webp"},
+                         ::testing::Values(Image{kJpeg, "room.jpg", "image/jpeg", "image/jpeg"},
+                                           Image{jpeg_image(33, 17, true), "progressive.jpg", "image/jpeg",
+                                                 "image/jpeg"},
+                                           Image{jpeg_image(1, 1), "dot.jpg", "image/jpeg", "image/jpeg"},
+                                           Image{kPng, "room.png", "image/png", "image/png"},
+                                           Image{png_image(21, 13, true), "interlaced.png", "image/png", "image/png"},
+                                           Image{png_image(1, 1), "dot.png", "image/png", "image/png"},
+                                           Image{kWebp, "room.webp", "image/webp", "image/webp"},
+                                           Image{webp_image(19, 7, true), "lossless.webp", "image/webp", "image/webp"},
                                            // Lying names and declared types change nothing.
-                                           Image{&kPng, "photo.jpg", "image/jpeg", "image/png"},
-                                           Image{&kJpeg, "photo", "application/octet-stream", "image/jpeg"},
-                                           Image{&kWebp, "../../jwt-secret", "text/plain", "image/webp"}));
+                                           Image{kPng, "photo.jpg", "image/jpeg", "image/png"},
+                                           Image{kJpeg, "photo", "application/octet-stream", "image/jpeg"},
+                                           Image{kWebp, "../../jwt-secret", "text/plain", "image/webp"}));
+
+// A real PNG whose header claims another size (its checksum made good).
+std::string claiming_size(std::string png, std::uint32_t width, std::uint32_t height) {
+  const auto put = [&](size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) png[at + i] = static_cast<char>(v >> (24 - 8 * i));
+  };
+  put(16, width);
+  put(20, height);
+  std::uint32_t crc = 0xFFFFFFFFu;  // over the chunk's type and data, bytes 12 to 28
+  for (size_t i = 12; i < 29; ++i) {
+    crc ^= static_cast<unsigned char>(png[i]);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  put(29, ~crc);
+  return png;
+}
+
+std::string flipped(std::string bytes, size_t at) {
+  bytes[at] = static_cast<char>(bytes[at] ^ 0x55);
+  return bytes;
+}
+
+struct Broken {
+  const char* name;
+  std::string bytes;
+};
+
+std::ostream& operator<<(std::ostream& os, const Broken& b) {
+  return os << b.name;
+}
+
+class BrokenImages : public MediaTest, public ::testing::WithParamInterface<Broken> {};
+
+// They start like an image of an accepted type, so the type is not what is
+// wrong (415); the content is.
+TEST_P(BrokenImages, AreRefusedAs400AndNotStored) {
+  const auto a = upload(GetParam().bytes, "room.png", "image/png");
+  EXPECT_EQ(a.status, 400) << a.body.dump();
+  EXPECT_EQ(a.body["success"], false);
+  EXPECT_EQ(a.body["error"]["code"], "VALIDATION_ERROR");
+  EXPECT_NE(a.body["error"]["message"].get<std::string>().find("cannot be read"), std::string::npos) << a.body.dump();
+  EXPECT_TRUE(stored_files().empty());
+}
+
+const std::string kProgressive = jpeg_image(64, 48, true);
+const std::string kLossless = webp_image(40, 30, true);
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenImages,
+    ::testing::Values(
+        Broken{"png_cut_after_40_bytes", kPng.substr(0, 40)},
+        Broken{"png_cut_in_its_pixels", kPng.substr(0, kPng.size() / 2)},
+        Broken{"png_without_its_end", kPng.substr(0, kPng.size() - 12)},
+        Broken{"png_pixels_damaged", flipped(kPng, kPng.size() - 20)},
+        Broken{"png_signature_then_html", std::string("\x89PNG\r\n\x1A\n", 8) + "<html><body>hello</body></html>"},
+        Broken{"png_signature_alone", std::string("\x89PNG\r\n\x1A\n", 8)},
+        Broken{"jpeg_ff_d8_ff_then_text", std::string("\xFF\xD8\xFF", 3) + " this is plain text, not a picture"},
+        Broken{"jpeg_cut_in_half", kJpeg.substr(0, kJpeg.size() / 2)},
+        Broken{"jpeg_without_its_end", kJpeg.substr(0, kJpeg.size() - 2)},
+        Broken{"progressive_jpeg_cut", kProgressive.substr(0, kProgressive.size() * 3 / 4)},
+        Broken{"jpeg_header_alone", kJpeg.substr(0, 200)},
+        Broken{"webp_bare_riff_header", std::string("RIFF\x24\x00\x00\x00WEBP", 12)},
+        Broken{"webp_riff_header_and_empty_chunk", std::string("RIFF\x24\x00\x00\x00WEBPVP8 \x18\x00\x00\x00", 20)},
+        Broken{"webp_cut", kWebp.substr(0, kWebp.size() - 10)},
+        Broken{"lossless_webp_cut", kLossless.substr(0, kLossless.size() / 2)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MediaTest, AnImageOfTooManyPixelsIsRefusedBeforeItIsDecoded) {
+  EXPECT_EQ(upload(claiming_size(kPng, 16, 12), "same.png", "image/png").status, 201) << "the checksum is made good";
+  const auto a = upload(claiming_size(kPng, 8000, 5001), "huge.png", "image/png");
+  EXPECT_EQ(a.status, 400) << a.body.dump();
+  EXPECT_NE(a.body["error"]["message"].get<std::string>().find("8000 by 5001 pixels"), std::string::npos)
+      << a.body.dump();
+  EXPECT_EQ(stored_files().size(), 1u);
+}
 
 TEST_F(MediaTest, OtherContentIsRefusedWhateverItsName) {
   for (const auto& [bytes, name] :
        {std::pair{kGif, "a.gif"}, std::pair{std::string("<svg onload=x>"), "evil.png"},
-        std::pair{std::string("<html>"), "evil.jpg"}, std::pair{std::string("RIFF"), "short.webp"}}) {
+        std::pair{std::string("<html>"), "evil.jpg"}, std::pair{std::string("RIFF"), "short.webp"},
+        std::pair{std::string("\xFF\xD8", 2) + "text", "almost.jpg"},
+        std::pair{std::string("RIFF\x24\x00\x00\x00WAVEfmt ", 16), "sound.webp"}}) {
     const auto a = upload(bytes, name, "image/png");
     EXPECT_EQ(a.status, 415) << name;
     EXPECT_EQ(a.body["success"], false);

@@ -431,6 +431,40 @@ TEST_P(StorageContract, ContentListsFollowTheirPlacesAndCategoriesTakeTheirItems
   });
 }
 
+// An upload is shown while a record's address ends in its name, whatever
+// the address's base; only uploads that nothing shows are listed as unshown.
+TEST_P(StorageContract, UploadsAreShownByTheAddressesRecordsHold) {
+  store_->change([&](Session& s) {
+    s.users().create(user("u-1", "amina@x.test"));
+    for (const auto* name : {"cover.png", "gallery.png", "room.png", "loose.png", "young.png"}) {
+      s.media().create({name, "image/png", 10, home_, "u-1", std::string(name) == "young.png" ? 500 : 100});
+    }
+    s.event_types().create({"e-1", home_, "Weddings", "", "", "weddings", "", "http://old.example/media/cover.png", 0});
+    s.gallery().create({"g-1", other_, "rooms", "https://new.example/api/media/gallery.png", std::nullopt, 0});
+    s.room_types().create(type("t", home_, "garden"));
+    s.room_types().add_image({"i-1", "t", "http://x/media/room.png", false});
+    s.gallery().create({"g-2", home_, "rooms", "http://x/media/not-loose.png", std::nullopt, 1});
+  });
+  using V = std::vector<std::string>;
+  store_->read([&](Session& s) {
+    for (const auto* name : {"cover.png", "gallery.png", "room.png"}) EXPECT_TRUE(s.media().is_named(name)) << name;
+    EXPECT_FALSE(s.media().is_named("loose.png")) << "an address ending in another name that ends like it";
+    EXPECT_EQ(s.media().unnamed_before(200), V{"loose.png"});
+    EXPECT_EQ(s.media().unnamed_before(1000), (V{"loose.png", "young.png"}));
+    EXPECT_EQ(s.media().find("young.png")->created_at, 500);
+  });
+  store_->change([&](Session& s) {
+    EXPECT_TRUE(s.room_types().remove_image("t", "i-1"));
+    EXPECT_TRUE(s.media().remove("loose.png"));
+    EXPECT_FALSE(s.media().remove("loose.png"));
+  });
+  store_->read([&](Session& s) {
+    EXPECT_FALSE(s.media().is_named("room.png"));
+    EXPECT_FALSE(s.media().find("loose.png"));
+    EXPECT_EQ(s.media().unnamed_before(1000), (V{"room.png", "young.png"}));
+  });
+}
+
 TEST_P(StorageContract, AccountsChangeStandingAndLoseEveryTokenAtOnce) {
   store_->change([&](Session& s) {
     auto z = user("u-z", "z@x.test");

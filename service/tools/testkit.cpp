@@ -19,7 +19,7 @@
 #include "auth/accounts.hpp"
 #include "bookings/domain.hpp"
 #include "bookings/status.hpp"
-#include "bookings/stay.hpp"
+#include "common/calendar_days.hpp"
 #include "common/clock.hpp"
 #include "common/crypto.hpp"
 #include "config/settings.hpp"
@@ -86,7 +86,7 @@ int seed_booking(storage::Storage& storage, Options& opt, std::int64_t hold) {
     if (!created) fail_on(created.refusal());
     if (opt.count("--paid")) {
       auto paid =
-          bookings::record_cash(s, in.property_id, created->id, amount_of(opt["--paid"]), "deposit", clock.now());
+          payments::record_cash(s, in.property_id, created->id, amount_of(opt["--paid"]), "deposit", clock.now());
       if (!paid) fail_on(paid.refusal());
     }
     s.bookings().set_status(in.property_id, created->id, status);
@@ -137,7 +137,7 @@ int seed_bench_bookings(storage::Storage& storage, Options& opt) {
   static constexpr const char* kStatuses[] = {"confirmed", "checked_out",     "checked_out", "checked_in",
                                               "cancelled", "pending_payment", "no_show",     "expired"};
   static constexpr std::string_view kCodeLetters = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
-  const auto start_day = *bookings::day_number("2029-01-01");
+  const auto start_day = *common::day_number("2029-01-01");
   const auto now = common::system_clock().now();
   std::int64_t serial = 0;
   storage.change([&](storage::Session& s) {
@@ -167,8 +167,8 @@ int seed_bench_bookings(storage::Storage& storage, Options& opt) {
         b.guest_phone = "07" + std::to_string(10000000 + serial % 90000000);
         const auto in = start_day + (i * 730) / count;
         const auto nights = 1 + serial % 6;
-        b.check_in_date = bookings::date_of(in);
-        b.check_out_date = bookings::date_of(in + nights);
+        b.check_in_date = common::date_of(in);
+        b.check_out_date = common::date_of(in + nights);
         b.room_type_id = types[serial % types.size()];
         b.num_rooms = 1 + serial % 2;
         b.subtotal = nights * b.num_rooms * 8500'00;

@@ -36,6 +36,9 @@ const STACKS = {
   short: { BRIMHALE_ACCESS_TOKEN_TTL: '2' },
   // Behind Debian's nginx with the repository's site file, over TLS.
   proxied: { proxy: true, BRIMHALE_TRUSTED_PROXIES: '127.0.0.1' },
+  // A property's settings are one record that every flow of a stack shares;
+  // the settings flow saves them and reads them back on a service of its own.
+  settings: {},
 };
 
 const { values: options, positionals: wanted } = parseArgs({

@@ -1,10 +1,10 @@
 import { act, render, screen, waitFor } from '@testing-library/react';
 import { notifications } from '@mantine/notifications';
 import { App } from './App';
-import { runStartupUpdate } from './startupUpdate';
+import { runStartupUpdate } from '../updater/startupUpdate';
 
 // The update flow has its own tests; here it only has to be started.
-vi.mock('./startupUpdate', () => ({ runStartupUpdate: vi.fn(() => Promise.resolve()) }));
+vi.mock('../updater/startupUpdate', () => ({ runStartupUpdate: vi.fn(() => Promise.resolve()) }));
 
 const shown = () => screen.queryAllByRole('alert').map((element) => element.textContent);
 

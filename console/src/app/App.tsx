@@ -4,10 +4,10 @@ import { QueryClientProvider } from '@tanstack/react-query';
 import { RouterProvider } from 'react-router';
 import { connectTokenStore } from '../api/client';
 import { authTokenStore } from '../auth/useAuthStore';
+import { runStartupUpdate } from '../updater/startupUpdate';
 import { appRouter } from './appRouter';
 import { NotificationsHost } from './NotificationsHost';
 import { queryClient } from './queryClient';
-import { runStartupUpdate } from './startupUpdate';
 import { appTheme } from './theme';
 
 // Every request reads its bearer token from the sign-in store.

@@ -26,7 +26,7 @@ const pageThatThrows = vi.hoisted(() => {
   return { broken, breakable };
 });
 vi.mock('../dashboard/DashboardPage', pageThatThrows.breakable('DashboardPage'));
-vi.mock('../bookings/BookingsPage', pageThatThrows.breakable('BookingsPage'));
+vi.mock('../frontDesk/BookingsPage', pageThatThrows.breakable('BookingsPage'));
 vi.mock('../inHouse/InHouseGuestsPage', pageThatThrows.breakable('InHouseGuestsPage'));
 vi.mock('../roomTypes/RoomTypesPage', pageThatThrows.breakable('RoomTypesPage'));
 vi.mock('../pricing/PricingPage', pageThatThrows.breakable('PricingPage'));

@@ -1,6 +1,6 @@
 import { createBrowserRouter, Navigate, type RouteObject } from 'react-router';
 import { AdminLayout } from '../layout/AdminLayout';
-import { BookingsPage } from '../bookings/BookingsPage';
+import { BookingsPage } from '../frontDesk/BookingsPage';
 import { ContentPage } from '../content/ContentPage';
 import { DashboardPage } from '../dashboard/DashboardPage';
 import { InHouseGuestsPage } from '../inHouse/InHouseGuestsPage';

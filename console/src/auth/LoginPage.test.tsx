@@ -3,6 +3,7 @@ import userEvent from '@testing-library/user-event';
 import { delay, http, HttpResponse } from 'msw';
 import { useAuthStore } from './useAuthStore';
 import { API, server } from '../test/server';
+import { signOut } from '../test/inventory';
 import { renderApp } from '../test/renderApp';
 import { makeToken } from '../test/tokens';
 
@@ -28,15 +29,7 @@ async function openLogin() {
   return view;
 }
 
-beforeEach(() =>
-  useAuthStore.setState({
-    accessToken: null,
-    refreshToken: null,
-    role: null,
-    userPropertyId: null,
-    selectedPropertyId: null,
-  }),
-);
+beforeEach(signOut);
 
 it('signs in, stores the pair and replaces the sign-in entry with the dashboard', async () => {
   const sent = answerLogin(async () => {

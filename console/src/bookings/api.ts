@@ -1,13 +1,11 @@
 import { apiRequest, apiRequestPaged } from '../api/client';
 import type { Paged } from '../api/types';
-import type { AmountType, PaymentStatus } from '../payments/api';
+import type { Amount } from '../shared/amount';
+import type { Scope } from '../shared/queryKeys';
 
 /** Always listed in this order; "expired" comes from the service alone. */
 export type BookingStatus =
   'pending_payment' | 'confirmed' | 'checked_in' | 'checked_out' | 'cancelled' | 'no_show' | 'expired';
-
-/** A number or a decimal written as text: shown as sent, read as a number only to compare or divide. */
-export type Amount = number | string;
 
 export interface Booking {
   id: string;
@@ -58,34 +56,6 @@ export interface ManualBookingInput {
   paymentCollected: PaymentCollected | null;
 }
 
-export interface Payment {
-  id: string;
-  type: AmountType;
-  amount: Amount;
-  currency: string;
-  provider: string;
-  status: PaymentStatus;
-  mpesaReceiptNumber?: string | null;
-  phoneNumber: string;
-}
-
-export type RefundStatus = 'requested' | 'completed' | 'rejected';
-
-export interface Refund {
-  id: string;
-  status: RefundStatus;
-}
-
-export interface PendingApplicant {
-  id: string;
-  firstName: string;
-  lastName: string;
-  email: string;
-  phone?: string | null;
-}
-
-type Scope = string | undefined;
-
 // The members go out in the caller's order, the scope last.
 export function listBookings(params: BookingListParams, propertyId: Scope): Promise<Paged<Booking[]>> {
   return apiRequestPaged<Booking[]>('/admin/bookings', { query: { ...params, propertyId } });
@@ -132,25 +102,4 @@ export function createManualBooking(input: ManualBookingInput, propertyId: Scope
     },
     query: { propertyId },
   });
-}
-
-export function listBookingPayments(bookingId: string, propertyId: Scope): Promise<Payment[]> {
-  return apiRequest<Payment[]>('/admin/payments', { query: { bookingId, propertyId } });
-}
-
-export function createRefund(paymentId: string, amount: number, reason: string, propertyId: Scope): Promise<Refund> {
-  return apiRequest<Refund>(`/admin/payments/${paymentId}/refund`, {
-    method: 'POST',
-    body: { amount, reason },
-    query: { propertyId },
-  });
-}
-
-export async function updateRefundStatus(refundId: string, status: RefundStatus, propertyId: Scope): Promise<void> {
-  await apiRequest(`/admin/refunds/${refundId}/status`, { method: 'PATCH', body: { status }, query: { propertyId } });
-}
-
-/** Not scoped: applicants have no property yet. */
-export function listPendingApplicants(): Promise<PendingApplicant[]> {
-  return apiRequest<PendingApplicant[]>('/admin/staff/pending');
 }

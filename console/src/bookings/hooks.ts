@@ -1,24 +1,20 @@
-import { useQuery } from '@tanstack/react-query';
+import { useQuery, type QueryKey } from '@tanstack/react-query';
 import { usePropertyScope } from '../auth/usePropertyScope';
-import { useInvalidate } from '../shared/queryKeys';
+import { bookingKeys, bookingListKeys } from '../shared/bookingKeys';
+import { useInvalidate, type Scope } from '../shared/queryKeys';
 import { useScopedMutation } from '../shared/useScopedMutation';
 import {
   assignRoom,
   createManualBooking,
-  createRefund,
   getBooking,
-  listBookingPayments,
   listBookings,
-  listPendingApplicants,
   updateBookingStatus,
-  updateRefundStatus,
   type BookingListParams,
   type BookingStatus,
   type ManualBookingInput,
-  type RefundStatus,
 } from './api';
 import { yesterdayIsoDate } from './dates';
-import { bookingKeys, bookingListKeys, bookingPaymentKeys, overdueArrivalKeys, pendingApplicantKeys } from './keys';
+import { overdueArrivalKeys } from './keys';
 
 export function useBookings(params: BookingListParams) {
   const { propertyId } = usePropertyScope();
@@ -26,6 +22,16 @@ export function useBookings(params: BookingListParams) {
     queryKey: bookingListKeys.of(propertyId, params),
     queryFn: () => listBookings(params, propertyId),
   });
+}
+
+/**
+ * A list read under a key of the caller's own (the dashboard's), made from
+ * the scope: no change refreshes it, so it shows what was read when the page
+ * was last shown.
+ */
+export function useBookingsSnapshot(keyOf: (propertyId: Scope) => QueryKey, params: BookingListParams) {
+  const { propertyId } = usePropertyScope();
+  return useQuery({ queryKey: keyOf(propertyId), queryFn: () => listBookings(params, propertyId) });
 }
 
 export function useBooking(id: string | null | undefined) {
@@ -37,15 +43,6 @@ export function useBooking(id: string | null | undefined) {
   });
 }
 
-export function useBookingPayments(bookingId: string | null | undefined) {
-  const { propertyId } = usePropertyScope();
-  return useQuery({
-    queryKey: bookingPaymentKeys.of(propertyId, bookingId ?? ''),
-    queryFn: () => listBookingPayments(bookingId ?? '', propertyId),
-    enabled: Boolean(bookingId),
-  });
-}
-
 /** Confirmed bookings due on or before yesterday (UTC), first 50; the key moves on with the date. */
 export function useOverdueArrivals() {
   const { propertyId } = usePropertyScope();
@@ -54,10 +51,6 @@ export function useOverdueArrivals() {
     queryKey: overdueArrivalKeys.of(propertyId, yesterday),
     queryFn: () => listBookings({ status: 'confirmed', to: yesterday, pageSize: 50 }, propertyId),
   });
-}
-
-export function usePendingApplicants() {
-  return useQuery({ queryKey: pendingApplicantKeys.of(), queryFn: listPendingApplicants });
 }
 
 export function useUpdateBookingStatus() {
@@ -80,20 +73,4 @@ export function useCreateManualBooking() {
     invalidate: useInvalidate(bookingListKeys),
     waitForRefetch: true,
   });
-}
-
-export function useCreateRefund() {
-  return useScopedMutation(
-    ({ paymentId, amount, reason }: { paymentId: string; amount: number; reason: string }, propertyId) =>
-      createRefund(paymentId, amount, reason, propertyId),
-    { waitForRefetch: false },
-  );
-}
-
-export function useUpdateRefundStatus() {
-  return useScopedMutation(
-    ({ refundId, status }: { refundId: string; status: RefundStatus }, propertyId) =>
-      updateRefundStatus(refundId, status, propertyId),
-    { invalidate: useInvalidate(bookingPaymentKeys), waitForRefetch: true },
-  );
 }

@@ -7,7 +7,8 @@ import { recordNotifications } from '../test/notifications';
 import { renderApp, settleRequests } from '../test/renderApp';
 import { API, server } from '../test/server';
 import { newLog, recorder, refusal } from '../test/serviceLog';
-import type { EventType, Offer } from './api';
+import type { ReorderItem } from '../shared/swapSortOrder';
+import type { EventType, GalleryCategory, GalleryImage, Offer } from './api';
 
 const user = userEvent.setup({ delay: null });
 
@@ -57,10 +58,74 @@ function refusingService() {
   return log;
 }
 
+/**
+ * The gallery as the service keeps it: one list in its order, read whole or by
+ * category; uploads, new records, moves and deletions change it.
+ */
+function fakeGallery(images: GalleryImage[]) {
+  const log = refusingService();
+  const { record, answer, ok } = recorder(log);
+  let gallery = [...images];
+  let uploads = 0;
+  server.use(
+    http.get(`${API}/admin/gallery`, async ({ request }) => {
+      const { url, path } = await record(request);
+      const category = url.searchParams.get('category');
+      return answer(
+        path,
+        gallery.filter((image) => !category || image.category === category),
+      );
+    }),
+    http.post(`${API}/admin/media/upload`, async ({ request }) => {
+      await record(request);
+      return ok({ url: `http://localhost:4000/media/upload-${++uploads}.png` }, 201);
+    }),
+    http.post(`${API}/admin/gallery`, async ({ request }) => {
+      const { body } = await record(request);
+      gallery.push({
+        id: `new-${uploads}`,
+        category: body.category as GalleryCategory,
+        imageUrl: String(body.imageUrl),
+      });
+      return ok(null, 201);
+    }),
+    http.patch(`${API}/admin/gallery/reorder`, async ({ request }) => {
+      const { body } = await record(request);
+      // The two rows trade places in the whole list, as the service keeps it.
+      const [a, b] = (body.items as ReorderItem[]).map((item) => gallery.findIndex((image) => image.id === item.id));
+      [gallery[a], gallery[b]] = [gallery[b], gallery[a]];
+      return ok();
+    }),
+    http.delete(`${API}/admin/gallery/:id`, async ({ request, params }) => {
+      await record(request);
+      gallery = gallery.filter((image) => image.id !== params.id);
+      return ok();
+    }),
+  );
+  return log;
+}
+
 async function openContent() {
   renderApp('/content');
   await screen.findByRole('heading', { name: 'Content' });
 }
+
+async function choose(label: string, option: string) {
+  await user.click(screen.getByRole('textbox', { name: label }));
+  await user.click(await screen.findByRole('option', { name: option }));
+}
+
+const png = () => new File([new Uint8Array([137, 80, 78, 71])], 'terrace.png', { type: 'image/png' });
+const image = (id: string, category: GalleryCategory, caption?: string): GalleryImage => ({
+  id,
+  category,
+  imageUrl: `http://localhost:4000/media/${id}.png`,
+  ...(caption ? { caption } : {}),
+});
+/** The images on the grid, by the name of their file. */
+const images = () =>
+  screen.queryAllByRole('figure').map((figure) => /media\/(.+)\.png$/.exec(figure.getAttribute('aria-label')!)![1]);
+const imageCard = (id: string) => within(screen.getByRole('figure', { name: `http://localhost:4000/media/${id}.png` }));
 
 describe('ContentPage', () => {
   beforeEach(() => signInAs('admin'));
@@ -156,5 +221,62 @@ describe('ContentPage', () => {
     });
     // Refused: the dialog stays open with what was typed.
     expect(within(dialog).getByRole('textbox', { name: 'Title' })).toHaveValue(' Midweek ');
+  });
+  it('uploads to the upload category, moves within the list shown and deletes after its question, all quietly', async () => {
+    const log = fakeGallery([
+      image('g1', 'dining', 'Terrace'),
+      image('g2', 'rooms'),
+      image('g3', 'dining'),
+      image('g4', 'dining'),
+    ]);
+    const shown = recordNotifications();
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(false);
+    const reads = () => log.calls.filter((call) => call.path === '/admin/gallery' && call.method === 'GET');
+    await openContent();
+    await user.click(screen.getByRole('tab', { name: 'Gallery' }));
+    await waitFor(() => expect(images()).toEqual(['g1', 'g2', 'g3', 'g4']));
+    expect(imageCard('g1').getByText('Terrace')).toBeInTheDocument();
+    expect(imageCard('g2').getByText('rooms')).toBeInTheDocument();
+
+    await choose('Filter by category', 'dining');
+    await waitFor(() => expect(images()).toEqual(['g1', 'g3', 'g4']));
+    expect(reads().map((call) => call.search)).toEqual(['', '?category=dining']);
+
+    // The middle one of the three shown goes down: places within the filtered list.
+    await user.click(imageCard('g3').getByRole('button', { name: 'Move down' }));
+    await waitFor(() => expect(images()).toEqual(['g1', 'g4', 'g3']));
+    expect(log.calls.filter((call) => call.path === '/admin/gallery/reorder').map((call) => call.body)).toEqual([
+      {
+        items: [
+          { id: 'g3', sortOrder: 2 },
+          { id: 'g4', sortOrder: 1 },
+        ],
+      },
+    ]);
+
+    // Uploaded to "rooms", the upload picker's first choice, while "dining" is shown.
+    await user.upload(document.querySelector<HTMLInputElement>('input[type="file"]')!, png());
+    await waitFor(() => expect(shown.map((n) => [n.message, n.color])).toEqual([['Image uploaded.', 'green']]));
+    expect(log.calls.filter((call) => call.method === 'POST').map(({ path, body }) => [path, body])).toEqual([
+      ['/admin/media/upload', undefined],
+      ['/admin/gallery', { category: 'rooms', imageUrl: 'http://localhost:4000/media/upload-1.png' }],
+    ]);
+    expect(images()).toEqual(['g1', 'g4', 'g3']);
+    const filter = screen.getByRole('textbox', { name: 'Filter by category' });
+    await user.click(filter.parentElement!.querySelector('button')!);
+    await waitFor(() => expect(images()).toEqual(['g1', 'g2', 'g4', 'g3', 'upload-1']));
+    expect(reads().at(-1)?.search).toBe('');
+
+    await user.click(imageCard('g1').getByRole('button', { name: 'Delete' }));
+    expect(confirm).toHaveBeenLastCalledWith('Delete this image?');
+    await settleRequests();
+    expect(log.calls.some((call) => call.method === 'DELETE')).toBe(false);
+    confirm.mockReturnValue(true);
+    await user.click(imageCard('g1').getByRole('button', { name: 'Delete' }));
+    await waitFor(() => expect(images()).toEqual(['g2', 'g4', 'g3', 'upload-1']));
+    expect(log.calls.filter((call) => call.method === 'DELETE').map((call) => call.path)).toEqual([
+      '/admin/gallery/g1',
+    ]);
+    expect(shown).toHaveLength(1);
   });
 });

@@ -88,7 +88,10 @@ export const useReorderEventTypes = () =>
 
 /** A cover upload on its own: the dialog keeps the address until it creates the event type. */
 export const useUploadEventTypeImage = () =>
-  useScopedMutation((file: File, propertyId) => uploadMedia(file, propertyId), { waitForRefetch: false });
+  useScopedMutation((file: File, propertyId) => uploadMedia(file, propertyId), {
+    waitForRefetch: false,
+    overlapping: true,
+  });
 
 /** The upload, then the record with its address; nothing is created when the upload fails. */
 export const useAddGalleryImage = () =>
@@ -97,7 +100,8 @@ export const useAddGalleryImage = () =>
       const { url } = await uploadMedia(file, propertyId);
       await createGalleryImage({ category, imageUrl: url, caption }, propertyId);
     },
-    { invalidate: useInvalidateGallery(), waitForRefetch: true },
+    // Each file picked is an image of its own, also while the last one uploads.
+    { invalidate: useInvalidateGallery(), waitForRefetch: true, overlapping: true },
   );
 
 export const useDeleteGalleryImage = () =>

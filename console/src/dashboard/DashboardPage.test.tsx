@@ -4,7 +4,7 @@ import { http } from 'msw';
 import { booking, fakeFrontDesk } from '../test/frontDesk';
 import { LARKSPUR, refusal, signInAs, switchProperty, WILLOWMERE } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
-import { renderApp } from '../test/renderApp';
+import { pressTwice, renderApp, settleRequests } from '../test/renderApp';
 import { API, server } from '../test/server';
 
 const user = userEvent.setup({ delay: null });
@@ -95,7 +95,7 @@ it('lists overdue arrivals and settles them without asking, leaving the panel as
   expect(await screen.findByText('Needs Attention - 2 overdue arrival(s)')).toBeInTheDocument();
   const panel = within(screen.getByText(/Needs Attention/).closest('.mantine-Paper-root') as HTMLElement);
   const rowOf = (name: string) => panel.getByText(name).parentElement!.parentElement as HTMLElement;
-  // Due yesterday and past noon UTC: rounded to two days; due three days back: three.
+  // Due yesterday, 34.5 hours before this 10:30 clock: rounded down to one day; due three days back: three.
   expect(within(rowOf('Late One')).getByText(/Was due/)).toHaveTextContent('Was due 5 Mar 2025 · 1 day(s) overdue');
   expect(within(rowOf('Late Two')).getByText('3 day(s) overdue')).toBeInTheDocument();
   desk.calls.length = 0;
@@ -148,3 +148,19 @@ it("counts and lists the other property's bookings after a superadmin switches t
   expect(await screen.findByText('Lake Otieno')).toBeInTheDocument();
   expect(screen.queryByText('Late One')).not.toBeInTheDocument();
 });
+
+it.each(['They arrived : Check In', 'Mark No-Show'])(
+  'settles an overdue arrival once when "%s" is pressed twice fast',
+  async (name) => {
+    signInAs('admin');
+    const desk = fakeFrontDesk({ bookings: BOOKINGS });
+    renderApp('/dashboard');
+    const panel = within((await screen.findByText(/Needs Attention/)).closest('.mantine-Paper-root') as HTMLElement);
+    const row = panel.getByText('Late Two').parentElement!.parentElement as HTMLElement;
+    pressTwice(within(row).getByRole('button', { name }));
+    const changes = () => desk.calls.filter((c) => c.method === 'PATCH');
+    await waitFor(() => expect(changes()).toHaveLength(1));
+    await settleRequests();
+    expect(changes()).toHaveLength(1);
+  },
+);

@@ -1,15 +1,12 @@
 import { Loader, SimpleGrid, Stack, Table, Text } from '@mantine/core';
-import { useQuery } from '@tanstack/react-query';
-import { listBookings, type BookingListParams } from '../bookings/api';
+import { useAuthStore } from '../auth/useAuthStore';
 import { BookingStatusBadge } from '../bookings/BookingStatusBadge';
 import { nightsBetween, todayIsoDate } from '../bookings/dates';
-import { usePendingApplicants } from '../bookings/hooks';
-import { useAuthStore } from '../auth/useAuthStore';
-import { usePropertyScope } from '../auth/usePropertyScope';
+import { useBookingsSnapshot } from '../bookings/hooks';
 import { DataTable, SectionCard } from '../shared/cards';
 import { formatDate } from '../shared/formatDate';
-import type { Scope } from '../shared/queryKeys';
 import { PageHeader } from '../shared/PageHeader';
+import { usePendingApplicants } from '../staff/hooks';
 import {
   dashboardCheckedInKeys,
   dashboardCheckingInKeys,
@@ -20,44 +17,23 @@ import {
 import { OverdueArrivalsPanel } from './OverdueArrivalsPanel';
 import { StatCard } from './StatCard';
 
-function useDashboardList(key: readonly unknown[], params: BookingListParams, propertyId: Scope) {
-  return useQuery({ queryKey: key, queryFn: () => listBookings(params, propertyId) });
-}
-
 export function DashboardPage() {
   const role = useAuthStore((state) => state.role);
   const superadmin = role === 'superadmin';
   // Today is the UTC date, taken again at every render.
   const today = todayIsoDate();
 
-  const { propertyId } = usePropertyScope();
-  const recent = useDashboardList(dashboardRecentKeys.of(propertyId), { page: 1, pageSize: 5 }, propertyId);
-  const pending = useDashboardList(
-    dashboardPendingKeys.of(propertyId),
-    { status: 'pending_payment', page: 1, pageSize: 1 },
-    propertyId,
-  );
-  const confirmed = useDashboardList(
-    dashboardConfirmedKeys.of(propertyId),
-    { status: 'confirmed', page: 1, pageSize: 1 },
-    propertyId,
-  );
-  const checkingIn = useDashboardList(
-    dashboardCheckingInKeys.of(propertyId, today),
-    {
-      status: 'confirmed',
-      from: today,
-      to: today,
-      page: 1,
-      pageSize: 1,
-    },
-    propertyId,
-  );
-  const checkedIn = useDashboardList(
-    dashboardCheckedInKeys.of(propertyId),
-    { status: 'checked_in', page: 1, pageSize: 100 },
-    propertyId,
-  );
+  const recent = useBookingsSnapshot(dashboardRecentKeys.of, { page: 1, pageSize: 5 });
+  const pending = useBookingsSnapshot(dashboardPendingKeys.of, { status: 'pending_payment', page: 1, pageSize: 1 });
+  const confirmed = useBookingsSnapshot(dashboardConfirmedKeys.of, { status: 'confirmed', page: 1, pageSize: 1 });
+  const checkingIn = useBookingsSnapshot((propertyId) => dashboardCheckingInKeys.of(propertyId, today), {
+    status: 'confirmed',
+    from: today,
+    to: today,
+    page: 1,
+    pageSize: 1,
+  });
+  const checkedIn = useBookingsSnapshot(dashboardCheckedInKeys.of, { status: 'checked_in', page: 1, pageSize: 100 });
   const applicants = usePendingApplicants();
 
   const cards = [

@@ -1,6 +1,7 @@
 import { screen, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { AUTH_STORAGE_KEY, useAuthStore } from '../auth/useAuthStore';
+import { signOut } from '../test/inventory';
 import { renderApp } from '../test/renderApp';
 import { makeToken } from '../test/tokens';
 
@@ -38,15 +39,7 @@ const captionLabel = () =>
     .getAllByText(/./)
     .at(-1)?.textContent;
 
-beforeEach(() =>
-  useAuthStore.setState({
-    accessToken: null,
-    refreshToken: null,
-    role: null,
-    userPropertyId: null,
-    selectedPropertyId: null,
-  }),
-);
+beforeEach(signOut);
 
 describe('navigation entries', () => {
   it.each([

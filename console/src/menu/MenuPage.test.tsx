@@ -4,7 +4,7 @@ import { http } from 'msw';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { signInAs } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
-import { renderApp, settleRequests } from '../test/renderApp';
+import { pressTwice, renderApp, settleRequests } from '../test/renderApp';
 import { API, server } from '../test/server';
 import { newLog, recorder, refusal } from '../test/serviceLog';
 import type { MenuCategory } from './api';
@@ -150,5 +150,18 @@ describe('MenuPage', () => {
     await user.click(within(dialog).getByRole('button', { name: 'Create' }));
     await waitFor(() => expect(log.calls.some((call) => call.method === 'POST')).toBe(true));
     expect(log.calls.find((call) => call.method === 'POST')?.body).toEqual({ name: '   Desserts ', sortOrder: 2 });
+  });
+
+  it('creates one category however fast "Create" is pressed twice', async () => {
+    const log = fakeMenu('accept');
+    await openMenu();
+    await user.click(screen.getByRole('button', { name: 'New Category' }));
+    const dialog = await screen.findByRole('dialog', { name: 'New Menu Category' });
+    await user.type(within(dialog).getByRole('textbox', { name: 'Category name' }), 'Desserts');
+    pressTwice(within(dialog).getByRole('button', { name: 'Create' }));
+    const posts = () => log.calls.filter((call) => call.method === 'POST');
+    await waitFor(() => expect(posts()).toHaveLength(1));
+    await settleRequests();
+    expect(posts()).toHaveLength(1);
   });
 });

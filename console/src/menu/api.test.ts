@@ -1,15 +1,17 @@
 import { describe, expect, it } from 'vitest';
 import { categoryDeletionQuestion, menuPrice } from './api';
 
-// The suite runs under an English locale, where digits group with commas.
+// The suite runs under an English locale and this file again under a German
+// one (LC_ALL, vite.config.ts): the price follows whichever is in force.
+const german = process.env.LC_ALL === 'de_DE.UTF-8';
 describe('menuPrice', () => {
   it.each([
-    { price: 1250, shown: 'KSh 1,250' },
-    { price: 0, shown: 'KSh 0' },
-    { price: 1250.5, shown: 'KSh 1,250.5' },
-    { price: 1234567.891, shown: 'KSh 1,234,567.891' },
-  ])('shows $price as "$shown"', ({ price, shown }) => {
-    expect(menuPrice(price)).toBe(shown);
+    { price: 1250, english: 'KSh 1,250', german: 'KSh 1.250' },
+    { price: 0, english: 'KSh 0', german: 'KSh 0' },
+    { price: 1250.5, english: 'KSh 1,250.5', german: 'KSh 1.250,5' },
+    { price: 1234567.891, english: 'KSh 1,234,567.891', german: 'KSh 1.234.567,891' },
+  ])('shows $price as "$english", or "$german" in German', ({ price, ...shown }) => {
+    expect(menuPrice(price)).toBe(german ? shown.german : shown.english);
   });
 });
 

@@ -4,7 +4,7 @@ import { delay, http } from 'msw';
 import { fakeFrontDesk, payment } from '../test/frontDesk';
 import { LARKSPUR, refusal, signInAs, switchProperty, WILLOWMERE } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
-import { renderApp } from '../test/renderApp';
+import { pressTwice, renderApp, settleRequests } from '../test/renderApp';
 import { API, server } from '../test/server';
 
 const user = userEvent.setup({ delay: null });
@@ -119,4 +119,22 @@ it("shows the other property's payments after a superadmin switches to it", asyn
     '/admin/payments',
     '/admin/payments/unmatched',
   ]);
+});
+
+it.each<[string, string, string]>([
+  ['Confirm - Matches Statement', 'Deposit Payment - 5000 KES', '/admin/payments/m1/verify-manual'],
+  ['Reject', 'Deposit Payment - 5000 KES', '/admin/payments/m1/verify-manual'],
+  ['Link to Booking', '3000 KES - from 254711000111', '/admin/payments/unmatched/u1/assign'],
+])('sends "%s" once however fast it is pressed twice', async (name, card, path) => {
+  signInAs('admin');
+  const desk = fakeFrontDesk({ manual: MANUAL, unmatched: UNMATCHED });
+  renderApp('/payments');
+  const scope = within((await screen.findByText(card)).closest('.mantine-Paper-root') as HTMLElement);
+  if (name === 'Link to Booking') {
+    await user.type(scope.getByPlaceholderText('Booking ID (UUID) to link this to'), 'b1');
+  }
+  pressTwice(scope.getByRole('button', { name }));
+  await waitFor(() => expect(desk.calls.filter((c) => c.path === path)).toHaveLength(1));
+  await settleRequests();
+  expect(desk.calls.filter((c) => c.path === path)).toHaveLength(1);
 });

@@ -1,5 +1,6 @@
 import { apiRequest } from '../api/client';
-import type { Amount, Payment } from '../bookings/api';
+import type { Amount } from '../shared/amount';
+import type { Scope } from '../shared/queryKeys';
 
 export type PaymentStatus = 'initiated' | 'pending' | 'completed' | 'failed' | 'reversed';
 
@@ -24,9 +25,26 @@ export interface UnmatchedPayment {
   mpesaReceiptNumber: string;
 }
 
-export type VerifyAction = 'confirm' | 'reject';
+/** One payment of a booking, as its payments list and the manual-payment list give it. */
+export interface Payment {
+  id: string;
+  type: AmountType;
+  amount: Amount;
+  currency: string;
+  provider: string;
+  status: PaymentStatus;
+  mpesaReceiptNumber?: string | null;
+  phoneNumber: string;
+}
 
-type Scope = string | undefined;
+export type RefundStatus = 'requested' | 'completed' | 'rejected';
+
+export interface Refund {
+  id: string;
+  status: RefundStatus;
+}
+
+export type VerifyAction = 'confirm' | 'reject';
 
 // The prompt and its status read are the service's public calls: the booking
 // code alone names the booking, so they carry neither token nor scope, and a
@@ -45,6 +63,22 @@ export function getPaymentStatus(bookingCode: string): Promise<PaymentStatusReco
 
 export function listPayments(propertyId: Scope, isManual: boolean, status: string): Promise<Payment[]> {
   return apiRequest<Payment[]>('/admin/payments', { query: { propertyId, isManual: String(isManual), status } });
+}
+
+export function listBookingPayments(bookingId: string, propertyId: Scope): Promise<Payment[]> {
+  return apiRequest<Payment[]>('/admin/payments', { query: { bookingId, propertyId } });
+}
+
+export function createRefund(paymentId: string, amount: number, reason: string, propertyId: Scope): Promise<Refund> {
+  return apiRequest<Refund>(`/admin/payments/${paymentId}/refund`, {
+    method: 'POST',
+    body: { amount, reason },
+    query: { propertyId },
+  });
+}
+
+export async function updateRefundStatus(refundId: string, status: RefundStatus, propertyId: Scope): Promise<void> {
+  await apiRequest(`/admin/refunds/${refundId}/status`, { method: 'PATCH', body: { status }, query: { propertyId } });
 }
 
 export async function verifyManualPayment(paymentId: string, action: VerifyAction, propertyId: Scope): Promise<void> {

@@ -1,22 +1,26 @@
 import { useQuery, useQueryClient } from '@tanstack/react-query';
 import { usePropertyScope } from '../auth/usePropertyScope';
-import { bookingKeys, bookingListKeys, bookingPaymentKeys } from '../bookings/keys';
+import { bookingKeys, bookingListKeys } from '../shared/bookingKeys';
 import { useInvalidate } from '../shared/queryKeys';
 import { useScopedMutation } from '../shared/useScopedMutation';
 import {
   assignUnmatchedPayment,
+  createRefund,
   getPaymentStatus,
   initiateStkPush,
   isTerminalPaymentStatus,
+  listBookingPayments,
   listPayments,
   listUnmatchedPayments,
   recordPayment,
   registerC2bUrls,
+  updateRefundStatus,
   verifyManualPayment,
   type AmountType,
+  type RefundStatus,
   type VerifyAction,
 } from './api';
-import { paymentStatusKeys, pendingManualPaymentKeys, unmatchedPaymentKeys } from './keys';
+import { bookingPaymentKeys, paymentStatusKeys, pendingManualPaymentKeys, unmatchedPaymentKeys } from './keys';
 
 const POLL_MS = 3000;
 
@@ -34,7 +38,8 @@ export function useStkPush() {
  * 3000 ms after each change of the read's state (an answer, a failure) until
  * the latest answer is terminal. The query library restarts its interval at
  * every such change and never doubles a read under way, and it does not poll
- * a hidden page. A completed payment refreshes the lists and the open booking.
+ * a hidden page. A completed payment refreshes the lists, the open booking and
+ * its payments.
  */
 export function usePaymentStatus(bookingCode: string | null | undefined, promptSent: boolean) {
   const queryClient = useQueryClient();
@@ -46,12 +51,39 @@ export function usePaymentStatus(bookingCode: string | null | undefined, promptS
       if (record?.status === 'completed') {
         void queryClient.invalidateQueries({ queryKey: bookingListKeys.all });
         void queryClient.invalidateQueries({ queryKey: bookingKeys.all });
+        void queryClient.invalidateQueries({ queryKey: bookingPaymentKeys.all });
       }
       return record;
     },
     enabled: promptSent && code !== '',
     refetchInterval: (query) => (isTerminalPaymentStatus(query.state.data?.status) ? false : POLL_MS),
   });
+}
+
+export function useBookingPayments(bookingId: string | null | undefined) {
+  const { propertyId } = usePropertyScope();
+  return useQuery({
+    queryKey: bookingPaymentKeys.of(propertyId, bookingId ?? ''),
+    queryFn: () => listBookingPayments(bookingId ?? '', propertyId),
+    enabled: Boolean(bookingId),
+  });
+}
+
+export function useCreateRefund() {
+  return useScopedMutation(
+    ({ paymentId, amount, reason }: { paymentId: string; amount: number; reason: string }, propertyId) =>
+      createRefund(paymentId, amount, reason, propertyId),
+    { waitForRefetch: false },
+  );
+}
+
+export function useUpdateRefundStatus() {
+  return useScopedMutation(
+    ({ refundId, status }: { refundId: string; status: RefundStatus }, propertyId) =>
+      updateRefundStatus(refundId, status, propertyId),
+    // The booking's paid and balance figures move with a completed refund.
+    { invalidate: useInvalidate(bookingPaymentKeys, bookingKeys), waitForRefetch: true },
+  );
 }
 
 export function usePendingManualPayments() {

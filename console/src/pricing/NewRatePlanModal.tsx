@@ -2,11 +2,11 @@ import { Button, Group, Modal, NumberInput, Select, Stack, TextInput } from '@ma
 import { DateInput } from '@mantine/dates';
 import { useForm } from '@mantine/form';
 import { RoomTypeSelect } from '../roomTypes/RoomTypeSelect';
+import { isCalendarDay, parseCalendarDay } from '../shared/calendarDay';
 import { createAndClose } from '../shared/createAndClose';
 import { numberWithin, requiredText } from '../shared/formRules';
 import { notifyFailure } from '../shared/notify';
 import { useKnownChoice } from '../shared/useKnownChoice';
-import { isCalendarDay, parseCalendarDay } from './dates';
 import { useCancellationPolicies, useCreateRatePlan } from './hooks';
 
 interface RatePlanValues {

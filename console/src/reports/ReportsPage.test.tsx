@@ -6,9 +6,13 @@ import { renderApp } from '../test/renderApp';
 import { signInAs, switchProperty, WILLOWMERE, LARKSPUR } from '../test/inventory';
 import { refusal } from '../test/serviceLog';
 import { fakeReports } from '../test/staff';
-import { firstDayOfMonth, lastDayOfMonth } from './range';
 
 const user = userEvent.setup({ delay: null });
+
+// Late on the last day of February: the month asked for is this one, to its 28th.
+beforeEach(() => vi.useFakeTimers({ toFake: ['Date'], now: new Date('2026-02-28T23:30:00Z') }));
+afterEach(() => vi.useRealTimers());
+const MONTH = '?from=2026-02-01&to=2026-02-28';
 
 const OCCUPANCY = [
   {
@@ -47,10 +51,9 @@ it('asks for the current month and shows both reports with their totals', async 
   const log = fakeReports({ occupancy: OCCUPANCY, revenue: REVENUE });
   renderApp('/reports');
   await waitFor(() => expect(screen.getAllByText('Garden Room')).toHaveLength(2));
-  const query = `?from=${firstDayOfMonth()}&to=${lastDayOfMonth()}`;
   expect(log.calls.map((c) => `${c.path}${c.search}`).sort()).toEqual([
-    `/admin/reports/occupancy${query}`,
-    `/admin/reports/revenue${query}`,
+    `/admin/reports/occupancy${MONTH}`,
+    `/admin/reports/revenue${MONTH}`,
   ]);
   await waitFor(() => expect(screen.getAllByText('Garden Room')).toHaveLength(2));
 
@@ -86,5 +89,5 @@ it('loads both reports again for another property without touching the dates', a
   expect(await screen.findByText('Lake Lodge')).toBeInTheDocument();
   const willowmere = log.calls.filter((c) => c.search.includes(WILLOWMERE));
   expect(willowmere.map((c) => c.path).sort()).toEqual(['/admin/reports/occupancy', '/admin/reports/revenue']);
-  expect(willowmere[0].search).toBe(`?from=${firstDayOfMonth()}&to=${lastDayOfMonth()}&propertyId=${WILLOWMERE}`);
+  expect(willowmere[0].search).toBe(`${MONTH}&propertyId=${WILLOWMERE}`);
 });

@@ -59,7 +59,8 @@ export const useUploadRoomTypeImage = () =>
   useScopedMutation(
     ({ roomTypeId, file }: { roomTypeId: string; file: File }, propertyId) =>
       uploadRoomTypeImage(roomTypeId, file, propertyId),
-    { invalidate: useInvalidateRoomTypes(), waitForRefetch: false },
+    // Each file picked is an image of its own, also while the last one uploads.
+    { invalidate: useInvalidateRoomTypes(), waitForRefetch: false, overlapping: true },
   );
 
 export const useSetRoomTypeCover = () =>

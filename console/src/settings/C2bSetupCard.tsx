@@ -1,8 +1,8 @@
 import { useState } from 'react';
 import { Button, Stack, Text, TextInput } from '@mantine/core';
+import { useRegisterC2bUrls } from '../payments/hooks';
 import { FormCard } from '../shared/cards';
 import { notifyFailure, notifySuccess } from '../shared/notify';
-import { useRegisterC2bUrls } from './hooks';
 
 /** The superadmin's registration of the payment callbacks; the address is sent as typed. */
 export function C2bSetupCard() {

@@ -32,11 +32,6 @@ export async function updatePropertySettings(body: PropertySettingsInput, proper
   });
 }
 
-/** Registers the payment callbacks under the service's public base; not tied to a property. */
-export async function registerC2bUrls(baseUrl: string): Promise<void> {
-  await apiRequest('/admin/mpesa/register-c2b-urls', { method: 'POST', body: { baseUrl } });
-}
-
 /** The form's values for settings as the service holds them: nulls empty, times cut to "HH:mm". */
 export function formValues(settings: PropertySettings): PropertySettingsInput {
   return {

@@ -2,7 +2,7 @@ import { useQuery } from '@tanstack/react-query';
 import { usePropertyScope } from '../auth/usePropertyScope';
 import { useInvalidate } from '../shared/queryKeys';
 import { useScopedMutation } from '../shared/useScopedMutation';
-import { getPropertySettings, registerC2bUrls, updatePropertySettings, type PropertySettingsInput } from './api';
+import { getPropertySettings, updatePropertySettings, type PropertySettingsInput } from './api';
 import { propertySettingsKeys } from './keys';
 
 export function usePropertySettings() {
@@ -19,7 +19,3 @@ export const useUpdatePropertySettings = () =>
     invalidate: useInvalidate(propertySettingsKeys),
     waitForRefetch: false,
   });
-
-/** Refreshes nothing: no list shows the registration. */
-export const useRegisterC2bUrls = () =>
-  useScopedMutation((baseUrl: string) => registerC2bUrls(baseUrl), { waitForRefetch: false });

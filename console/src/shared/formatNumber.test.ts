@@ -1,5 +1,7 @@
 import { formatNumber } from './formatNumber';
 
+// Also run under a German locale (vite.config.ts): the figures stay en-KE.
+
 it.each([
   [1234567, '1,234,567'],
   [0, '0'],

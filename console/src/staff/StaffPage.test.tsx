@@ -2,7 +2,7 @@ import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { http } from 'msw';
 import { API, server } from '../test/server';
-import { renderApp, settleRequests } from '../test/renderApp';
+import { pressTwice, renderApp, settleRequests } from '../test/renderApp';
 import { LARKSPUR, signInAs, WILLOWMERE } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
 import { refusal } from '../test/serviceLog';
@@ -216,6 +216,23 @@ describe('as a superadmin', () => {
     await waitFor(() => expect(screen.queryByRole('group', { name: 'Otieno Mwangi' })).not.toBeInTheDocument());
     expect(sent(staff, 'DELETE').map((c) => c.path)).toEqual(['/admin/staff/pending/p-2']);
     expect(shown).toEqual([]);
+  });
+
+  it.each([
+    ['Invite', '/admin/staff/pending/p-1/invite'],
+    ['Discard Wanjiru Mwangi', '/admin/staff/pending/p-1'],
+  ])('sends "%s" once however fast it is pressed twice', async (name, path) => {
+    const staff = fakeStaff({ applicants: APPLICANTS });
+    vi.spyOn(window, 'confirm').mockReturnValue(true);
+    await openApplicants();
+    const card = await screen.findByRole('group', { name: 'Wanjiru Mwangi' });
+    await user.click(within(card).getByRole('textbox', { name: 'Property' }));
+    await user.click(await screen.findByRole('option', { name: 'Larkspur Hotel' }));
+    pressTwice(within(card).getByRole('button', { name }));
+    const changes = () => staff.calls.filter((c) => c.method !== 'GET' && c.path === path);
+    await waitFor(() => expect(changes()).toHaveLength(1));
+    await settleRequests();
+    expect(changes()).toHaveLength(1);
   });
 
   it('shows the empty texts when there is nothing to list', async () => {

@@ -31,7 +31,7 @@ export interface PendingApplicant {
   firstName: string;
   lastName: string;
   email: string;
-  phone: string | null;
+  phone?: string | null;
 }
 
 // Staff calls are the superadmin's across every property: none carries the scope.

@@ -1,6 +1,7 @@
 import { http } from 'msw';
-import type { Booking, Payment, PendingApplicant } from '../bookings/api';
-import type { PaymentStatusRecord, UnmatchedPayment } from '../payments/api';
+import type { Booking } from '../bookings/api';
+import type { Payment, PaymentStatusRecord, UnmatchedPayment } from '../payments/api';
+import type { PendingApplicant } from '../staff/api';
 import { nextId } from './inventory';
 import { API, server } from './server';
 import { newLog, perProperty, recorder, type ServiceLog } from './serviceLog';

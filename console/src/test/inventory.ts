@@ -11,6 +11,17 @@ export const LARKSPUR = 'b3ac1eab-5b2d-4e2a-9c1a-111111111111';
 export const WILLOWMERE = 'd7f2c9a4-8e31-4b7a-9f2e-222222222222';
 
 /** Signs in as an admin of Larkspur, or as a superadmin with `selected` picked. */
+/** Nobody signed in and no property picked, as on a fresh machine. */
+export function signOut() {
+  useAuthStore.setState({
+    accessToken: null,
+    refreshToken: null,
+    role: null,
+    userPropertyId: null,
+    selectedPropertyId: null,
+  });
+}
+
 export function signInAs(role: 'admin' | 'staff' | 'superadmin', selected: string | null = null) {
   useAuthStore.setState({
     accessToken: 'token',

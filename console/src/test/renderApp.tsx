@@ -1,6 +1,6 @@
 import { MantineProvider } from '@mantine/core';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
-import { act, render } from '@testing-library/react';
+import { act, fireEvent, render } from '@testing-library/react';
 import { createBrowserRouter, type RouteObject } from 'react-router';
 import { RouterProvider } from 'react-router';
 import { appRoutes } from '../app/appRouter';
@@ -15,6 +15,15 @@ let shownCache: QueryClient | null = null;
  */
 export async function settleRequests() {
   await act(() => shownCache!.refetchQueries({ type: 'active' }));
+}
+
+/**
+ * Two presses in one task: nothing is answered or drawn in between, so the
+ * second finds the button as the first did, before it shows as busy.
+ */
+export function pressTwice(button: HTMLElement) {
+  fireEvent.click(button);
+  fireEvent.click(button);
 }
 
 export interface Visit {

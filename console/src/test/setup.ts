@@ -3,6 +3,7 @@ import { cleanup, configure } from '@testing-library/react';
 import { File as RuntimeFile } from 'node:buffer';
 import { connectTokenStore } from '../api/client';
 import { authTokenStore } from '../auth/useAuthStore';
+import { signOut } from './inventory';
 import { server } from './server';
 
 // jsdom lacks the layout and media interfaces that the UI library's
@@ -39,14 +40,15 @@ if (!Element.prototype.scrollIntoView) {
 // jsdom's FormData and File are not the ones the runtime's fetch can send, so
 // multipart bodies in tests are built with the runtime's own classes.
 // Forms read from the page (React reads them on submit) are copied over from
-// jsdom's own FormData.
+// jsdom's own FormData, which a later file of the same worker finds kept on ours.
 const runtimeForm = await new Request('http://localhost/', {
   method: 'POST',
   body: new URLSearchParams('a=1'),
 }).formData();
 const RuntimeFormData = runtimeForm.constructor as typeof FormData;
-const PageFormData = globalThis.FormData;
+const PageFormData: typeof FormData = (globalThis.FormData as { page?: typeof FormData }).page ?? globalThis.FormData;
 class TestFormData extends RuntimeFormData {
+  static page = PageFormData;
   constructor(form?: HTMLFormElement, submitter?: HTMLElement | null) {
     super();
     if (form) {
@@ -64,7 +66,13 @@ configure({ asyncUtilTimeout: 10000 });
 // As at start-up: the client reads and renews the tokens of the sign-in store.
 connectTokenStore(authTokenStore);
 
-beforeAll(() => server.listen({ onUnhandledRequest: 'error' }));
+beforeAll(() => {
+  // Files share their worker's page and modules: each starts signed out with
+  // nothing stored, as the console does on a fresh machine.
+  signOut();
+  window.localStorage.clear();
+  server.listen({ onUnhandledRequest: 'error' });
+});
 afterEach(() => {
   cleanup();
   server.resetHandlers();

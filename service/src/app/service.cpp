@@ -27,6 +27,7 @@
 #include "menu/routes.hpp"
 #include "mpesa/factory.hpp"
 #include "mpesa/web.hpp"
+#include "payments/domain.hpp"
 #include "payments/routes.hpp"
 #include "pricing/routes.hpp"
 #include "property/routes.hpp"
@@ -130,15 +131,16 @@ struct Service::Parts {
     auto& db = *storage;
     auth::add_auth_routes(router, {db, passwords, tokens, throttle, clock});
     invites::add_invite_routes(router, {db, passwords, tokens, clock});
-    media::add_media_routes(router, {db, data_dir / "media", settings.upload_limit, settings.public_url});
-    room_types::add_room_type_routes(router, {db, settings.public_url});
+    const media::Uploads uploads{settings.public_url, data_dir / "media"};
+    media::add_media_routes(router, {db, uploads, settings.upload_limit, clock});
+    room_types::add_room_type_routes(router, {db, uploads});
     rooms::add_room_routes(router, db);
     pricing::add_rate_plan_routes(router, db);
     pricing::add_cancellation_policy_routes(router, db);
-    bookings::add_booking_routes(router, {db, clock, settings.payment_hold});
+    bookings::add_booking_routes(router, {db, clock, settings.payment_hold, payments::record_collected});
     payments::add_payment_routes(router, {db, *mpesa, clock, callback_base(settings), callback_secret, public_calls});
     applicants::add_applicant_routes(router, {db, clock, public_calls});
-    content::add_content_routes(router, {db, settings.public_url});
+    content::add_content_routes(router, {db, uploads});
     menu::add_menu_routes(router, db);
     staff::add_staff_routes(router, {db, *outbox, clock, settings.console_url, settings.invite_ttl});
     reports::add_report_routes(router, db);
@@ -200,8 +202,9 @@ Service::Service(config::Settings settings, const common::Clock& clock) {
   }
   parts_->storage->change([&](storage::Session& session) { session.refresh_tokens().delete_expired(clock.now()); });
   parts_->tokens.load_revoked(*parts_->storage, clock.now());
-  if (const int swept = media::sweep_orphaned_uploads(*parts_->storage, parts_->data_dir / "media"); swept > 0) {
-    std::fprintf(stderr, "removed %d uploaded files that had no record\n", swept);
+  if (const int swept = media::sweep_orphaned_uploads(*parts_->storage, parts_->data_dir / "media", clock.now());
+      swept > 0) {
+    std::fprintf(stderr, "removed %d uploaded files that no record shows\n", swept);
   }
 }
 

@@ -6,7 +6,9 @@
 #include "bookings/code.hpp"
 #include "bookings/status.hpp"
 #include "bookings/stay.hpp"
+#include "common/calendar_days.hpp"
 #include "common/crypto.hpp"
+#include "common/money_rounding.hpp"
 #include "storage/errors.hpp"
 
 namespace brimhale::bookings {
@@ -76,13 +78,13 @@ storage::Booking with_lapsed_hold_expired(storage::Session& s, storage::Booking 
 
 std::int64_t most_taken(const std::vector<storage::Occupancy>& live, const std::string& check_in,
                         const std::string& check_out) {
-  const auto from = day_number(check_in);
-  const auto to = day_number(check_out);
+  const auto from = common::day_number(check_in);
+  const auto to = common::day_number(check_out);
   if (!from || !to || *to <= *from) return 0;
   std::map<std::int64_t, std::int64_t> taken;  // night -> units
   for (const auto& o : live) {
-    const auto a = day_number(o.check_in_date);
-    const auto b = day_number(o.check_out_date);
+    const auto a = common::day_number(o.check_in_date);
+    const auto b = common::day_number(o.check_out_date);
     if (!a || !b) continue;
     for (auto night = std::max(*a, *from); night < std::min(*b, *to); ++night) taken[night] += o.num_rooms;
   }
@@ -104,13 +106,13 @@ std::int64_t deposit_for(storage::Session& s, const std::string& property_id, co
     }
   }
   if (!policy) return subtotal;
-  return percentage_of(subtotal, policy->deposit_pct);
+  return common::percentage_of(subtotal, policy->deposit_pct);
 }
 
 domain::Outcome<storage::Booking> create_walk_in(storage::Session& s, const WalkIn& in, storage::UnixTime now,
-                                                 std::int64_t hold_seconds) {
-  const auto from = day_number(in.check_in_date);
-  const auto to = day_number(in.check_out_date);
+                                                 std::int64_t hold_seconds, const RecordCollected& record_collected) {
+  const auto from = common::day_number(in.check_in_date);
+  const auto to = common::day_number(in.check_out_date);
   if (!from || !to || *to <= *from) return domain::invalid("The field 'checkOutDate' must be after 'checkInDate'.");
   if (*to - *from > kMaxNights) {
     return domain::invalid("A stay may cover at most " + std::to_string(kMaxNights) + " nights.");
@@ -150,22 +152,8 @@ domain::Outcome<storage::Booking> create_walk_in(storage::Session& s, const Walk
   b.hold_until = now + hold_seconds;
   s.bookings().create(b);
 
-  if (in.payment_collected == "cash" || in.payment_collected == "mpesa") {
-    if (b.subtotal > 0) {
-      storage::Payment p;
-      p.id = common::random_uuid();
-      p.property_id = b.property_id;
-      p.booking_id = b.id;
-      p.type = "full";
-      p.amount = b.subtotal;
-      // M-Pesa money the desk already has (at the till) is not a prompt's.
-      p.provider = in.payment_collected == "mpesa" ? "mpesa_desk" : "cash";
-      p.status = "completed";
-      p.phone_number = in.payment_collected == "mpesa" ? b.guest_phone : "";
-      p.created_at = now;
-      s.payments().create(p);
-    }
-    apply_completed_payment(s, b, b.subtotal);
+  if ((in.payment_collected == "cash" || in.payment_collected == "mpesa") && record_collected) {
+    record_collected(s, b, in.payment_collected, now);
   }
   return *s.bookings().find(b.property_id, b.id);
 }
@@ -200,33 +188,16 @@ void apply_completed_payment(storage::Session& s, const storage::Booking& bookin
   if (booking.status == "pending_payment") s.bookings().set_status(booking.property_id, booking.id, "confirmed");
 }
 
-std::string payment_type_for(const storage::Booking& booking, std::int64_t amount) {
-  const bool first = booking.amount_paid == 0;
-  if (amount >= booking.balance_due()) return first ? "full" : "balance";
-  return first ? "deposit" : "balance";
+void apply_completed_refund(storage::Session& s, const std::string& booking_id, std::int64_t amount) {
+  s.bookings().add_paid(booking_id, -amount);
 }
 
-domain::Outcome<storage::Payment> record_cash(storage::Session& s, const std::string& property_id,
-                                              const std::string& booking_id, std::int64_t amount,
-                                              const std::string& type, storage::UnixTime now) {
-  const auto booking = s.bookings().find(property_id, booking_id);
-  if (!booking) return no_such_booking();
-  if (amount <= 0) return domain::invalid("The field 'amount' must be above 0.");
-  if (amount > booking->balance_due()) {
-    return domain::invalid("The field 'amount' must not be above the balance due.");
-  }
-  storage::Payment p;
-  p.id = common::random_uuid();
-  p.property_id = property_id;
-  p.booking_id = booking_id;
-  p.type = type;
-  p.amount = amount;
-  p.provider = "cash";
-  p.status = "completed";
-  p.created_at = now;
-  s.payments().create(p);
-  apply_completed_payment(s, *booking, amount);
-  return *s.payments().find(property_id, p.id);
+std::optional<std::int64_t> amount_owed(const storage::Booking& booking, std::string_view amount_type) {
+  return amount_for(amount_type, booking.subtotal, booking.deposit, booking.amount_paid);
+}
+
+std::optional<storage::Booking> find_by_typed_code(storage::Session& s, std::string_view typed_code) {
+  return s.bookings().find_by_code(canonical_code(typed_code));
 }
 
 }  // namespace brimhale::bookings

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "domain/refusal.hpp"
@@ -64,11 +66,18 @@ inline constexpr std::int64_t kMaxNights = 366;
 std::int64_t most_taken(const std::vector<storage::Occupancy>& live, const std::string& check_in,
                         const std::string& check_out);
 
+// Records the money the desk already took for a new booking ("cash" or
+// "mpesa"), in the booking's unit of work. Payment records are the payments
+// module's; the composition root hands its recorder in.
+using RecordCollected = std::function<void(storage::Session&, const storage::Booking&, const std::string& collected,
+                                           storage::UnixTime now)>;
+
 // Checks availability and writes in the same unit of work, so two desks
 // cannot sell the last unit twice. Prices the stay, works out the deposit,
-// and records the money already collected.
+// and has `record_collected` record the money already collected.
 domain::Outcome<storage::Booking> create_walk_in(storage::Session& s, const WalkIn& input, storage::UnixTime now,
-                                                 std::int64_t hold_seconds);
+                                                 std::int64_t hold_seconds,
+                                                 const RecordCollected& record_collected = {});
 
 // The deposit of a stay: the percentage of the policy of the plan covering
 // the first night, else of the property's default policy; the whole
@@ -82,17 +91,20 @@ std::int64_t deposit_for(storage::Session& s, const std::string& property_id, co
 domain::Outcome<storage::Booking> assign_room(storage::Session& s, const std::string& property_id,
                                               const std::string& booking_id, const std::string& room_id);
 
+// What payments needs of bookings, and no more.
+
 // Money that counts towards a booking: adds to what was paid and confirms a
 // "pending_payment" booking on its first completed payment. Every path that
 // completes a payment ends here.
 void apply_completed_payment(storage::Session& s, const storage::Booking& booking, std::int64_t amount);
+// A completed refund: takes its amount off what the booking has paid.
+void apply_completed_refund(storage::Session& s, const std::string& booking_id, std::int64_t amount);
 
-// What a payment of `amount` is for when the payer did not say.
-std::string payment_type_for(const storage::Booking& booking, std::int64_t amount);
+// What a payment of `amount_type` ("deposit", "balance" or "full") would ask
+// of the booking now; nullopt for another type. See amount_for.
+std::optional<std::int64_t> amount_owed(const storage::Booking& booking, std::string_view amount_type);
 
-// Cash handed over at the desk: above 0 and not above the balance.
-domain::Outcome<storage::Payment> record_cash(storage::Session& s, const std::string& property_id,
-                                              const std::string& booking_id, std::int64_t amount,
-                                              const std::string& type, storage::UnixTime now);
+// The booking a guest or payer names by its code, typed as they typed it.
+std::optional<storage::Booking> find_by_typed_code(storage::Session& s, std::string_view typed_code);
 
 }  // namespace brimhale::bookings

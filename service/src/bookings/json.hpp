@@ -1,7 +1,7 @@
 #pragma once
 
 #include "http/reply.hpp"
-#include "storage/frontdesk.hpp"
+#include "storage/bookings.hpp"
 
 namespace brimhale::bookings {
 

@@ -8,14 +8,6 @@
 
 namespace brimhale::bookings {
 
-// Calendar dates "YYYY-MM-DD" as day numbers (days since 1970-01-01) and back.
-std::optional<std::int64_t> day_number(std::string_view date);
-std::string date_of(std::int64_t day_number);
-
-// The nights of a stay: each date from check-in up to, not including,
-// check-out. Empty when check-out is not after check-in.
-std::vector<std::string> nights(std::string_view check_in, std::string_view check_out);
-
 // What pricing needs of a rate plan; the span covers both its dates.
 struct PlanSpan {
   std::string valid_from;
@@ -32,14 +24,6 @@ const PlanSpan* plan_for_night(const std::vector<PlanSpan>& plans, std::string_v
 // Sum over the nights of the plan's price, else the room type's base price.
 std::int64_t stay_subtotal(const std::vector<PlanSpan>& plans, std::int64_t base_price, std::string_view check_in,
                            std::string_view check_out);
-
-// `pct` of `amount`, with `pct` in hundredths of a per cent; half a hundredth
-// rounds up.
-std::int64_t percentage_of(std::int64_t amount, std::int64_t pct);
-
-// Whole shillings for an STK prompt: Daraja takes no cents, so a part of a
-// shilling is asked as a whole one rather than left owing.
-std::int64_t whole_units_up(std::int64_t hundredths);
 
 // What a payment prompt asks for, by its amount type; nullopt for an unknown
 // type. "deposit" is the deposit less what is paid; "balance" and "full" are

@@ -1,5 +1,7 @@
 #include "content/domain.hpp"
 
+#include <algorithm>
+
 #include "common/crypto.hpp"
 #include "common/slug.hpp"
 #include "domain/ordering.hpp"
@@ -53,6 +55,13 @@ Outcome<std::string> free_slug(Session& s, const std::string& property_id, const
     candidate = base + "-" + std::to_string(n);
   }
   return candidate;
+}
+
+template <class Record>
+std::optional<Record> row_of(const std::vector<Record>& rows, const std::string& id) {
+  const auto it = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.id == id; });
+  if (it == rows.end()) return std::nullopt;
+  return *it;
 }
 
 // Refusal or nothing; `place` writes what the ordering rule answers.
@@ -118,10 +127,13 @@ Outcome<storage::EventType> create_event_type(Session& s, storage::EventType typ
   return type;
 }
 
-Outcome<std::string> remove_event_type(Session& s, const std::string& property_id, const std::string& id) {
-  if (!s.event_types().remove(property_id, id)) return domain::not_found("This event type does not exist.");
+Outcome<media::Removal> remove_event_type(Session& s, const std::string& property_id, const std::string& id) {
+  const auto type = row_of(s.event_types().list(property_id), id);
+  if (!type || !s.event_types().remove(property_id, id)) return domain::not_found("This event type does not exist.");
   s.event_types().place(property_id, domain::renumbered(domain::placements(s.event_types().list(property_id))));
-  return id;
+  media::Removal removal{id, {}};
+  if (!type->image_url.empty()) media::release(s, type->image_url, removal);
+  return removal;
 }
 
 Outcome<std::vector<storage::EventType>> reorder_event_types(Session& s, const std::string& property_id,
@@ -149,10 +161,13 @@ Outcome<storage::GalleryImage> create_gallery_image(Session& s, storage::Gallery
   return image;
 }
 
-Outcome<std::string> remove_gallery_image(Session& s, const std::string& property_id, const std::string& id) {
-  if (!s.gallery().remove(property_id, id)) return domain::not_found("This gallery image does not exist.");
+Outcome<media::Removal> remove_gallery_image(Session& s, const std::string& property_id, const std::string& id) {
+  const auto image = row_of(s.gallery().list(property_id, std::nullopt), id);
+  if (!image || !s.gallery().remove(property_id, id)) return domain::not_found("This gallery image does not exist.");
   s.gallery().place(property_id, domain::renumbered(domain::placements(s.gallery().list(property_id, std::nullopt))));
-  return id;
+  media::Removal removal{id, {}};
+  media::release(s, image->image_url, removal);
+  return removal;
 }
 
 Outcome<std::vector<storage::GalleryImage>> reorder_gallery(Session& s, const std::string& property_id,

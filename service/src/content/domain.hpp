@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "domain/refusal.hpp"
+#include "media/domain.hpp"
 #include "storage/storage.hpp"
 
 namespace brimhale::content {
@@ -36,8 +37,10 @@ std::vector<storage::EventType> list_event_types(storage::Session& s, const std:
 // upload of this property under `media_base`.
 domain::Outcome<storage::EventType> create_event_type(storage::Session& s, storage::EventType type,
                                                       const std::string& media_base);
-domain::Outcome<std::string> remove_event_type(storage::Session& s, const std::string& property_id,
-                                               const std::string& id);
+// Removing a type (or a gallery image) releases its upload when no other
+// record shows it.
+domain::Outcome<media::Removal> remove_event_type(storage::Session& s, const std::string& property_id,
+                                                  const std::string& id);
 domain::Outcome<std::vector<storage::EventType>> reorder_event_types(storage::Session& s,
                                                                      const std::string& property_id,
                                                                      const std::vector<storage::Placement>& items);
@@ -48,8 +51,8 @@ std::vector<storage::GalleryImage> list_gallery(storage::Session& s, const std::
                                                 const std::optional<std::string>& category);
 domain::Outcome<storage::GalleryImage> create_gallery_image(storage::Session& s, storage::GalleryImage image,
                                                             const std::string& media_base);
-domain::Outcome<std::string> remove_gallery_image(storage::Session& s, const std::string& property_id,
-                                                  const std::string& id);
+domain::Outcome<media::Removal> remove_gallery_image(storage::Session& s, const std::string& property_id,
+                                                     const std::string& id);
 domain::Outcome<std::vector<storage::GalleryImage>> reorder_gallery(storage::Session& s, const std::string& property_id,
                                                                     const std::vector<storage::Placement>& items);
 

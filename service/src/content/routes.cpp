@@ -8,6 +8,7 @@
 #include "http/json_body.hpp"
 #include "http/paging.hpp"
 #include "http/reorder_body.hpp"
+#include "media/routes.hpp"
 
 namespace brimhale::content {
 namespace {
@@ -38,7 +39,7 @@ Reply answer_list(const domain::Outcome<std::vector<T>>& outcome) {
   return answer_list(*outcome);
 }
 
-Reply removed(const domain::Outcome<std::string>& outcome) {
+Reply removed_offer(const domain::Outcome<std::string>& outcome) {
   if (!outcome) return outcome.refusal();
   return Reply::ok({{"id", *outcome}});
 }
@@ -74,7 +75,8 @@ Reply offer_update(const RouteDeps& deps, http::Context& ctx) {
 }
 
 Reply offer_delete(const RouteDeps& deps, http::Context& ctx) {
-  return removed(deps.storage.change([&](Session& s) { return remove_offer(s, ctx.property_id, ctx.param("id")); }));
+  return removed_offer(
+      deps.storage.change([&](Session& s) { return remove_offer(s, ctx.property_id, ctx.param("id")); }));
 }
 
 Reply event_type_list(const RouteDeps& deps, http::Context& ctx) {
@@ -88,12 +90,13 @@ Reply event_type_create(const RouteDeps& deps, http::Context& ctx) {
   if (!type) return type.refusal();
   type->property_id = ctx.property_id;
   return answer(
-      deps.storage.change([&](Session& s) { return create_event_type(s, std::move(*type), deps.media_base); }), 201);
+      deps.storage.change([&](Session& s) { return create_event_type(s, std::move(*type), deps.uploads.base); }), 201);
 }
 
 Reply event_type_delete(const RouteDeps& deps, http::Context& ctx) {
-  return removed(
-      deps.storage.change([&](Session& s) { return remove_event_type(s, ctx.property_id, ctx.param("id")); }));
+  return media::answer_removal(deps.uploads, deps.storage.change([&](Session& s) {
+    return remove_event_type(s, ctx.property_id, ctx.param("id"));
+  }));
 }
 
 Reply event_type_reorder(const RouteDeps& deps, http::Context& ctx) {
@@ -117,13 +120,14 @@ Reply gallery_create(const RouteDeps& deps, http::Context& ctx) {
   if (!image) return image.refusal();
   image->property_id = ctx.property_id;
   return answer(
-      deps.storage.change([&](Session& s) { return create_gallery_image(s, std::move(*image), deps.media_base); }),
+      deps.storage.change([&](Session& s) { return create_gallery_image(s, std::move(*image), deps.uploads.base); }),
       201);
 }
 
 Reply gallery_delete(const RouteDeps& deps, http::Context& ctx) {
-  return removed(
-      deps.storage.change([&](Session& s) { return remove_gallery_image(s, ctx.property_id, ctx.param("id")); }));
+  return media::answer_removal(deps.uploads, deps.storage.change([&](Session& s) {
+    return remove_gallery_image(s, ctx.property_id, ctx.param("id"));
+  }));
 }
 
 Reply gallery_reorder(const RouteDeps& deps, http::Context& ctx) {

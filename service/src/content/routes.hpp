@@ -3,13 +3,14 @@
 #include <string>
 
 #include "http/router.hpp"
+#include "media/domain.hpp"
 #include "storage/storage.hpp"
 
 namespace brimhale::content {
 
 struct RouteDeps {
   storage::Storage& storage;
-  std::string media_base;  // the service's public address, under which uploads are served
+  media::Uploads uploads;
 };
 
 // "/admin/offers…", "/admin/event-types…" and "/admin/gallery…".

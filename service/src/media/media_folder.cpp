@@ -46,10 +46,10 @@ std::optional<std::string> MediaFolder::store(const std::string& bytes, std::str
   return name;
 }
 
-void MediaFolder::remove(const std::string& name) const {
-  if (!is_valid_name(name)) return;
+bool MediaFolder::remove(const std::string& name) const {
+  if (!is_valid_name(name)) return false;
   std::error_code ec;
-  std::filesystem::remove(folder_ / name, ec);
+  return std::filesystem::remove(folder_ / name, ec);
 }
 
 std::optional<StoredFile> MediaFolder::load(const std::string& name) const {

@@ -23,7 +23,8 @@ class MediaFolder {
   // Stores the bytes under a fresh name with the given extension; returns the
   // name, or nullopt when writing failed.
   std::optional<std::string> store(const std::string& bytes, std::string_view extension) const;
-  void remove(const std::string& name) const;
+  // False when there was no such file.
+  bool remove(const std::string& name) const;
   std::optional<StoredFile> load(const std::string& name) const;
   // Names of ours last written before `before`.
   std::vector<std::string> names_written_before(std::filesystem::file_time_type before) const;

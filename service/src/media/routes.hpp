@@ -1,22 +1,26 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
-#include <string>
 
+#include "common/clock.hpp"
 #include "http/router.hpp"
+#include "media/domain.hpp"
 #include "storage/storage.hpp"
 
 namespace brimhale::media {
 
 struct RouteDeps {
   storage::Storage& storage;
-  std::filesystem::path folder;  // where uploads are kept
-  std::int64_t upload_limit;     // bytes
-  std::string media_base;        // the service's public address
+  Uploads uploads;
+  std::int64_t upload_limit;  // bytes
+  const common::Clock& clock;
 };
 
 // "/admin/media/upload", and the uploaded files under "/media/{name}".
 void add_media_routes(http::Router& router, const RouteDeps& deps);
+
+// The answer to a removal of a record that showed an upload: removes the
+// files the change freed (it has been kept) and answers the record's id.
+http::Reply answer_removal(const Uploads& uploads, const domain::Outcome<Removal>& removal);
 
 }  // namespace brimhale::media

@@ -13,11 +13,23 @@ namespace brimhale::payments {
 
 // The rules of money, over one unit of work. Staff calls name their
 // property; the public and callback calls find the booking by its code or
-// the prompt by its checkout id.
+// the prompt by its checkout id. Payment, refund, manual and unmatched
+// records are this module's; what a booking owes and how paid money changes
+// it are the bookings module's.
 
 // A booking's payments (when `filter` names one, it must be the property's).
 domain::Outcome<std::vector<storage::Payment>> list_payments(storage::Session& s, const std::string& property_id,
                                                              const storage::PaymentFilter& filter);
+
+// Cash handed over at the desk: above 0 and not above the balance.
+domain::Outcome<storage::Payment> record_cash(storage::Session& s, const std::string& property_id,
+                                              const std::string& booking_id, std::int64_t amount,
+                                              const std::string& type, storage::UnixTime now);
+
+// The money a walk-in brought: "cash" or "mpesa" (at the desk's till) is one
+// completed payment of the subtotal, and confirms the booking.
+void record_collected(storage::Session& s, const storage::Booking& booking, const std::string& collected,
+                      storage::UnixTime now);
 
 // A payment prompt, first recorded as "initiated", then sent outside any unit
 // of work, then marked by what Daraja answered.
@@ -33,12 +45,11 @@ void prompt_accepted(storage::Session& s, const std::string& payment_id, const m
                      storage::UnixTime now);
 void prompt_refused(storage::Session& s, const std::string& payment_id, const std::string& reason);
 
-// An STK callback. Applied once: a repeat, or a result for a prompt already
+// An STK result. Applied once: a repeat, or a result for a prompt already
 // settled, changes nothing. A result for a checkout id not yet known is kept
 // until the prompt's answer is stored. Money of another amount than asked is
 // not counted: the prompt fails and the money waits as an unmatched payment.
-void apply_stk_result(storage::Session& s, const mpesa::StkResult& result, const std::string& raw_body,
-                      storage::UnixTime now);
+void apply_stk_result(storage::Session& s, const mpesa::StkResult& result, storage::UnixTime now);
 
 // The state of the newest prompt for a booking code.
 domain::Outcome<storage::Payment> prompt_status(storage::Session& s, const std::string& booking_code);
@@ -76,15 +87,6 @@ domain::Outcome<storage::Payment> link_unmatched(storage::Session& s, const std:
                                                  const std::string& unmatched_id, const std::string& booking_id,
                                                  storage::UnixTime now);
 
-// The addresses Daraja calls back, under the service's public base. Paths
-// avoid the words Daraja refuses; the secret proves a caller had them.
-std::string stk_callback_url(const std::string& base, const std::string& secret);
-std::string c2b_confirmation_url(const std::string& base, const std::string& secret);
-std::string c2b_validation_url(const std::string& base, const std::string& secret);
-
-// An absolute https address: a host (letters, digits, dots, hyphens), an
-// optional port and path, no credentials, query or fragment.
-bool is_absolute_https(const std::string& url);
 // The base registered with Daraja, kept for every later callback address;
 // `configured` until one is.
 std::string callback_base(storage::Session& s, const std::string& configured);

@@ -22,6 +22,10 @@ http::Json to_json(const storage::Payment& p) {
           {"isManual", p.is_manual}};
 }
 
+http::Json to_status_json(const storage::Payment& p) {
+  return {{"status", p.status}, {"mpesaReceiptNumber", or_null(p.mpesa_receipt_number)}};
+}
+
 http::Json to_json(const storage::Refund& r) {
   return {{"id", r.id},
           {"paymentId", r.payment_id},

@@ -1,15 +1,12 @@
 #include "payments/routes.hpp"
 
-#include <algorithm>
-#include <cctype>
-#include <set>
-
 #include "http/json_body.hpp"
-#include "http/json_fields.hpp"
 #include "mpesa/messages.hpp"
-#include "mpesa/phone.hpp"
+#include "payments/callbacks.hpp"
 #include "payments/domain.hpp"
 #include "payments/json.hpp"
+#include "payments/status.hpp"
+#include "payments/validation.hpp"
 
 namespace brimhale::payments {
 namespace {
@@ -20,7 +17,6 @@ using storage::Session;
 
 const auto kOperate = http::requires_role(http::Capability::Operate, http::Scope::Property);
 const auto kRegister = http::requires_role(http::Capability::RegisterPaymentCallbacks, http::Scope::Global);
-constexpr std::int64_t kMaxAmount = 100'000'000'000LL;
 
 Reply too_many(std::int64_t retry_after) {
   auto reply = Reply::error(429, "TOO_MANY_ATTEMPTS", "Too many requests. Try again later.");
@@ -48,52 +44,32 @@ Reply bare(const Json& body, int status = 200) {
   return r;
 }
 
-http::Checked<std::string> phone_field(const Json& body, const std::string& key) {
-  auto typed = http::required_text(body, key, 32);
-  if (!typed) return typed.refusal();
-  auto phone = mpesa::normalise_phone(*typed);
-  if (!phone) return domain::invalid(mpesa::phone_refusal(key));
-  return *phone;
-}
-
-http::Checked<std::string> one_of(const Json& body, const std::string& key, std::initializer_list<const char*> values,
-                                  const std::string& listed) {
-  auto text = http::required_text(body, key, 32);
-  if (!text) return text.refusal();
-  for (const char* v : values) {
-    if (*text == v) return *text;
-  }
-  return domain::invalid("The field '" + key + "' must be " + listed + ".");
-}
-
 Reply list(RouteDeps& d, http::Context& ctx) {
-  storage::PaymentFilter f;
-  if (auto id = ctx.query("bookingId"); id && !id->empty()) f.booking_id = *id;
-  if (auto manual = ctx.query("isManual"); manual && !manual->empty()) {
-    if (*manual != "true" && *manual != "false") {
-      return domain::invalid("The query parameter 'isManual' must be true or false.");
-    }
-    f.is_manual = *manual == "true";
-  }
-  if (auto status = ctx.query("status"); status && !status->empty()) {
-    static const std::set<std::string> kStatuses = {"initiated", "pending", "completed", "failed", "reversed"};
-    if (!kStatuses.contains(*status)) {
-      return domain::invalid(
-          "The query parameter 'status' must be one of initiated, pending, completed, failed or reversed.");
-    }
-    f.status = *status;
-  }
-  const auto payments = d.storage.query([&](Session& s) { return list_payments(s, ctx.property_id, f); });
+  const auto filter = read_payment_filter(ctx);
+  if (!filter) return filter.refusal();
+  const auto payments = d.storage.query([&](Session& s) { return list_payments(s, ctx.property_id, *filter); });
   if (!payments) return payments.refusal();
   auto data = Json::array();
   for (const auto& p : *payments) data.push_back(to_json(p));
   return Reply::ok(std::move(data));
 }
 
+Reply record_payment(RouteDeps& d, http::Context& ctx) {
+  auto body = http::JsonBody::parse(ctx.request.body);
+  if (!body) return body.refusal();
+  const auto cash = read_cash(body->json());
+  if (!cash) return cash.refusal();
+  const auto payment = d.storage.change([&](Session& s) {
+    return record_cash(s, ctx.property_id, ctx.param("id"), cash->amount, cash->type, d.clock.now());
+  });
+  if (!payment) return payment.refusal();
+  return Reply::ok(to_json(*payment), 201);
+}
+
 Reply verify(RouteDeps& d, http::Context& ctx) {
   auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
-  auto action = one_of(body->json(), "action", {"confirm", "reject"}, "confirm or reject");
+  auto action = read_verify_action(body->json());
   if (!action) return action.refusal();
   const auto payment =
       d.storage.change([&](Session& s) { return verify_manual(s, ctx.property_id, ctx.param("id"), *action); });
@@ -104,12 +80,11 @@ Reply verify(RouteDeps& d, http::Context& ctx) {
 Reply refund(RouteDeps& d, http::Context& ctx) {
   auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
-  auto amount = http::hundredths(body->json(), "amount", 1, kMaxAmount);
-  if (!amount) return amount.refusal();
-  auto reason = http::required_text(body->json(), "reason", 500);
-  if (!reason) return reason.refusal();
+  const auto input = read_refund(body->json());
+  if (!input) return input.refusal();
   const auto created = d.storage.change([&](Session& s) {
-    return create_refund(s, ctx.property_id, ctx.param("id"), *amount, *reason, ctx.caller->user_id, d.clock.now());
+    return create_refund(s, ctx.property_id, ctx.param("id"), input->amount, input->reason, ctx.caller->user_id,
+                         d.clock.now());
   });
   if (!created) return created.refusal();
   return Reply::ok(to_json(*created), 201);
@@ -118,7 +93,7 @@ Reply refund(RouteDeps& d, http::Context& ctx) {
 Reply refund_status(RouteDeps& d, http::Context& ctx) {
   auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
-  auto status = one_of(body->json(), "status", {"completed", "rejected"}, "completed or rejected");
+  auto status = read_refund_status(body->json());
   if (!status) return status.refusal();
   const auto refund = d.storage.change(
       [&](Session& s) { return settle_refund(s, ctx.property_id, ctx.param("id"), *status, d.clock.now()); });
@@ -136,7 +111,7 @@ Reply unmatched(RouteDeps& d, http::Context& ctx) {
 Reply link(RouteDeps& d, http::Context& ctx) {
   auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
-  auto booking_id = http::required_text(body->json(), "bookingId", 64);
+  auto booking_id = read_link(body->json());
   if (!booking_id) return booking_id.refusal();
   const auto payment = d.storage.change(
       [&](Session& s) { return link_unmatched(s, ctx.property_id, ctx.param("id"), *booking_id, d.clock.now()); });
@@ -147,18 +122,12 @@ Reply link(RouteDeps& d, http::Context& ctx) {
 Reply register_c2b(RouteDeps& d, http::Context& ctx) {
   auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
-  auto base = http::required_text(body->json(), "baseUrl", 500);
+  auto base = read_callback_base(body->json());
   if (!base) return base.refusal();
-  if (!is_absolute_https(*base)) {
-    return domain::invalid("The field 'baseUrl' must be an absolute https address, such as https://example.com.");
-  }
-  if (const auto word = mpesa::forbidden_callback_word(*base); !word.empty()) {
-    return domain::invalid("The field 'baseUrl' must not contain \"" + word + "\": M-Pesa refuses such addresses.");
-  }
   const auto answer = d.mpesa.register_c2b(
       {c2b_confirmation_url(*base, d.callback_secret), c2b_validation_url(*base, d.callback_secret), "Completed"});
   if (!answer) return provider_failure(answer.error());
-  d.storage.change([&](Session& s) { keep_callback_base(s, *base); });
+  d.storage.change([&](Session& s) { keep_callback_base(s, callback_base_of(*base)); });
   return Reply::ok({{"responseDescription", *answer}});
 }
 
@@ -166,16 +135,13 @@ Reply stk_push(RouteDeps& d, http::Context& ctx) {
   if (auto refused = throttled(d, ctx, "prompt")) return *refused;
   auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
-  auto code = http::required_text(body->json(), "bookingCode", 32);
-  if (!code) return code.refusal();
-  auto phone = phone_field(body->json(), "phoneNumber");
-  if (!phone) return phone.refusal();
-  auto type = one_of(body->json(), "amountType", {"deposit", "balance", "full"}, "one of deposit, balance or full");
-  if (!type) return type.refusal();
+  const auto input = read_prompt(body->json());
+  if (!input) return input.refusal();
   const auto callback = stk_callback_url(d.storage.query([&](Session& s) { return callback_base(s, d.callback_base); }),
                                          d.callback_secret);
-  const auto prompt =
-      d.storage.change([&](Session& s) { return prepare_prompt(s, *code, *phone, *type, callback, d.clock.now()); });
+  const auto prompt = d.storage.change([&](Session& s) {
+    return prepare_prompt(s, input->booking_code, input->phone, input->amount_type, callback, d.clock.now());
+  });
   if (!prompt) return prompt.refusal();
   // The call to M-Pesa runs outside any unit of work: it can take seconds.
   const auto accepted = d.mpesa.stk_push(prompt->push);
@@ -184,39 +150,23 @@ Reply stk_push(RouteDeps& d, http::Context& ctx) {
     return provider_failure(accepted.error());
   }
   d.storage.change([&](Session& s) { prompt_accepted(s, prompt->payment.id, *accepted, d.clock.now()); });
-  return Reply::ok({{"status", "pending"}, {"customerMessage", accepted->customer_message}});
+  return Reply::ok({{"status", kPending}, {"customerMessage", accepted->customer_message}});
 }
 
 Reply status(RouteDeps& d, http::Context& ctx) {
   if (auto refused = throttled(d, ctx, "status")) return *refused;
   const auto payment = d.storage.query([&](Session& s) { return prompt_status(s, ctx.param("bookingCode")); });
   if (!payment) return payment.refusal();
-  return Reply::ok(
-      {{"status", payment->status},
-       {"mpesaReceiptNumber", payment->mpesa_receipt_number ? Json(*payment->mpesa_receipt_number) : Json(nullptr)}});
+  return Reply::ok(to_status_json(*payment));
 }
 
 Reply report(RouteDeps& d, http::Context& ctx) {
   if (auto refused = throttled(d, ctx, "report")) return *refused;
   auto body = http::JsonBody::parse(ctx.request.body);
   if (!body) return body.refusal();
-  const auto& j = body->json();
-  auto code = http::required_text(j, "bookingCode", 32);
-  if (!code) return code.refusal();
-  auto phone = phone_field(j, "phoneNumber");
-  if (!phone) return phone.refusal();
-  auto receipt = http::required_text(j, "mpesaReceiptNumber", 20);
-  if (!receipt) return receipt.refusal();
-  const bool receipt_ok = receipt->size() >= 8 && std::all_of(receipt->begin(), receipt->end(),
-                                                              [](unsigned char c) { return std::isalnum(c) != 0; });
-  if (!receipt_ok) {
-    return domain::invalid("The field 'mpesaReceiptNumber' must be the M-Pesa code: 8 to 20 letters and digits.");
-  }
-  auto amount = http::hundredths(j, "amount", 1, kMaxAmount);
-  if (!amount) return amount.refusal();
-  const auto payment = d.storage.change([&](Session& s) {
-    return report_manual(s, {*code, *phone, *receipt, *amount}, d.clock.now());
-  });
+  const auto input = read_manual_report(body->json());
+  if (!input) return input.refusal();
+  const auto payment = d.storage.change([&](Session& s) { return report_manual(s, *input, d.clock.now()); });
   if (!payment) return payment.refusal();
   return Reply::ok({{"status", payment->status}}, 201);
 }
@@ -224,14 +174,13 @@ Reply report(RouteDeps& d, http::Context& ctx) {
 // Callbacks: the router admits them only with the callback secret in the
 // address, the one proof an unsigned callback can carry.
 Reply stk_callback(RouteDeps& d, http::Context& ctx) {
-  const auto body = Json::parse(ctx.request.body, nullptr, false);
-  const auto result = mpesa::parse_stk_callback(body);
+  const auto result = mpesa::parse_stk_callback(Json::parse(ctx.request.body, nullptr, false));
   if (!result) return domain::invalid("Not an STK callback: " + result.error() + ".");
-  d.storage.change([&](Session& s) { apply_stk_result(s, *result, ctx.request.body, d.clock.now()); });
+  d.storage.change([&](Session& s) { apply_stk_result(s, *result, d.clock.now()); });
   return bare(mpesa::stk_callback_answer());
 }
 
-Reply c2b_validation(RouteDeps& d, http::Context& ctx) {
+Reply c2b_validation(RouteDeps&, http::Context& ctx) {
   // Money for no booking is still taken: it waits as an unmatched payment.
   const auto parsed = mpesa::parse_c2b(Json::parse(ctx.request.body, nullptr, false));
   return bare(mpesa::c2b_validation_answer(static_cast<bool>(parsed)));
@@ -257,14 +206,15 @@ void add_payment_routes(http::Router& router, RouteDeps deps) {
   router.api("PATCH", "/admin/payments/{id}/verify-manual", kOperate, bind(verify));
   router.api("POST", "/admin/payments/{id}/refund", kOperate, bind(refund));
   router.api("PATCH", "/admin/refunds/{id}/status", kOperate, bind(refund_status));
+  router.api("POST", "/admin/bookings/{id}/record-payment", kOperate, bind(record_payment));
   router.api("POST", "/admin/mpesa/register-c2b-urls", kRegister, bind(register_c2b));
 
   router.api("POST", "/payments/mpesa/stkpush", http::kPublic, bind(stk_push));
   router.api("GET", "/payments/{bookingCode}/status", http::kPublic, bind(status));
   router.api("POST", "/payments/manual", http::kPublic, bind(report));
-  router.api("POST", "/payments/callbacks/stk/{secret}", http::kPathSecret, bind(stk_callback));
-  router.api("POST", "/payments/callbacks/c2b/validation/{secret}", http::kPathSecret, bind(c2b_validation));
-  router.api("POST", "/payments/callbacks/c2b/confirmation/{secret}", http::kPathSecret, bind(c2b_confirmation));
+  router.api("POST", kStkCallbackRoute, http::kPathSecret, bind(stk_callback));
+  router.api("POST", kC2bValidationRoute, http::kPathSecret, bind(c2b_validation));
+  router.api("POST", kC2bConfirmationRoute, http::kPathSecret, bind(c2b_confirmation));
 }
 
 }  // namespace brimhale::payments

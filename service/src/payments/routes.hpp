@@ -20,7 +20,8 @@ struct RouteDeps {
   http::RateLimit& public_calls;
 };
 
-// "/admin/payments…", "/admin/refunds…", "/admin/mpesa/register-c2b-urls",
+// "/admin/payments…", "/admin/refunds…", cash at the desk
+// ("/admin/bookings/{id}/record-payment"), "/admin/mpesa/register-c2b-urls",
 // the public prompt, status and manual-report calls, and Daraja's callbacks.
 void add_payment_routes(http::Router& router, RouteDeps deps);
 

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "bookings/stay.hpp"
-#include "http/json_fields.hpp"
+#include "common/calendar_days.hpp"
 
 namespace brimhale::reports {
 namespace {
@@ -18,8 +17,8 @@ struct Share {
 };
 
 Share share_of(const storage::ReportStay& stay, const Range& range) {
-  const auto in = bookings::day_number(stay.check_in_date);
-  const auto out = bookings::day_number(stay.check_out_date);
+  const auto in = common::day_number(stay.check_in_date);
+  const auto out = common::day_number(stay.check_out_date);
   if (!in || !out || *out <= *in) return {};
   const auto start = std::max(*in, range.first_day);
   const auto end = std::min(*out, range.last_day + 1);
@@ -34,7 +33,7 @@ struct Window {
 };
 
 Window window(storage::Session& s, const std::string& property_id, const Range& range) {
-  const auto until = bookings::date_of(range.last_day + 1);
+  const auto until = common::date_of(range.last_day + 1);
   return {s.reports().inner_totals(property_id, kCounted, range.from, until),
           s.reports().edge_stays(property_id, kCounted, range.from, until)};
 }
@@ -45,21 +44,6 @@ std::vector<storage::RoomType> all_types(storage::Session& s, const std::string&
 }
 
 }  // namespace
-
-domain::Outcome<Range> read_range(const std::optional<std::string>& from, const std::optional<std::string>& to) {
-  for (const auto& [name, value] : {std::pair{"from", &from}, std::pair{"to", &to}}) {
-    if (!*value || (*value)->empty()) {
-      return domain::invalid(std::string("The query parameter '") + name + "' is required (YYYY-MM-DD).");
-    }
-    if (!http::is_calendar_date(**value)) {
-      return domain::invalid(std::string("The query parameter '") + name + "' must be a date written YYYY-MM-DD.");
-    }
-  }
-  Range r{*from, *to, *bookings::day_number(*from), *bookings::day_number(*to)};
-  if (r.last_day < r.first_day) return domain::invalid("The date 'to' must not be before 'from'.");
-  if (r.nights() > kMaxRangeNights) return domain::invalid("A report covers at most 366 days.");
-  return r;
-}
 
 std::int64_t pro_rata(std::int64_t amount, std::int64_t inside, std::int64_t nights) {
   if (nights <= 0 || inside <= 0) return 0;

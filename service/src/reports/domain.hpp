@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "domain/refusal.hpp"
 #include "storage/storage.hpp"
 
 namespace brimhale::reports {
@@ -18,9 +17,6 @@ struct Range {
   std::int64_t nights() const { return last_day - first_day + 1; }
 };
 inline constexpr std::int64_t kMaxRangeNights = 366;
-
-// Both dates required and real, `to` not before `from`, at most 366 nights.
-domain::Outcome<Range> read_range(const std::optional<std::string>& from, const std::optional<std::string>& to);
 
 struct OccupancyRow {
   std::string room_type_id;

@@ -4,6 +4,7 @@
 
 #include "http/json_fields.hpp"
 #include "reports/domain.hpp"
+#include "reports/validation.hpp"
 
 namespace brimhale::reports {
 namespace {
@@ -15,7 +16,7 @@ using storage::Session;
 const auto kReadReports = http::requires_role(http::Capability::ReadReports, http::Scope::Property);
 
 Reply occupancy_report(storage::Storage& storage, http::Context& ctx) {
-  const auto range = read_range(ctx.query("from"), ctx.query("to"));
+  const auto range = read_range(ctx);
   if (!range) return range.refusal();
   const auto rows = storage.query([&](Session& s) { return occupancy(s, ctx.property_id, *range); });
   auto data = Json::array();
@@ -30,7 +31,7 @@ Reply occupancy_report(storage::Storage& storage, http::Context& ctx) {
 }
 
 Reply revenue_report(storage::Storage& storage, http::Context& ctx) {
-  const auto range = read_range(ctx.query("from"), ctx.query("to"));
+  const auto range = read_range(ctx);
   if (!range) return range.refusal();
   const auto rows = storage.query([&](Session& s) { return revenue(s, ctx.property_id, *range); });
   auto data = Json::array();

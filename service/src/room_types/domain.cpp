@@ -86,12 +86,16 @@ Outcome<RoomType> set_image_cover(Session& s, const std::string& property_id, co
   return *s.room_types().find(property_id, type->id);
 }
 
-Outcome<std::string> remove_image(Session& s, const std::string& property_id, const std::string& type_id,
-                                  const std::string& image_id) {
+Outcome<media::Removal> remove_image(Session& s, const std::string& property_id, const std::string& type_id,
+                                     const std::string& image_id) {
   const auto type = s.room_types().find(property_id, type_id);
   if (!type) return no_such_type();
-  if (!s.room_types().remove_image(type->id, image_id)) return no_such_image();
-  return image_id;
+  const auto image =
+      std::find_if(type->images.begin(), type->images.end(), [&](const auto& i) { return i.id == image_id; });
+  if (image == type->images.end() || !s.room_types().remove_image(type->id, image_id)) return no_such_image();
+  media::Removal removal{image_id, {}};
+  media::release(s, image->url, removal);
+  return removal;
 }
 
 }  // namespace brimhale::room_types

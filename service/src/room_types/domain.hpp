@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "domain/refusal.hpp"
+#include "media/domain.hpp"
 #include "storage/storage.hpp"
 
 namespace brimhale::room_types {
@@ -42,9 +43,9 @@ domain::Outcome<storage::RoomTypeImage> add_image(storage::Session& s, const std
 domain::Outcome<storage::RoomType> set_image_cover(storage::Session& s, const std::string& property_id,
                                                    const std::string& type_id, const std::string& image_id,
                                                    bool is_cover);
-// The file stays in the media folder: another type may show the same address.
-// Answers the image's id.
-domain::Outcome<std::string> remove_image(storage::Session& s, const std::string& property_id,
-                                          const std::string& type_id, const std::string& image_id);
+// Releases the upload when no other record (another type's image, a gallery
+// image, an event type's cover) shows the same address.
+domain::Outcome<media::Removal> remove_image(storage::Session& s, const std::string& property_id,
+                                             const std::string& type_id, const std::string& image_id);
 
 }  // namespace brimhale::room_types

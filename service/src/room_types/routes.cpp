@@ -5,6 +5,7 @@
 #include "http/json_body.hpp"
 #include "http/json_fields.hpp"
 #include "http/paging.hpp"
+#include "media/routes.hpp"
 #include "room_types/domain.hpp"
 #include "room_types/json.hpp"
 #include "room_types/validation.hpp"
@@ -80,7 +81,7 @@ Reply post_image(const RouteDeps& deps, http::Context& ctx) {
     is_cover = *flag;
   }
   return answer(deps.storage.change([&](Session& s) {
-    return add_image(s, ctx.property_id, ctx.param("id"), *url, is_cover, deps.media_base);
+    return add_image(s, ctx.property_id, ctx.param("id"), *url, is_cover, deps.uploads.base);
   }),
                 201);
 }
@@ -96,10 +97,9 @@ Reply update_image(const RouteDeps& deps, http::Context& ctx) {
 }
 
 Reply delete_image(const RouteDeps& deps, http::Context& ctx) {
-  const auto removed = deps.storage.change(
-      [&](Session& s) { return remove_image(s, ctx.property_id, ctx.param("id"), ctx.param("imageId")); });
-  if (!removed) return removed.refusal();
-  return Reply::ok({{"id", *removed}});
+  return media::answer_removal(deps.uploads, deps.storage.change([&](Session& s) {
+    return remove_image(s, ctx.property_id, ctx.param("id"), ctx.param("imageId"));
+  }));
 }
 
 }  // namespace

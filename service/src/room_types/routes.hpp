@@ -3,13 +3,14 @@
 #include <string>
 
 #include "http/router.hpp"
+#include "media/domain.hpp"
 #include "storage/storage.hpp"
 
 namespace brimhale::room_types {
 
 struct RouteDeps {
   storage::Storage& storage;
-  std::string media_base;  // the service's public address, under which uploads are served
+  media::Uploads uploads;
 };
 
 // "/admin/room-types…": the property's room types and their images.

@@ -47,6 +47,7 @@ struct MediaFile {
   std::int64_t size = 0;
   std::string property_id;
   std::string uploaded_by;
+  UnixTime created_at = 0;
 };
 
 }  // namespace brimhale::storage

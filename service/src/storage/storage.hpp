@@ -7,12 +7,19 @@
 #include <utility>
 #include <vector>
 
-#include "storage/admin.hpp"
+#include "storage/applicants.hpp"
+#include "storage/bookings.hpp"
 #include "storage/content.hpp"
-#include "storage/frontdesk.hpp"
 #include "storage/inventory.hpp"
+#include "storage/invites.hpp"
+#include "storage/kept_values.hpp"
+#include "storage/payments.hpp"
 #include "storage/pricing.hpp"
+#include "storage/property_settings.hpp"
 #include "storage/records.hpp"
+#include "storage/refunds.hpp"
+#include "storage/reports.hpp"
+#include "storage/unmatched_payments.hpp"
 
 namespace brimhale::storage {
 
@@ -70,23 +77,19 @@ class RefreshTokenRepository {
   virtual void delete_expired(UnixTime now) = 0;
 };
 
-class InviteRepository {
- public:
-  virtual ~InviteRepository() = default;
-  virtual void create(const Invite& invite) = 0;
-  virtual std::optional<Invite> find(const std::string& token_hash) = 0;
-  // Consumes an unused invitation whose expiry is after `now`; false
-  // otherwise, so two concurrent accepts cannot both win.
-  virtual bool consume(const std::string& token_hash, UnixTime now) = 0;
-  // Marks every unused invitation of the account used, so none opens it again.
-  virtual void withdraw(const std::string& user_id, UnixTime now) = 0;
-};
-
 class MediaRepository {
  public:
   virtual ~MediaRepository() = default;
   virtual void create(const MediaFile& file) = 0;
   virtual std::optional<MediaFile> find(const std::string& name) = 0;
+  // Whether a record shows the file: an event type's cover, a gallery image
+  // or a room type's image whose address ends in "/media/<name>" (so an
+  // address made under an earlier public URL still counts).
+  virtual bool is_named(const std::string& name) = 0;
+  // Uploads recorded before `before` that no record shows, oldest first.
+  virtual std::vector<std::string> unnamed_before(UnixTime before) = 0;
+  // False when no such upload is recorded.
+  virtual bool remove(const std::string& name) = 0;
 };
 
 class Session {

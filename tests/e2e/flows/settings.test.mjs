@@ -9,7 +9,8 @@ import { switchProperty } from '../lib/inventory.mjs';
 import { createUser } from '../lib/seed.mjs';
 import { openSignedInPage } from '../lib/session.mjs';
 
-const site = stack('main');
+// Its own stack: no other flow can save this property's settings in between.
+const site = stack('settings');
 const FIELDS = ['Contact email', 'Contact phone', 'Address', 'Check-in time (HH:mm)', 'Check-out time (HH:mm)'];
 
 describe('settings page', () => {

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <string>
 
-#include "storage/sqlite/frontdesk.hpp"
+#include "storage/sqlite/bookings.hpp"
 
 namespace brimhale::storage {
 namespace sql {

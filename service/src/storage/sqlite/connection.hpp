@@ -48,6 +48,7 @@ class Statement {
   std::string text(int column) const;
   std::optional<std::string> optional_text(int column) const;
   std::int64_t integer(int column) const;
+  std::optional<std::int64_t> optional_integer(int column) const;
   bool is_null(int column) const;
 
  private:
@@ -77,6 +78,14 @@ class Connection {
     (st.bind(++index, values), ...);
     st.run();
     return changes();
+  }
+  // Whether a query, its values bound in order, yields any row.
+  template <class... Values>
+  bool exists(std::string_view sql, const Values&... values) {
+    auto st = prepare(sql);
+    int index = 0;
+    (st.bind(++index, values), ...);
+    return st.step();
   }
 
  private:

@@ -1,6 +1,7 @@
-#include <string>
+#include "storage/sqlite/payments.hpp"
 
-#include "storage/sqlite/frontdesk.hpp"
+#include <nlohmann/json.hpp>
+#include <string>
 
 namespace brimhale::storage {
 namespace sql {
@@ -29,40 +30,6 @@ constexpr auto kSettle =
     " result_description = COALESCE(?5, result_description) WHERE id = ?1 AND status = ?2";
 constexpr auto kKeepEarly = "INSERT OR IGNORE INTO early_stk_results (checkout_request_id, body) VALUES (?1, ?2)";
 constexpr auto kTakeEarly = "DELETE FROM early_stk_results WHERE checkout_request_id = ?1 RETURNING body";
-
-constexpr auto kRefundColumns =
-    "SELECT id, property_id, payment_id, amount, reason, status, requested_by, created_at FROM refunds ";
-constexpr auto kFindRefund = "WHERE property_id = ?1 AND id = ?2";
-constexpr auto kCommitted =
-    "SELECT COALESCE(SUM(amount), 0) FROM refunds WHERE payment_id = ?1 AND status IN ('requested', 'completed')";
-constexpr auto kInsertRefund =
-    "INSERT INTO refunds (id, property_id, payment_id, amount, reason, status, requested_by, created_at)"
-    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
-constexpr auto kSettleRefund = "UPDATE refunds SET status = ?2, decided_at = ?3 WHERE id = ?1 AND status = 'requested'";
-
-constexpr auto kUnmatchedColumns =
-    "SELECT u.id, u.property_id, u.amount, COALESCE(p.currency, 'KES'), u.phone_number, u.receipt, u.bill_reference,"
-    " u.note, u.created_at, u.linked_at IS NOT NULL FROM unmatched_payments u LEFT JOIN properties p ON p.id = ?1 ";
-// The property's own, or arrived at the group's till and so anyone's to claim.
-constexpr auto kClaimable = "WHERE (u.property_id IS NULL OR u.property_id = ?1) ";
-constexpr auto kListUnmatched = "AND u.linked_at IS NULL ORDER BY u.created_at, u.rowid";
-constexpr auto kFindUnmatched = "AND u.id = ?2";
-constexpr auto kUnmatchedReceipt = "SELECT 1 FROM unmatched_payments WHERE receipt = ?1";
-constexpr auto kInsertUnmatched =
-    "INSERT INTO unmatched_payments (id, property_id, amount, phone_number, receipt, bill_reference, note,"
-    " created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
-constexpr auto kLink =
-    "UPDATE unmatched_payments SET booking_id = ?2, payment_id = ?3, linked_at = ?4 WHERE id = ?1"
-    " AND linked_at IS NULL";
-
-constexpr auto kApplicants =
-    "SELECT id, first_name, last_name, email, phone, created_at FROM applicants ORDER BY created_at, rowid";
-constexpr auto kApplicantEmail = "SELECT 1 FROM applicants WHERE email = ?1";
-constexpr auto kInsertApplicant =
-    "INSERT INTO applicants (id, first_name, last_name, email, phone, created_at) VALUES (?1, ?2, ?3, ?4, ?5, ?6)";
-constexpr auto kFindApplicant =
-    "SELECT id, first_name, last_name, email, phone, created_at FROM applicants WHERE id = ?1";
-constexpr auto kRemoveApplicant = "DELETE FROM applicants WHERE id = ?1";
 }  // namespace sql
 
 namespace {
@@ -92,15 +59,35 @@ std::optional<Payment> one_payment(Statement& st) {
   return payment_row(st);
 }
 
-UnmatchedPayment unmatched_row(const Statement& st) {
-  return {st.text(0), st.optional_text(1), st.integer(2),       st.text(3),    st.text(4),
-          st.text(5), st.text(6),          st.optional_text(7), st.integer(8), st.integer(9) != 0};
+// An early result is kept as a small JSON object of its fields: our own
+// form, not the provider's.
+using Json = nlohmann::json;
+
+std::string early_body(const PromptResult& r) {
+  Json j = {{"merchantRequestId", r.merchant_request_id}, {"resultCode", r.result_code}, {"resultDesc", r.result_desc}};
+  if (r.amount) j["amount"] = *r.amount;
+  if (r.receipt) j["receipt"] = *r.receipt;
+  if (r.phone) j["phone"] = *r.phone;
+  return j.dump();
 }
 
-bool exists(Connection& db, const char* sql, const std::string& value) {
-  auto st = db.prepare(sql);
-  st.bind(1, value);
-  return st.step();
+std::optional<std::string> text_of(const Json& j, const char* key) {
+  if (!j.contains(key) || !j[key].is_string()) return std::nullopt;
+  return j[key].get<std::string>();
+}
+
+PromptResult early_result(const std::string& checkout_request_id, const std::string& body) {
+  const auto j = Json::parse(body, nullptr, false);
+  PromptResult r;
+  r.checkout_request_id = checkout_request_id;
+  if (!j.is_object()) return r;  // unreadable: a result that paid nothing
+  r.merchant_request_id = text_of(j, "merchantRequestId").value_or("");
+  r.result_code = j.value("resultCode", std::int64_t{-1});
+  r.result_desc = text_of(j, "resultDesc").value_or("");
+  if (j.contains("amount") && j["amount"].is_number_integer()) r.amount = j["amount"].get<std::int64_t>();
+  r.receipt = text_of(j, "receipt");
+  r.phone = text_of(j, "phone");
+  return r;
 }
 
 }  // namespace
@@ -131,7 +118,7 @@ std::optional<Payment> SqlitePayments::find_by_checkout(const std::string& check
 }
 
 bool SqlitePayments::receipt_known(const std::string& receipt) {
-  return exists(db_, sql::kReceiptKnown, receipt);
+  return db_.exists(sql::kReceiptKnown, receipt);
 }
 
 std::optional<Payment> SqlitePayments::latest_prompt(const std::string& booking_id) {
@@ -141,7 +128,7 @@ std::optional<Payment> SqlitePayments::latest_prompt(const std::string& booking_
 }
 
 bool SqlitePayments::any_completed(const std::string& booking_id) {
-  return exists(db_, sql::kAnyCompleted, booking_id);
+  return db_.exists(sql::kAnyCompleted, booking_id);
 }
 
 void SqlitePayments::create(const Payment& p) {
@@ -163,108 +150,18 @@ bool SqlitePayments::settle(const std::string& id, const std::string& from, cons
   return db_.change(sql::kSettle, id, from, to, receipt, description) > 0;
 }
 
-void SqlitePayments::keep_early_result(const std::string& checkout_request_id, const std::string& body) {
-  db_.change(sql::kKeepEarly, checkout_request_id, body);
+void SqlitePayments::keep_early_result(const PromptResult& r) {
+  db_.change(sql::kKeepEarly, r.checkout_request_id, early_body(r));
 }
 
-std::optional<std::string> SqlitePayments::take_early_result(const std::string& checkout_request_id) {
+std::optional<PromptResult> SqlitePayments::take_early_result(const std::string& checkout_request_id) {
   auto st = db_.prepare(sql::kTakeEarly);
   st.bind(1, checkout_request_id);
   if (!st.step()) return std::nullopt;
-  auto body = st.text(0);
+  auto result = early_result(checkout_request_id, st.text(0));
   while (st.step()) {
   }
-  return body;
-}
-
-std::optional<Refund> SqliteRefunds::find(const std::string& property_id, const std::string& id) {
-  auto st = db_.prepare(std::string(sql::kRefundColumns) + sql::kFindRefund);
-  st.bind(1, property_id).bind(2, id);
-  if (!st.step()) return std::nullopt;
-  return Refund{st.text(0), st.text(1), st.text(2), st.integer(3), st.text(4), st.text(5), st.text(6), st.integer(7)};
-}
-
-std::int64_t SqliteRefunds::committed(const std::string& payment_id) {
-  auto st = db_.prepare(sql::kCommitted);
-  st.bind(1, payment_id);
-  st.step();
-  return st.integer(0);
-}
-
-void SqliteRefunds::create(const Refund& r) {
-  auto st = db_.prepare(sql::kInsertRefund);
-  st.bind(1, r.id).bind(2, r.property_id).bind(3, r.payment_id).bind(4, r.amount).bind(5, r.reason);
-  st.bind(6, r.status).bind(7, r.requested_by).bind(8, r.created_at);
-  st.run();
-}
-
-bool SqliteRefunds::settle(const std::string& id, const std::string& to, UnixTime now) {
-  return db_.change(sql::kSettleRefund, id, to, now) > 0;
-}
-
-std::vector<UnmatchedPayment> SqliteUnmatchedPayments::list(const std::string& property_id) {
-  auto st = db_.prepare(std::string(sql::kUnmatchedColumns) + sql::kClaimable + sql::kListUnmatched);
-  st.bind(1, property_id);
-  std::vector<UnmatchedPayment> out;
-  while (st.step()) out.push_back(unmatched_row(st));
-  return out;
-}
-
-std::optional<UnmatchedPayment> SqliteUnmatchedPayments::find(const std::string& property_id, const std::string& id) {
-  auto st = db_.prepare(std::string(sql::kUnmatchedColumns) + sql::kClaimable + sql::kFindUnmatched);
-  st.bind(1, property_id).bind(2, id);
-  if (!st.step()) return std::nullopt;
-  return unmatched_row(st);
-}
-
-bool SqliteUnmatchedPayments::receipt_known(const std::string& receipt) {
-  return exists(db_, sql::kUnmatchedReceipt, receipt);
-}
-
-void SqliteUnmatchedPayments::create(const UnmatchedPayment& u) {
-  auto st = db_.prepare(sql::kInsertUnmatched);
-  st.bind(1, u.id).bind(2, u.property_id).bind(3, u.amount).bind(4, u.phone_number).bind(5, u.mpesa_receipt_number);
-  st.bind(6, u.bill_reference).bind(7, u.note).bind(8, u.created_at);
-  st.run();
-}
-
-bool SqliteUnmatchedPayments::link(const std::string& id, const std::string& booking_id, const std::string& payment_id,
-                                   UnixTime now) {
-  return db_.change(sql::kLink, id, booking_id, payment_id, now) > 0;
-}
-
-namespace {
-Applicant applicant_row(const Statement& st) {
-  return {st.text(0), st.text(1), st.text(2), st.text(3), st.optional_text(4), st.integer(5)};
-}
-}  // namespace
-
-std::vector<Applicant> SqliteApplicants::list() {
-  auto st = db_.prepare(sql::kApplicants);
-  std::vector<Applicant> out;
-  while (st.step()) out.push_back(applicant_row(st));
-  return out;
-}
-
-std::optional<Applicant> SqliteApplicants::find(const std::string& id) {
-  auto st = db_.prepare(sql::kFindApplicant);
-  st.bind(1, id);
-  if (!st.step()) return std::nullopt;
-  return applicant_row(st);
-}
-
-bool SqliteApplicants::remove(const std::string& id) {
-  return db_.change(sql::kRemoveApplicant, id) > 0;
-}
-
-bool SqliteApplicants::email_pending(const std::string& email) {
-  return exists(db_, sql::kApplicantEmail, email);
-}
-
-void SqliteApplicants::create(const Applicant& a) {
-  auto st = db_.prepare(sql::kInsertApplicant);
-  st.bind(1, a.id).bind(2, a.first_name).bind(3, a.last_name).bind(4, a.email).bind(5, a.phone).bind(6, a.created_at);
-  st.run();
+  return result;
 }
 
 }  // namespace brimhale::storage

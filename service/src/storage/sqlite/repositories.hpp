@@ -46,23 +46,14 @@ class SqliteRefreshTokens final : public RefreshTokenRepository {
   Connection& db_;
 };
 
-class SqliteInvites final : public InviteRepository {
- public:
-  explicit SqliteInvites(Connection& db) : db_(db) {}
-  void create(const Invite& invite) override;
-  std::optional<Invite> find(const std::string& token_hash) override;
-  bool consume(const std::string& token_hash, UnixTime now) override;
-  void withdraw(const std::string& user_id, UnixTime now) override;
-
- private:
-  Connection& db_;
-};
-
 class SqliteMedia final : public MediaRepository {
  public:
   explicit SqliteMedia(Connection& db) : db_(db) {}
   void create(const MediaFile& file) override;
   std::optional<MediaFile> find(const std::string& name) override;
+  bool is_named(const std::string& name) override;
+  std::vector<std::string> unnamed_before(UnixTime before) override;
+  bool remove(const std::string& name) override;
 
  private:
   Connection& db_;

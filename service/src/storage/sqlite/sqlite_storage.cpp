@@ -9,14 +9,21 @@
 #include <thread>
 
 #include "storage/errors.hpp"
-#include "storage/sqlite/admin.hpp"
+#include "storage/sqlite/applicants.hpp"
+#include "storage/sqlite/bookings.hpp"
 #include "storage/sqlite/connection.hpp"
 #include "storage/sqlite/content.hpp"
-#include "storage/sqlite/frontdesk.hpp"
 #include "storage/sqlite/inventory.hpp"
+#include "storage/sqlite/invites.hpp"
+#include "storage/sqlite/kept_values.hpp"
 #include "storage/sqlite/migrations/migrations.hpp"
+#include "storage/sqlite/payments.hpp"
 #include "storage/sqlite/pricing.hpp"
+#include "storage/sqlite/property_settings.hpp"
+#include "storage/sqlite/refunds.hpp"
+#include "storage/sqlite/reports.hpp"
 #include "storage/sqlite/repositories.hpp"
+#include "storage/sqlite/unmatched_payments.hpp"
 
 namespace brimhale::storage {
 namespace sql {

@@ -1,17 +1,18 @@
 import { useState } from 'react';
 import { Button, Group, Paper, Select, Skeleton, Stack, Table, Text, TextInput } from '@mantine/core';
 import { Search, User, Users } from 'lucide-react';
+import type { Booking, BookingListParams, BookingStatus } from '../bookings/api';
+import { BookingStatusBadge } from '../bookings/BookingStatusBadge';
+import { nightsBetween } from '../bookings/dates';
+import { useBookings } from '../bookings/hooks';
+import { BOOKING_STATUS_OPTIONS, isBookingStatus } from '../bookings/statuses';
+import type { Amount } from '../shared/amount';
 import { DataTable } from '../shared/cards';
 import { formatDate } from '../shared/formatDate';
 import { PageHeader } from '../shared/PageHeader';
-import type { Amount, Booking, BookingListParams, BookingStatus } from './api';
 import { BookingDetailModal } from './BookingDetailModal';
-import { BookingStatusBadge } from './BookingStatusBadge';
-import { nightsBetween } from './dates';
-import { useBookings } from './hooks';
 import { ManualBookingModal } from './ManualBookingModal';
 import { Pager } from './Pager';
-import { BOOKING_STATUS_OPTIONS, isBookingStatus } from './statuses';
 
 const PAGE_SIZE = 20;
 const STATUS_DATA = BOOKING_STATUS_OPTIONS.map((option) => ({ ...option }));

@@ -1,13 +1,14 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { delay } from 'msw';
-import type { Booking } from './api';
-import { partyLine } from './BookingDetailModal';
+import { delay, http } from 'msw';
+import type { Booking } from '../bookings/api';
+import { partyLine } from './DetailsTab';
 import { booking, fakeFrontDesk, payment } from '../test/frontDesk';
 import { fakeInventory, room, signInAs } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
-import { renderApp } from '../test/renderApp';
-import { holdReads, newLog } from '../test/serviceLog';
+import { pressTwice, renderApp, settleRequests } from '../test/renderApp';
+import { API, server } from '../test/server';
+import { holdReads, newLog, refusal } from '../test/serviceLog';
 
 const user = userEvent.setup({ delay: null });
 type Scope = ReturnType<typeof within>;
@@ -229,4 +230,117 @@ it('refunds a completed payment only with amount and reason, settles it, and kee
   // The payment's own status and, beside no refund fields, the settled refund.
   expect(kept.getAllByText('completed')).toHaveLength(2);
   expect(kept.queryByRole('button', { name: 'Refund' })).not.toBeInTheDocument();
+});
+
+describe('a second press before the first change settles sends nothing', () => {
+  const withPayment = { payments: { b1: [payment({ id: 'p1', type: 'deposit', amount: 5000 })] } };
+  const paymentsTab = async (dialog: Scope) => {
+    await user.click(dialog.getByRole('tab', { name: 'Payments & Refunds' }));
+    return within(await dialog.findByLabelText('Payment p1'));
+  };
+  const refundTyped = async (dialog: Scope) => {
+    const card = await paymentsTab(dialog);
+    await user.type(card.getByRole('textbox', { name: 'Amount' }), '2000');
+    await user.type(card.getByRole('textbox', { name: 'Reason' }), 'Early departure');
+    return card;
+  };
+  it.each<[string, (dialog: Scope) => Promise<HTMLElement>, RegExp]>([
+    [
+      'a status action',
+      async (d) => d.getByRole('button', { name: 'Mark cancelled' }),
+      /^PATCH \/admin\/bookings\/b1\/status$/,
+    ],
+    [
+      '"Send Prompt"',
+      async (d) => {
+        await user.type(d.getByRole('textbox', { name: 'M-Pesa phone number' }), '0711222333');
+        return d.getByRole('button', { name: 'Send Prompt' });
+      },
+      /^POST \/payments\/mpesa\/stkpush$/,
+    ],
+    [
+      '"Record Cash"',
+      async (d) => {
+        await user.type(d.getByRole('textbox', { name: 'Cash amount' }), '1000');
+        return d.getByRole('button', { name: 'Record Cash' });
+      },
+      /^POST \/admin\/bookings\/b1\/record-payment$/,
+    ],
+    [
+      '"Assign"',
+      async (d) => {
+        await user.click(d.getByRole('textbox', { name: 'Room' }));
+        await user.click(await screen.findByRole('option', { name: 'Room 12' }));
+        return d.getByRole('button', { name: 'Assign' });
+      },
+      /^POST \/admin\/bookings\/b1\/assign-room$/,
+    ],
+    [
+      '"Refund"',
+      async (d) => (await refundTyped(d)).getByRole('button', { name: 'Refund' }),
+      /^POST \/admin\/payments\/p1\/refund$/,
+    ],
+    [
+      '"Mark completed"',
+      async (d) => {
+        const card = await refundTyped(d);
+        await user.click(card.getByRole('button', { name: 'Refund' }));
+        return card.findByRole('button', { name: 'Mark completed' });
+      },
+      /^PATCH \/admin\/refunds\/refund-\d+\/status$/,
+    ],
+  ])('%s', async (_name, reach, change) => {
+    const { desk } = fakeAll([booking({ id: 'b1', balanceDue: 3000 })], withPayment);
+    renderApp('/bookings');
+    const button = await reach(await openBooking('BK-B1'));
+    pressTwice(button);
+    const changes = () => desk.calls.filter((c) => change.test(`${c.method} ${c.path}`));
+    await waitFor(() => expect(changes()).toHaveLength(1));
+    await settleRequests();
+    expect(changes()).toHaveLength(1);
+  });
+});
+
+it('reads the booking again once a refund is settled, and its payments once a prompt is paid', async () => {
+  const { desk } = fakeAll([booking({ id: 'b1', balanceDue: 3000 })], {
+    payments: { b1: [payment({ id: 'p1', type: 'deposit', amount: 5000 })] },
+    statuses: { 'BK-B1': [{ status: 'completed', mpesaReceiptNumber: 'RCPT9' }] },
+  });
+  renderApp('/bookings');
+  const dialog = await openBooking('BK-B1');
+  await user.click(dialog.getByRole('tab', { name: 'Payments & Refunds' }));
+  const card = within(await dialog.findByLabelText('Payment p1'));
+  await user.type(card.getByRole('textbox', { name: 'Amount' }), '2000');
+  await user.type(card.getByRole('textbox', { name: 'Reason' }), 'Early departure');
+  await user.click(card.getByRole('button', { name: 'Refund' }));
+  desk.bookings[0].balanceDue = 5000;
+  await user.click(await card.findByRole('button', { name: 'Mark completed' }));
+  await user.click(dialog.getByRole('tab', { name: 'Details & Actions' }));
+  expect(await dialog.findByText('Balance due: 5000 KES')).toBeInTheDocument();
+
+  desk.payments.b1.push(payment({ id: 'p2', type: 'balance', amount: 5000, mpesaReceiptNumber: 'RCPT9' }));
+  await user.type(dialog.getByRole('textbox', { name: 'M-Pesa phone number' }), '0711222333');
+  await user.click(dialog.getByRole('button', { name: 'Send Prompt' }));
+  expect(await dialog.findByText('Balance paid - receipt RCPT9')).toBeInTheDocument();
+  await user.click(dialog.getByRole('tab', { name: 'Payments & Refunds' }));
+  expect(await dialog.findByLabelText('Payment p2')).toBeInTheDocument();
+});
+
+it('shows the refusal of a prompt in the prompt area, also the one of a prompt already out', async () => {
+  fakeAll([booking({ id: 'b1', balanceDue: 3000 })]);
+  server.use(
+    http.post(`${API}/payments/mpesa/stkpush`, () =>
+      refusal('A payment prompt for this booking is still waiting for the guest', 409),
+    ),
+  );
+  const shown = recordNotifications();
+  renderApp('/bookings');
+  const dialog = await openBooking('BK-B1');
+  await user.type(dialog.getByRole('textbox', { name: 'M-Pesa phone number' }), '0711222333');
+  await user.click(dialog.getByRole('button', { name: 'Send Prompt' }));
+  expect(
+    await dialog.findByText('A payment prompt for this booking is still waiting for the guest'),
+  ).toBeInTheDocument();
+  expect(dialog.getByRole('textbox', { name: 'M-Pesa phone number' })).toHaveValue('0711222333');
+  expect(shown).toEqual([]);
 });

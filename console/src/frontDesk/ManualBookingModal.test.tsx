@@ -4,7 +4,7 @@ import { delay, http } from 'msw';
 import { fakeFrontDesk } from '../test/frontDesk';
 import { fakeInventory, refusal, roomType, signInAs } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
-import { renderApp } from '../test/renderApp';
+import { pressTwice, renderApp, settleRequests } from '../test/renderApp';
 import { API, server } from '../test/server';
 import { newLog } from '../test/serviceLog';
 
@@ -193,4 +193,28 @@ it('shows a refused prompt in the step, and after a failed payment tries again w
     { bookingCode: 'WI-WALKIN-X', phoneNumber: '0712345678', amountType: 'balance' },
   ]);
   expect(shown).toEqual([]);
+});
+
+it.each<[string, () => Promise<HTMLElement>, string]>([
+  [
+    '"Create Booking"',
+    async () => {
+      const dialog = await openPage();
+      await fill(dialog, 'Cash collected now');
+      return dialog.getByRole('button', { name: 'Create Booking' });
+    },
+    '/admin/bookings/manual',
+  ],
+  [
+    '"Send M-Pesa Prompt"',
+    async () => (await toPaymentStep()).getByRole('button', { name: 'Send M-Pesa Prompt' }),
+    '/payments/mpesa/stkpush',
+  ],
+])('sends %s once however fast it is pressed twice', async (_name, reach, path) => {
+  const desk = fakeWalkIn();
+  const button = await reach();
+  pressTwice(button);
+  await waitFor(() => expect(desk.calls.filter((c) => c.path === path)).toHaveLength(1));
+  await settleRequests();
+  expect(desk.calls.filter((c) => c.path === path)).toHaveLength(1);
 });

@@ -3,14 +3,14 @@ import { Alert, Badge, Button, Group, Loader, Modal, Select, Stack, Text, TextIn
 import { DateInput } from '@mantine/dates';
 import { useForm } from '@mantine/form';
 import { CircleCheck, CircleX } from 'lucide-react';
-import { parseCalendarDay } from '../pricing/dates';
+import type { ManualBookingInput, PaymentCollected } from '../bookings/api';
+import { useCreateManualBooking } from '../bookings/hooks';
 import type { AmountType } from '../payments/api';
-import { usePaymentStatus, useStkPush } from '../payments/hooks';
+import { usePaymentPrompt } from '../payments/usePaymentPrompt';
 import { RoomTypeSelect } from '../roomTypes/RoomTypeSelect';
+import { parseCalendarDay } from '../shared/calendarDay';
 import { createAndClose } from '../shared/createAndClose';
-import { errorMessage, notifyFailure } from '../shared/notify';
-import type { ManualBookingInput, PaymentCollected } from './api';
-import { useCreateManualBooking } from './hooks';
+import { notifyFailure } from '../shared/notify';
 
 type PaymentChoice = PaymentCollected | 'mpesa_now';
 
@@ -52,7 +52,6 @@ export interface ManualBookingModalProps {
 
 export function ManualBookingModal({ opened, onClose }: ManualBookingModalProps) {
   const createBooking = useCreateManualBooking();
-  const stkPush = useStkPush();
   const form = useForm<WalkInValues>({
     initialValues: EMPTY,
     validate: {
@@ -69,9 +68,7 @@ export function ManualBookingModal({ opened, onClose }: ManualBookingModalProps)
   const [bookingCode, setBookingCode] = useState<string | null>(null);
   const [phone, setPhone] = useState('');
   const [amountType, setAmountType] = useState<AmountType>('deposit');
-  const [promptSent, setPromptSent] = useState(false);
-  const [promptError, setPromptError] = useState<string | null>(null);
-  const status = usePaymentStatus(bookingCode, promptSent);
+  const prompt = usePaymentPrompt(bookingCode);
 
   const resetAndClose = () => {
     form.setValues(EMPTY);
@@ -80,8 +77,7 @@ export function ManualBookingModal({ opened, onClose }: ManualBookingModalProps)
     setBookingCode(null);
     setPhone('');
     setAmountType('deposit');
-    setPromptSent(false);
-    setPromptError(null);
+    prompt.reset();
     onClose();
   };
 
@@ -104,22 +100,6 @@ export function ManualBookingModal({ opened, onClose }: ManualBookingModalProps)
       },
     );
   });
-
-  const sendPrompt = () => {
-    if (!bookingCode || phone === '') return;
-    setPromptError(null);
-    stkPush.mutate(
-      { bookingCode, phoneNumber: phone, amountType },
-      { onSuccess: () => setPromptSent(true), onError: (error) => setPromptError(errorMessage(error)) },
-    );
-  };
-
-  const tryAgain = () => {
-    setPromptSent(false);
-    setPromptError(null);
-  };
-
-  const state = status.data?.status;
 
   return (
     <Modal
@@ -178,7 +158,7 @@ export function ManualBookingModal({ opened, onClose }: ManualBookingModalProps)
           <Text size="sm" c="dimmed">
             Booking <b>{bookingCode}</b> created. Send a payment prompt to the guest's phone.
           </Text>
-          {!promptSent ? (
+          {prompt.stage === 'unsent' ? (
             <>
               <Select
                 label="Amount to request"
@@ -188,28 +168,28 @@ export function ManualBookingModal({ opened, onClose }: ManualBookingModalProps)
                 onChange={(value) => value && setAmountType(value as AmountType)}
               />
               <TextInput label="Phone number" value={phone} onChange={(event) => setPhone(event.currentTarget.value)} />
-              {promptError ? <Alert color="red">{promptError}</Alert> : null}
+              {prompt.error ? <Alert color="red">{prompt.error}</Alert> : null}
               <Group justify="flex-end">
                 <Button variant="default" onClick={resetAndClose}>
                   Skip for now
                 </Button>
-                <Button loading={stkPush.isPending} onClick={sendPrompt}>
+                <Button loading={prompt.sending} onClick={() => prompt.send(phone, amountType)}>
                   Send M-Pesa Prompt
                 </Button>
               </Group>
             </>
-          ) : state === undefined || state === 'initiated' || state === 'pending' ? (
+          ) : prompt.stage === 'waiting' ? (
             <Stack align="center" gap="xs" py="md">
               <Loader />
               <Text size="sm" c="dimmed">
                 Waiting for the guest to complete payment on their phone...
               </Text>
             </Stack>
-          ) : state === 'completed' ? (
+          ) : prompt.stage === 'paid' ? (
             <Stack align="center" gap="xs" py="md">
               <CircleCheck size={40} color="var(--mantine-color-green-6)" aria-hidden />
               <Text fw={600}>Payment received</Text>
-              <Badge color="green">{`Receipt: ${status.data?.mpesaReceiptNumber ?? ''}`}</Badge>
+              <Badge color="green">{`Receipt: ${prompt.receipt}`}</Badge>
               <Button onClick={resetAndClose}>Done</Button>
             </Stack>
           ) : (
@@ -220,7 +200,7 @@ export function ManualBookingModal({ opened, onClose }: ManualBookingModalProps)
                 <Button variant="default" onClick={resetAndClose}>
                   Close
                 </Button>
-                <Button onClick={tryAgain}>Try Again</Button>
+                <Button onClick={prompt.reset}>Try Again</Button>
               </Group>
             </Stack>
           )}

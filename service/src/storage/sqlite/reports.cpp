@@ -1,16 +1,9 @@
-#include "storage/sqlite/admin.hpp"
+#include "storage/sqlite/reports.hpp"
 
 #include <string_view>
 
 namespace brimhale::storage {
 namespace sql {
-constexpr auto kFindSettings =
-    "SELECT id, name, contact_email, contact_phone, address, check_in_time, check_out_time FROM properties"
-    " WHERE id = ?1";
-constexpr auto kUpdateSettings =
-    "UPDATE properties SET contact_email = ?2, contact_phone = ?3, address = ?4, check_in_time = ?5,"
-    " check_out_time = ?6 WHERE id = ?1";
-
 // The statuses are the numbered parameters from ?4 on. How far before a day
 // a stay that reaches it may have begun: the longest stay ever written with
 // one of the statuses, which the triggers keep in booking_stats.
@@ -29,8 +22,8 @@ constexpr auto kInnerTotals =
     " SELECT room_type_id, bookings, room_nights, subtotal, amount_paid FROM booking_arrival_totals"
     " WHERE property_id = ?1 AND status IN ({statuses}) AND check_in_date >= ?2 AND check_in_date < ?3"
     " UNION ALL SELECT room_type_id, -1,"
-    " -CAST(julianday(check_out_date) - julianday(check_in_date) AS INTEGER) * num_rooms, -subtotal, "
-    "-amount_paid" LEAVING_AFTER ") GROUP BY room_type_id HAVING SUM(bookings) > 0";
+    " -CAST(julianday(check_out_date) - julianday(check_in_date) AS INTEGER) * num_rooms, -subtotal,"
+    " -amount_paid" LEAVING_AFTER ") GROUP BY room_type_id HAVING SUM(bookings) > 0";
 // Those that arrive before the range and leave after its first night, then
 // those that leave after its end.
 constexpr auto kEdgeStays =
@@ -40,24 +33,7 @@ constexpr auto kEdgeStays =
     " UNION ALL SELECT room_type_id, check_in_date, check_out_date, num_rooms, subtotal, amount_paid" LEAVING_AFTER;
 #undef LEAVING_AFTER
 #undef LONGEST_BEFORE
-
-constexpr auto kFindKept = "SELECT value FROM kept_values WHERE key = ?1";
-constexpr auto kPutKept =
-    "INSERT INTO kept_values (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value";
 }  // namespace sql
-
-std::optional<PropertySettings> SqlitePropertySettings::find(const std::string& property_id) {
-  auto st = db_.prepare(sql::kFindSettings);
-  st.bind(1, property_id);
-  if (!st.step()) return std::nullopt;
-  return PropertySettings{st.text(0),          st.text(1),          st.optional_text(2), st.optional_text(3),
-                          st.optional_text(4), st.optional_text(5), st.optional_text(6)};
-}
-
-void SqlitePropertySettings::update(const PropertySettings& p) {
-  db_.change(sql::kUpdateSettings, p.id, p.contact_email, p.contact_phone, p.address, p.check_in_time,
-             p.check_out_time);
-}
 
 namespace {
 
@@ -95,17 +71,6 @@ std::vector<ReportStay> SqliteReports::edge_stays(const std::string& property_id
   std::vector<ReportStay> out;
   while (st.step()) out.push_back({st.text(0), st.text(1), st.text(2), st.integer(3), st.integer(4), st.integer(5)});
   return out;
-}
-
-std::optional<std::string> SqliteKeptValues::find(const std::string& key) {
-  auto st = db_.prepare(sql::kFindKept);
-  st.bind(1, key);
-  if (!st.step()) return std::nullopt;
-  return st.text(0);
-}
-
-void SqliteKeptValues::put(const std::string& key, const std::string& value) {
-  db_.change(sql::kPutKept, key, value);
 }
 
 }  // namespace brimhale::storage

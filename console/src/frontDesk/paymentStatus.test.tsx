@@ -7,8 +7,8 @@ import { booking, fakeFrontDesk } from '../test/frontDesk';
 import { signInAs, WILLOWMERE } from '../test/inventory';
 import { API, server } from '../test/server';
 import { refusal } from '../test/serviceLog';
-import type { PaymentStatusRecord } from './api';
-import { usePaymentStatus, useRegisterC2bUrls, useStkPush } from './hooks';
+import type { PaymentStatusRecord } from '../payments/api';
+import { useBookingPayments, usePaymentStatus, useRegisterC2bUrls, useStkPush } from '../payments/hooks';
 
 const CODE = 'BK-7Q2M';
 
@@ -53,7 +53,9 @@ function follow(statuses: PaymentStatusRecord[]) {
   });
   const refetched = () =>
     desk.calls.filter((call) => call.method === 'GET' && call.path.startsWith('/admin/bookings')).length;
-  return { desk, times, refetched };
+  const paymentsRead = () =>
+    desk.calls.filter((call) => call.method === 'GET' && call.path === '/admin/payments').length;
+  return { desk, times, refetched, paymentsRead };
 }
 
 beforeEach(() => notifyManager.setScheduler((callback) => setImmediate(callback)));
@@ -63,8 +65,8 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-it('reads at once, then 3000 ms after each answer, and stops at "completed", refreshing the lists and the open booking', async () => {
-  const { desk, times, refetched } = follow([
+it('reads at once, then 3000 ms after each answer, and stops at "completed", refreshing the lists, the open booking and its payments', async () => {
+  const { desk, times, refetched, paymentsRead } = follow([
     { status: 'initiated' },
     { status: 'pending' },
     { status: 'completed', mpesaReceiptNumber: 'QX12' },
@@ -75,12 +77,14 @@ it('reads at once, then 3000 ms after each answer, and stops at "completed", ref
       status: seen(usePaymentStatus(CODE, true)),
       one: useBooking('b1').data,
       list: useBookings({ page: 1 }).data,
+      payments: useBookingPayments('b1').data,
     }),
     { wrapper },
   );
   await settle();
   expect(times).toEqual([0]);
   expect(refetched()).toBe(2);
+  expect(paymentsRead()).toBe(1);
   await advance(2999);
   expect(times).toEqual([0]);
   await advance(1);
@@ -89,6 +93,7 @@ it('reads at once, then 3000 ms after each answer, and stops at "completed", ref
   expect(times).toEqual([0, 3000, 6000]);
   expect(result.current.status.data).toEqual({ status: 'completed', mpesaReceiptNumber: 'QX12' });
   expect(refetched()).toBe(4);
+  expect(paymentsRead()).toBe(2);
   await advance(30000);
   expect(times).toEqual([0, 3000, 6000]);
   // Public calls: no token, although someone is signed in.

@@ -2,26 +2,26 @@ import type { ReactNode } from 'react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { act, renderHook, waitFor } from '@testing-library/react';
 import {
+  useAssignRoom,
+  useBooking,
+  useBookings,
+  useCreateManualBooking,
+  useOverdueArrivals,
+  useUpdateBookingStatus,
+} from '../bookings/hooks';
+import {
   useAssignUnmatchedPayment,
+  useBookingPayments,
+  useCreateRefund,
   usePendingManualPayments,
   useRecordPayment,
   useUnmatchedPayments,
+  useUpdateRefundStatus,
   useVerifyManualPayment,
 } from '../payments/hooks';
+import { usePendingApplicants } from '../staff/hooks';
 import { booking, fakeFrontDesk, payment } from '../test/frontDesk';
 import { LARKSPUR, signInAs, WILLOWMERE } from '../test/inventory';
-import {
-  useAssignRoom,
-  useBooking,
-  useBookingPayments,
-  useBookings,
-  useCreateManualBooking,
-  useCreateRefund,
-  useOverdueArrivals,
-  usePendingApplicants,
-  useUpdateBookingStatus,
-  useUpdateRefundStatus,
-} from './hooks';
 
 function withCache() {
   const client = new QueryClient({ defaultOptions: { queries: { retry: false } } });
@@ -208,7 +208,7 @@ describe('what each change refreshes, and whether it waits', () => {
       'a refund settled',
       () => useUpdateRefundStatus(),
       { refundId: 'refund-1', status: 'completed' },
-      ['payments'],
+      ['booking', 'payments'],
       true,
     ],
     [

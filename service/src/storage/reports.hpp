@@ -1,33 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "storage/records.hpp"
-
 namespace brimhale::storage {
-
-// The property's own details, as the settings page edits them. Absent
-// values are empty, never blank text.
-struct PropertySettings {
-  std::string id;
-  std::string name;
-  std::optional<std::string> contact_email;
-  std::optional<std::string> contact_phone;
-  std::optional<std::string> address;
-  std::optional<std::string> check_in_time;  // "HH:mm" or "HH:mm:ss"
-  std::optional<std::string> check_out_time;
-};
-
-class PropertySettingsRepository {
- public:
-  virtual ~PropertySettingsRepository() = default;
-  virtual std::optional<PropertySettings> find(const std::string& property_id) = 0;
-  // Writes every field but the id and the name.
-  virtual void update(const PropertySettings& settings) = 0;
-};
 
 // What the reports read of one booking whose stay overlaps a range.
 struct ReportStay {
@@ -61,15 +38,6 @@ class ReportRepository {
   // Those with nights both inside and outside, one by one.
   virtual std::vector<ReportStay> edge_stays(const std::string& property_id, const std::vector<std::string>& statuses,
                                              const std::string& from, const std::string& until) = 0;
-};
-
-// Values the service keeps across restarts, by name (the registered
-// callback base, for one).
-class KeptValueRepository {
- public:
-  virtual ~KeptValueRepository() = default;
-  virtual std::optional<std::string> find(const std::string& key) = 0;
-  virtual void put(const std::string& key, const std::string& value) = 0;
 };
 
 }  // namespace brimhale::storage

@@ -1,1 +1,0 @@
-export { runStartupUpdate } from '../updater/startupUpdate';
