@@ -11,7 +11,7 @@
 #    connections read the 366-day revenue report and 32 read page 2500,
 #    side by side;
 # 4. 400 connections without a token, each sending a 5 MiB upload: how long
-#    after the header the answer came and the service's peak memory;
+#    after the header the answer came and the service's memory meanwhile;
 # 5. one client holding 10,500 idle connections while another opens 200.
 #   bench/bookings.sh <brimhale-service> <brimhale-testkit>
 # BENCH_THREADS (4) and BENCH_DURATION (10s) as for run-wrk.sh; BENCH_PARTS
@@ -130,6 +130,10 @@ fi
 if part 4; then
 echo "4. 400 connections without a token, each sending a 5 MiB upload (load average $(load_average))"
 "${client[@]}" python3 "$here/front-desk-load.py" uploads "$port" "$pid" | sed 's/^/   /'
+# The service's own measure: from the request's first byte to its answer (the access log).
+grep -E '^POST /api/v1/admin/media/upload 401 ' "$data/stderr.log" | awk '{sub(/ms$/, "", $4); print $4}' | sort -n |
+  awk '{v[NR] = $1} END {if (NR) printf "   the service answered them %.1f ms (p50), %.1f ms (p99), %.1f ms (max) after their first byte\n",
+    v[int(NR * 0.5 + 0.5)], v[int(NR * 0.99 + 0.5)], v[NR]}'
 
 fi
 

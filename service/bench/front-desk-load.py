@@ -7,7 +7,7 @@
   front-desk-load.py uploads <port> <pid> [--connections N] [--megabytes M]
       N connections without a token each send an upload's header and then
       its body; prints how long after the header the answer came, and the
-      service's peak resident memory.
+      service's resident memory before and at most meanwhile.
   front-desk-load.py crowd <port> [--held N] [--tries M]
       One client (127.0.3.1) holds N idle connections; another (127.0.0.1)
       then opens M connections, one request each; prints how many failed.
@@ -121,10 +121,13 @@ async def one_upload(port, address, body_bytes, answers):
         left = filler
         try:
             writer.write(opening)
+            # At a client's pace (about 6 MB/s each), so that this loop
+            # stays free to see the answers as they come.
             while left > 0:
                 writer.write(chunk[:min(left, len(chunk))])
                 left -= min(left, len(chunk))
                 await writer.drain()
+                await asyncio.sleep(0.01)
             writer.write(closing)
             await writer.drain()
         except (OSError, ConnectionError):
@@ -140,10 +143,10 @@ async def one_upload(port, address, body_bytes, answers):
     writer.close()
 
 
-def peak_memory(pid):
+def resident_memory(pid):
     with open(f'/proc/{pid}/status') as f:
         for line in f:
-            if line.startswith('VmHWM:'):
+            if line.startswith('VmRSS:'):
                 return int(line.split()[1]) / 1024
     return float('nan')
 
@@ -152,16 +155,28 @@ async def uploads(args):
     answers = []
     body = int(args.megabytes * 1024 * 1024)
     tasks = [one_upload(args.port, '127.0.2.1', body, answers) for _ in range(args.connections)]
+    at_rest = resident_memory(args.pid)
+    most = [at_rest]
+    done = asyncio.Event()
+
+    async def sample():
+        while not done.is_set():
+            most[0] = max(most[0], resident_memory(args.pid))
+            await asyncio.sleep(0.05)
+
+    sampler = asyncio.ensure_future(sample())
     start = time.perf_counter()
     await asyncio.gather(*tasks)
     took = time.perf_counter() - start
+    done.set()
+    await sampler
     answered = [a for a in answers if a]
     statuses = sorted({a[0] for a in answered})
     times = [a[1] for a in answered]
     print(f'{len(answered)} of {args.connections} answered ({", ".join(statuses)}) in {took:.1f}s; '
           f'after the header: p50 {percentile(times, 50):.0f}ms p99 {percentile(times, 99):.0f}ms '
-          f'max {max(times) if times else float("nan"):.0f}ms; service peak resident memory '
-          f'{peak_memory(args.pid):.0f} MB')
+          f'max {max(times) if times else float("nan"):.0f}ms; service resident memory {at_rest:.0f} MB before, '
+          f'at most {most[0]:.0f} MB meanwhile')
 
 
 async def crowd(args):

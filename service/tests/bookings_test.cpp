@@ -307,8 +307,9 @@ TEST_F(Bookings, GuestsInHouseComeBySoonestDepartureThenArrivalThenCode) {
   std::vector<std::string> want;
   for (const auto& e : expected) want.push_back(std::get<3>(e));
   const auto ids_of = [&](const std::string& query) {
+    const auto answer = get("/api/v1/admin/bookings?" + query, larkspur_admin_);
     std::vector<std::string> got;
-    for (const auto& b : get("/api/v1/admin/bookings?" + query, larkspur_admin_).body["data"]) got.push_back(b["id"]);
+    for (const auto& b : answer.body["data"]) got.push_back(b["id"]);
     return got;
   };
   EXPECT_EQ(ids_of("status=checked_in&pageSize=100"), want);

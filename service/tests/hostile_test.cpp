@@ -391,7 +391,7 @@ TEST_F(HostileClients, ABearerRouteRefusesAMissingOrBadTokenBeforeTheBody) {
   for (const auto& c : cases) {
     Raw raw(running_->port());
     ASSERT_TRUE(raw.send(c.head));
-    const auto answer = raw.read(1s, "}}");
+    const auto answer = raw.read(1s, "\"success\":false}");
     EXPECT_EQ(status_line(answer), "HTTP/1.1 401 Unauthorized") << c.name << ": " << answer;
     EXPECT_NE(answer.find(c.message), std::string::npos) << c.name << ": " << answer;
     EXPECT_EQ(answer.find("100 Continue"), std::string::npos) << c.name << ": " << answer;
@@ -414,7 +414,7 @@ class PerAddressCap : public ServiceTest {
   // Whether a connection from `from` gets an answer.
   bool answered(Raw& raw, const std::string& extra_header = "") {
     if (!raw.send("GET /api/v1/nothing-here HTTP/1.1\r\nHost: x\r\n" + extra_header + "\r\n")) return false;
-    return status_line(raw.read(2s, "}}")) == "HTTP/1.1 404 Not Found";
+    return status_line(raw.read(2s, "\"success\":false}")) == "HTTP/1.1 404 Not Found";
   }
 };
 
@@ -448,7 +448,7 @@ TEST_F(PerAddressCapBehindAProxy, TheForwardedClientCountsNotTheProxy) {
   }
   Raw fourth(running_->port());
   ASSERT_TRUE(fourth.send("GET /api/v1/nothing-here HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: 203.0.113.7\r\n\r\n"));
-  const auto refused = fourth.read(2s, "}}");
+  const auto refused = fourth.read(2s, "\"success\":false}");
   EXPECT_EQ(status_line(refused), "HTTP/1.1 429 Too Many Requests") << refused;
   EXPECT_NE(refused.find("TOO_MANY_CONNECTIONS"), std::string::npos) << refused;
   for (const char* client : {"198.51.100.2", "198.51.100.3"}) {

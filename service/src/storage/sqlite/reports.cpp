@@ -11,10 +11,11 @@ namespace sql {
   "date(" day                                                                      \
   ", printf('-%d days', (SELECT COALESCE(MAX(longest_stay), 0) FROM booking_stats" \
   " WHERE property_id = ?1 AND status IN ({statuses}))))"
-// Those that arrive inside the range and leave after its end.
-#define LEAVING_AFTER                                                                        \
-  " FROM bookings WHERE property_id = ?1 AND status IN ({statuses}) AND check_in_date >= ?2" \
-  " AND check_in_date < ?3 AND check_out_date > ?3 AND check_in_date >= " LONGEST_BEFORE("?3")
+// Those that arrive inside the range and leave after its end: no earlier
+// than the longest stay before its end (one bound, so the index is read from there).
+#define LEAVING_AFTER                                                                                              \
+  " FROM bookings WHERE property_id = ?1 AND status IN ({statuses}) AND check_in_date >= MAX(?2, " LONGEST_BEFORE( \
+      "?3") ") AND check_in_date < ?3 AND check_out_date > ?3"
 // Every arrival inside the range from the kept totals (a few rows per day),
 // less those that leave after its end.
 constexpr auto kInnerTotals =
