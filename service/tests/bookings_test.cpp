@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "bookings/domain.hpp"
 #include "frontdesk_fixture.hpp"
 
 namespace brimhale::testing {
@@ -119,6 +120,42 @@ TEST_F(Bookings, AvailabilityCountsLiveBookingsNightByNight) {
                 .status,
             200);
   EXPECT_EQ(walk_in(larkspur_admin_, one, "2030-04-01", "2030-04-02").status, 201);
+}
+
+TEST_F(Bookings, AMultiRoomBookingTakesAndPaysForEveryRoom) {
+  // The desk's form books one room; bookings of several rooms come in through
+  // the same rule, so it is called here with two.
+  const auto type = make_type(larkspur_admin_, "trio", 3, 5000);
+  const auto two_rooms = [&](const std::string& check_in, const std::string& check_out) {
+    bookings::WalkIn in{.property_id = kLarkspur,
+                        .room_type_id = type,
+                        .check_in_date = check_in,
+                        .check_out_date = check_out,
+                        .guest_first_name = "Amina",
+                        .guest_last_name = "Otieno",
+                        .guest_email = "amina@example.com",
+                        .guest_phone = "0712345678",
+                        .payment_collected = "none",
+                        .num_rooms = 2};
+    return running_->service().storage().change(
+        [&](storage::Session& s) { return bookings::create_walk_in(s, in, clock_.now(), 3600); });
+  };
+  const auto made = two_rooms("2030-03-01", "2030-03-03");
+  ASSERT_TRUE(made) << made.refusal().message;
+  const auto b = booking(larkspur_admin_, made->id);
+  EXPECT_EQ(b["numRooms"], 2);
+  EXPECT_EQ(b["subtotal"], 2 * 2 * 5000);
+  EXPECT_EQ(b["balanceDue"], 2 * 2 * 5000);
+
+  // Two of the three units are taken on the 1st and the 2nd: two more do not fit, one does.
+  const auto more = two_rooms("2030-03-02", "2030-03-04");
+  ASSERT_FALSE(more);
+  EXPECT_EQ(more.refusal().message, "no rooms free");
+  EXPECT_EQ(walk_in(larkspur_admin_, type, "2030-03-02", "2030-03-04").status, 201);
+  // Now the 2nd is full, while the 1st and the 3rd have a unit each.
+  EXPECT_EQ(message(walk_in(larkspur_admin_, type, "2030-03-01", "2030-03-03")), "no rooms free");
+  EXPECT_EQ(walk_in(larkspur_admin_, type, "2030-03-01", "2030-03-02").status, 201);
+  EXPECT_EQ(walk_in(larkspur_admin_, type, "2030-03-03", "2030-03-04").status, 201);
 }
 
 TEST_F(Bookings, TwoDesksCannotSellTheLastUnitTwice) {

@@ -10,13 +10,7 @@ class WithDaraja : public FrontDeskTest {
  protected:
   void configure(config::Settings& s) override {
     FrontDeskTest::configure(s);
-    s.mpesa.base_url = fake_.base_url();
-    s.mpesa.ca_file = fake_.ca_file().string();
-    s.mpesa.consumer_key = fake_.account().consumer_key;
-    s.mpesa.consumer_secret = fake_.account().consumer_secret;
-    s.mpesa.short_code = fake_.account().short_code;
-    s.mpesa.pass_key = fake_.account().pass_key;
-    s.mpesa.callback_url = "https://hotel.example/";
+    use_daraja(s, fake_);
   }
   TempDir fake_dir_;
   FakeDaraja fake_{fake_dir_.path()};

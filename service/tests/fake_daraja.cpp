@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <regex>
 #include <stdexcept>
 
@@ -62,6 +63,18 @@ std::string text(const Json& body, const char* key) {
   return is_text(body, key) ? body[key].get<std::string>() : "";
 }
 
+// A `Timestamp` of the form Daraja wants, in Kenya time now (give or take a
+// few minutes of clock drift); empty when it is right.
+std::string timestamp_problem(const std::string& timestamp) {
+  static const std::regex kTimestamp("[0-9]{14}");
+  if (!std::regex_match(timestamp, kTimestamp)) return "Timestamp form";
+  const auto now = mpesa::daraja_timestamp(std::time(nullptr));
+  const auto before = mpesa::daraja_timestamp(std::time(nullptr) - 300);
+  const auto after = mpesa::daraja_timestamp(std::time(nullptr) + 300);
+  if (timestamp < before || timestamp > after) return "Timestamp is not Kenya time now (" + now + ")";
+  return "";
+}
+
 // Daraja refuses callback addresses that are not https or carry certain words.
 std::string callback_problem(const std::string& url) {
   if (!url.starts_with("https://")) return "is not https: " + url;
@@ -80,6 +93,8 @@ FakeDaraja::FakeDaraja(const std::filesystem::path& folder, Account account)
                [this](const httplib::Request& req, httplib::Response& res) { handle_token(req, res); });
   server_->Post("/mpesa/stkpush/v1/processrequest",
                 [this](const httplib::Request& req, httplib::Response& res) { handle_stk(req, res); });
+  server_->Post("/mpesa/stkpushquery/v1/query",
+                [this](const httplib::Request& req, httplib::Response& res) { handle_query(req, res); });
   server_->Post("/mpesa/c2b/v1/registerurl",
                 [this](const httplib::Request& req, httplib::Response& res) { handle_register(req, res); });
   port_ = server_->bind_to_any_port("127.0.0.1");
@@ -118,17 +133,78 @@ void FakeDaraja::refuse_next_stk(std::string message) {
   refuse_next_ = std::move(message);
 }
 
+void FakeDaraja::answer_query(const std::string& checkout_request_id, int result_code, std::string desc) {
+  std::lock_guard lock(mutex_);
+  query_answers_[checkout_request_id] = {result_code, std::move(desc)};
+}
+
+std::vector<Json> FakeDaraja::queries() const {
+  std::lock_guard lock(mutex_);
+  return queries_;
+}
+
+void FakeDaraja::handle_query(const httplib::Request& req, httplib::Response& res) {
+  if (!bearer_ok(req, res)) return;
+  const auto body = Json::parse(req.body, nullptr, false);
+  std::vector<std::string> wrong;
+  if (!body.is_object()) {
+    wrong.push_back("body is not a JSON object");
+  } else {
+    const auto timestamp = text(body, "Timestamp");
+    if (text(body, "BusinessShortCode") != account_.short_code) wrong.push_back("BusinessShortCode");
+    if (const auto p = timestamp_problem(timestamp); !p.empty()) wrong.push_back(p);
+    if (text(body, "Password") != mpesa::stk_password(account_.short_code, account_.pass_key, timestamp)) {
+      wrong.push_back("Password");
+    }
+    if (text(body, "CheckoutRequestID").empty()) wrong.push_back("CheckoutRequestID");
+  }
+  for (const auto& w : wrong) problem("stk query: " + w);
+  if (!wrong.empty()) {
+    res.status = 400;
+    res.set_content(Json{{"errorCode", "400.002.02"}, {"errorMessage", "Bad Request - Invalid " + wrong[0]}}.dump(),
+                    "application/json");
+    return;
+  }
+  const auto checkout = text(body, "CheckoutRequestID");
+  std::optional<std::pair<int, std::string>> answer;
+  {
+    std::lock_guard lock(mutex_);
+    queries_.push_back(body);
+    if (const auto it = query_answers_.find(checkout); it != query_answers_.end()) answer = it->second;
+  }
+  if (!answer) {
+    // What Daraja says while the guest has not answered.
+    res.status = 500;
+    res.set_content(R"({"errorCode":"500.001.1001","errorMessage":"The transaction is being processed"})",
+                    "application/json");
+    return;
+  }
+  // Daraja writes the result code of a query as text.
+  res.set_content(Json{{"ResponseCode", "0"},
+                       {"ResponseDescription", "The service request has been accepted successsfully"},
+                       {"MerchantRequestID", "29115-34620561-1"},
+                       {"CheckoutRequestID", checkout},
+                       {"ResultCode", std::to_string(answer->first)},
+                       {"ResultDesc", answer->second}}
+                      .dump(),
+                  "application/json");
+}
+
 void FakeDaraja::problem(std::string text) {
   std::lock_guard lock(mutex_);
   problems_.push_back(std::move(text));
 }
 
-bool FakeDaraja::bearer_ok(const httplib::Request& req) {
+bool FakeDaraja::bearer_ok(const httplib::Request& req, httplib::Response& res) {
   const auto header = req.get_header_value("Authorization");
-  std::lock_guard lock(mutex_);
-  for (const auto& token : live_tokens_) {
-    if (header == "Bearer " + token) return true;
+  {
+    std::lock_guard lock(mutex_);
+    for (const auto& token : live_tokens_) {
+      if (header == "Bearer " + token) return true;
+    }
   }
+  res.status = 401;
+  res.set_content(R"({"errorCode":"404.001.04","errorMessage":"Invalid Access Token"})", "application/json");
   return false;
 }
 
@@ -149,11 +225,7 @@ void FakeDaraja::handle_token(const httplib::Request& req, httplib::Response& re
 }
 
 void FakeDaraja::handle_stk(const httplib::Request& req, httplib::Response& res) {
-  if (!bearer_ok(req)) {
-    res.status = 401;
-    res.set_content(R"({"errorCode":"404.001.04","errorMessage":"Invalid Access Token"})", "application/json");
-    return;
-  }
+  if (!bearer_ok(req, res)) return;
   const auto body = Json::parse(req.body, nullptr, false);
   std::vector<std::string> wrong;
   if (req.get_header_value("Content-Type").find("application/json") == std::string::npos) {
@@ -163,18 +235,9 @@ void FakeDaraja::handle_stk(const httplib::Request& req, httplib::Response& res)
     wrong.push_back("body is not a JSON object");
   } else {
     static const std::regex kPhone("2547[0-9]{8}|2541[0-9]{8}");
-    static const std::regex kTimestamp("[0-9]{14}");
     const auto timestamp = text(body, "Timestamp");
     if (text(body, "BusinessShortCode") != account_.short_code) wrong.push_back("BusinessShortCode");
-    if (!std::regex_match(timestamp, kTimestamp)) {
-      wrong.push_back("Timestamp form");
-    } else {
-      // Kenya time, give or take a few minutes of clock drift.
-      const auto now = mpesa::daraja_timestamp(std::time(nullptr));
-      const auto before = mpesa::daraja_timestamp(std::time(nullptr) - 300);
-      const auto after = mpesa::daraja_timestamp(std::time(nullptr) + 300);
-      if (timestamp < before || timestamp > after) wrong.push_back("Timestamp is not Kenya time now (" + now + ")");
-    }
+    if (const auto p = timestamp_problem(timestamp); !p.empty()) wrong.push_back(p);
     if (text(body, "Password") != mpesa::stk_password(account_.short_code, account_.pass_key, timestamp)) {
       wrong.push_back("Password");
     }
@@ -220,11 +283,7 @@ void FakeDaraja::handle_stk(const httplib::Request& req, httplib::Response& res)
 }
 
 void FakeDaraja::handle_register(const httplib::Request& req, httplib::Response& res) {
-  if (!bearer_ok(req)) {
-    res.status = 401;
-    res.set_content(R"({"errorCode":"404.001.04","errorMessage":"Invalid Access Token"})", "application/json");
-    return;
-  }
+  if (!bearer_ok(req, res)) return;
   const auto body = Json::parse(req.body, nullptr, false);
   std::vector<std::string> wrong;
   if (!body.is_object()) {

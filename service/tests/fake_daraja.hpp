@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -44,13 +45,20 @@ class FakeDaraja {
   void revoke_tokens();
   // The next STK push is refused with this Daraja error message.
   void refuse_next_stk(std::string message);
+  // What a query for the prompt answers from now on; until this is set it
+  // answers as Daraja does while the guest has not answered (500,
+  // "The transaction is being processed").
+  void answer_query(const std::string& checkout_request_id, int result_code, std::string desc);
+  std::vector<nlohmann::json> queries() const;
 
  private:
   void problem(std::string text);
-  bool bearer_ok(const httplib::Request& req);
+  // False, with Daraja's 401 written, without a live token.
+  bool bearer_ok(const httplib::Request& req, httplib::Response& res);
   void handle_token(const httplib::Request& req, httplib::Response& res);
   void handle_stk(const httplib::Request& req, httplib::Response& res);
   void handle_register(const httplib::Request& req, httplib::Response& res);
+  void handle_query(const httplib::Request& req, httplib::Response& res);
 
   Account account_;
   std::filesystem::path ca_file_;
@@ -62,6 +70,8 @@ class FakeDaraja {
   std::vector<std::string> problems_;
   std::vector<nlohmann::json> stk_requests_;
   std::vector<nlohmann::json> registrations_;
+  std::vector<nlohmann::json> queries_;
+  std::map<std::string, std::pair<int, std::string>> query_answers_;
   std::vector<std::string> live_tokens_;
   std::string expires_in_ = "3599";
   std::string refuse_next_;

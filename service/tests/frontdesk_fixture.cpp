@@ -77,6 +77,26 @@ Json FrontDeskTest::stk_failure(const std::string& checkout, int code) {
               {"ResultDesc", "Request cancelled by user"}}}}}};
 }
 
+Json FrontDeskTest::c2b_body(const std::string& receipt, const std::string& bill_reference, const char* amount) {
+  return {{"TransactionType", "Pay Bill"}, {"TransID", receipt},
+          {"TransTime", "20300110102115"}, {"TransAmount", amount},
+          {"BusinessShortCode", "174379"}, {"BillRefNumber", bill_reference},
+          {"InvoiceNumber", ""},           {"OrgAccountBalance", "1.00"},
+          {"ThirdPartyTransID", ""},       {"MSISDN", "2547*****678"},
+          {"FirstName", "Amina"},          {"MiddleName", ""},
+          {"LastName", "Otieno"}};
+}
+
+void FrontDeskTest::use_daraja(config::Settings& s, const FakeDaraja& fake) {
+  s.mpesa.base_url = fake.base_url();
+  s.mpesa.ca_file = fake.ca_file().string();
+  s.mpesa.consumer_key = fake.account().consumer_key;
+  s.mpesa.consumer_secret = fake.account().consumer_secret;
+  s.mpesa.short_code = fake.account().short_code;
+  s.mpesa.pass_key = fake.account().pass_key;
+  s.mpesa.callback_url = "https://hotel.example/";
+}
+
 Answer FrontDeskTest::callback(const std::string& kind, const Json& body, const std::string& secret) {
   return post("/api/v1/payments/callbacks/" + kind + "/" + secret, body);
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "fake_daraja.hpp"
 #include "inventory_fixture.hpp"
 
 namespace brimhale::testing {
@@ -29,7 +30,11 @@ class FrontDeskTest : public InventoryTest {
   std::string checkout_of(const std::string& booking_id);
   static Json stk_success(const std::string& checkout, double amount, const std::string& receipt);
   static Json stk_failure(const std::string& checkout, int code);
+  // A C2B validation or confirmation body.
+  static Json c2b_body(const std::string& receipt, const std::string& bill_reference, const char* amount);
   Answer callback(const std::string& kind, const Json& body, const std::string& secret = kCallbackSecret);
+  // Credentials and addresses that send the service's M-Pesa calls to `fake`.
+  static void use_daraja(config::Settings& s, const FakeDaraja& fake);
 };
 
 }  // namespace brimhale::testing

@@ -127,6 +127,24 @@ TEST_F(DarajaClientTest, RegistersC2bAddresses) {
   EXPECT_EQ(fake_.registrations()[0]["ShortCode"], fake_.account().short_code);
 }
 
+TEST_F(DarajaClientTest, StkQuerySaysHowAPromptEndedOrThatDarajaCannotSayYet) {
+  auto c = client();
+  const auto accepted = c.stk_push(a_push());
+  ASSERT_TRUE(accepted) << accepted.error();
+  const auto waiting = c.stk_query(accepted->checkout_request_id);
+  ASSERT_FALSE(waiting);
+  EXPECT_NE(waiting.error().find("being processed"), std::string::npos) << waiting.error();
+  fake_.answer_query(accepted->checkout_request_id, 1032, "Request cancelled by user");
+  const auto ended = c.stk_query(accepted->checkout_request_id);
+  ASSERT_TRUE(ended) << ended.error();
+  EXPECT_EQ(ended->result_code, 1032);  // Daraja writes it as text
+  EXPECT_FALSE(ended->paid());
+  EXPECT_EQ(ended->result_desc, "Request cancelled by user");
+  EXPECT_EQ(fake_.problems(), std::vector<std::string>{});
+  ASSERT_EQ(fake_.queries().size(), 2u);
+  EXPECT_EQ(fake_.queries()[0]["CheckoutRequestID"], accepted->checkout_request_id);
+}
+
 TEST_F(DarajaClientTest, FactoryPicksTheSimulatorWithoutCredentials) {
   auto acc = account();
   EXPECT_FALSE(make_client(
@@ -196,6 +214,26 @@ TEST(SimulatorTest, RefusesWhatDarajaWouldRefuse) {
   auto long_reference = a_push();
   long_reference.account_reference = "ABCDEFGHJKMNP";
   for (const auto& push : {a_push("0712345678"), no_amount, long_reference}) EXPECT_FALSE(sim.stk_push(push));
+}
+
+TEST(SimulatorTest, ItsQuerySaysWhatItsCallbackSaysOnceDue) {
+  common::init_crypto();
+  Inbox inbox;
+  Simulator late(std::chrono::hours(1), inbox.deliver());
+  const auto waiting = late.stk_push(a_push());
+  ASSERT_TRUE(waiting);
+  EXPECT_FALSE(late.stk_query(waiting->checkout_request_id)) << "not answered yet";
+  EXPECT_FALSE(late.stk_query("ws_CO_unknown"));
+  Simulator sim(std::chrono::milliseconds(1), inbox.deliver());
+  const auto paid = sim.stk_push(a_push());
+  const auto cancelled = sim.stk_push(a_push("254712345000"));
+  ASSERT_TRUE(paid && cancelled);
+  ASSERT_TRUE(inbox.wait_for(2));
+  const auto a = sim.stk_query(paid->checkout_request_id);
+  const auto b = sim.stk_query(cancelled->checkout_request_id);
+  ASSERT_TRUE(a && b);
+  EXPECT_TRUE(a->paid());
+  EXPECT_EQ(b->result_code, 1032);
 }
 
 TEST(SimulatorTest, StoppingDropsCallbacksNotYetDue) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "mpesa/encoding.hpp"
 #include "mpesa/messages.hpp"
 #include "mpesa/phone.hpp"
@@ -140,6 +142,32 @@ TEST(C2b, RefusesAMissingReceiptOrAmount) {
   EXPECT_FALSE(parse_c2b(Json::parse(R"({"TransAmount":"10"})")));
   EXPECT_FALSE(parse_c2b(Json::parse(R"({"TransID":"R1"})")));
   EXPECT_FALSE(parse_c2b(Json::parse(R"({"TransID":"R1","TransAmount":"0"})")));
+}
+
+TEST(StkQuery, ItsBodyAndItsAnswers) {
+  const auto body = stk_query_body("174379", "pass", "20300110102115", "ws_CO_1");
+  EXPECT_EQ(body["BusinessShortCode"], "174379");
+  EXPECT_EQ(body["Password"], stk_password("174379", "pass", "20300110102115"));
+  EXPECT_EQ(body["Timestamp"], "20300110102115");
+  EXPECT_EQ(body["CheckoutRequestID"], "ws_CO_1");
+  EXPECT_EQ(body.size(), 4u);
+  struct Case {
+    Json answer;
+    std::optional<std::int64_t> code;  // none: no outcome to read
+  };
+  const Case cases[] = {
+      {{{"ResponseCode", "0"}, {"ResultCode", "0"}, {"ResultDesc", "ok"}}, 0},
+      {{{"ResponseCode", "0"}, {"ResultCode", "1032"}, {"ResultDesc", "cancelled"}}, 1032},
+      {{{"ResultCode", 1037}}, 1037},
+      {{{"ResponseCode", "1"}, {"ResultCode", "0"}}, std::nullopt},
+      {{{"errorCode", "500.001.1001"}, {"errorMessage", "The transaction is being processed"}}, std::nullopt},
+      {{{"ResultCode", "1O32"}}, std::nullopt},
+      {Json::array(), std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto read = parse_stk_query_answer(c.answer);
+    EXPECT_EQ(read ? std::optional<std::int64_t>(read->result_code) : std::nullopt, c.code) << c.answer.dump();
+  }
 }
 
 TEST(Answers, AreWhatDarajaExpects) {

@@ -142,25 +142,15 @@ TEST_F(Payments, CallbacksNeedTheSecretInTheirAddress) {
   EXPECT_EQ(callback("stk", Json{{"Body", "nonsense"}}).status, 400);
 }
 
-Json c2b(const std::string& receipt, const std::string& bill_reference, const char* amount) {
-  return {{"TransactionType", "Pay Bill"}, {"TransID", receipt},
-          {"TransTime", "20300110102115"}, {"TransAmount", amount},
-          {"BusinessShortCode", "174379"}, {"BillRefNumber", bill_reference},
-          {"InvoiceNumber", ""},           {"OrgAccountBalance", "1.00"},
-          {"ThirdPartyTransID", ""},       {"MSISDN", "2547*****678"},
-          {"FirstName", "Amina"},          {"MiddleName", ""},
-          {"LastName", "Otieno"}};
-}
-
 TEST_F(Payments, C2bMoneyFindsItsBookingByCodeOrWaitsUnmatched) {
   const auto b = book(larkspur_admin_, type_, "2030-01-10", "2030-01-12");
   std::string typed = " " + b["bookingCode"].get<std::string>() + " ";
   for (auto& ch : typed) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  const auto valid = callback("c2b/validation", c2b("RKT0000001", typed, "4000.00"));
+  const auto valid = callback("c2b/validation", c2b_body("RKT0000001", typed, "4000.00"));
   EXPECT_EQ(valid.body, Json::parse(R"({"ResultCode":"0","ResultDesc":"Accepted"})"));
   EXPECT_EQ(callback("c2b/validation", Json{{"TransID", "X"}}).body["ResultCode"], "C2B00012");
   for (int i = 0; i < 2; ++i) {  // the same confirmation twice counts once
-    const auto a = callback("c2b/confirmation", c2b("RKT0000001", typed, "4000.00"));
+    const auto a = callback("c2b/confirmation", c2b_body("RKT0000001", typed, "4000.00"));
     EXPECT_EQ(a.body, Json::parse(R"({"ResultCode":0,"ResultDesc":"Success"})"));
   }
   const auto now = booking(larkspur_admin_, b["id"]);
@@ -172,8 +162,10 @@ TEST_F(Payments, C2bMoneyFindsItsBookingByCodeOrWaitsUnmatched) {
   EXPECT_EQ(paid.body["data"][0]["mpesaReceiptNumber"], "RKT0000001");
 
   // Money for no booking arrived at the group's till: either property may claim it, once.
-  callback("c2b/confirmation", c2b("RKT0000002", "ROOM 12", "1500"));
-  callback("c2b/confirmation", c2b("RKT0000002", "ROOM 12", "1500"));
+  for (int i = 0; i < 2; ++i) {  // the repeat is skipped and answered alike
+    const auto a = callback("c2b/confirmation", c2b_body("RKT0000002", "ROOM 12", "1500"));
+    EXPECT_EQ(a.body, Json::parse(R"({"ResultCode":0,"ResultDesc":"Success"})")) << i;
+  }
   for (const auto& token : {larkspur_admin_, willowmere_admin_}) {
     const auto list = get("/api/v1/admin/payments/unmatched", token).body["data"];
     ASSERT_EQ(list.size(), 1u);
@@ -182,11 +174,45 @@ TEST_F(Payments, C2bMoneyFindsItsBookingByCodeOrWaitsUnmatched) {
   }
 }
 
+TEST_F(Payments, TillMoneyIsTypedByWhatItLeavesOwed) {
+  // Money that names no type: a first payment covering the 10,000 owed is
+  // "full", a smaller one a "deposit"; any later one is a "balance".
+  struct Case {
+    const char* name;
+    const char* before;  // paid earlier, if anything
+    const char* amount;
+    const char* type;
+  };
+  const Case cases[] = {
+      {"exactly the balance, first", nullptr, "10000.00", "full"},
+      {"a hundredth less, first", nullptr, "9999.99", "deposit"},
+      {"exactly the rest, after a part", "4000", "6000", "balance"},
+      {"less than the rest, after a part", "4000", "5000", "balance"},
+  };
+  int receipts = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto b = book(larkspur_admin_, type_, "2030-01-10", "2030-01-12");
+    std::string receipt;
+    const auto pay = [&](const char* amount) {
+      receipt = "RKT" + std::to_string(1000000 + ++receipts);
+      const auto a = callback("c2b/confirmation", c2b_body(receipt, b["bookingCode"].get<std::string>(), amount));
+      EXPECT_EQ(a.body["ResultCode"], 0) << a.body.dump();
+    };
+    if (c.before) pay(c.before);
+    pay(c.amount);
+    const auto paid = get("/api/v1/admin/payments?bookingId=" + b["id"].get<std::string>(), larkspur_admin_);
+    ASSERT_EQ(paid.body["data"].size(), c.before ? 2u : 1u);
+    EXPECT_EQ(paid.body["data"].back()["mpesaReceiptNumber"], receipt);
+    EXPECT_EQ(paid.body["data"].back()["type"], c.type);
+  }
+}
+
 TEST_F(Payments, LinkingUnmatchedMoneyAppliesItOnceToABookingOfTheProperty) {
   const auto b = book(larkspur_admin_, type_, "2030-01-10", "2030-01-12");
   const auto foreign =
       book(willowmere_admin_, make_type(willowmere_admin_, "villa", 1, 5000), "2030-01-10", "2030-01-11");
-  callback("c2b/confirmation", c2b("RKT0000003", "nobody", "2500.50"));
+  callback("c2b/confirmation", c2b_body("RKT0000003", "nobody", "2500.50"));
   const auto id = get("/api/v1/admin/payments/unmatched", larkspur_admin_).body["data"][0]["id"].get<std::string>();
   const auto path = "/api/v1/admin/payments/unmatched/" + id + "/assign";
   EXPECT_EQ(call("POST", path, {{"bookingId", foreign["id"]}}, larkspur_admin_).status, 400);
@@ -315,18 +341,24 @@ TEST_F(Payments, RegisteringC2bAddressesIsForTheSuperadminWithAnHttpsBase) {
 
 class SimulatedPrompts : public FrontDeskTest {
  protected:
+  // Due at once: the test waits for the callback itself, never for a set time.
   void configure(config::Settings& s) override {
     FrontDeskTest::configure(s);
-    s.mpesa.simulator_delay_ms = 50;
+    s.mpesa.simulator_delay_ms = 0;
   }
-  Json wait_for_end(const Json& b) {
-    for (int i = 0; i < 200; ++i) {
-      const auto status =
-          get("/api/v1/payments/" + b["bookingCode"].get<std::string>() + "/status").body["data"]["status"];
+  // The prompt's status once the service has applied the simulator's callback;
+  // read from storage, which the public status call's rate limit does not hold back.
+  std::string wait_for_end(const Json& b) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+      const auto status = running_->service().storage().query([&](storage::Session& s) {
+        const auto prompt = s.payments().latest_prompt(b["id"].get<std::string>());
+        return prompt ? prompt->status : std::string();
+      });
       if (status == "completed" || status == "failed") return status;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));  // between reads only
     }
-    return nullptr;
+    return "still pending after 60 s";
   }
 };
 
@@ -345,6 +377,8 @@ TEST_F(SimulatedPrompts, TheSimulatorPaysOrFailsByTheNumbersRule) {
                   .status,
               200);
     EXPECT_EQ(wait_for_end(b), c.ends) << c.phone;
+    EXPECT_EQ(get("/api/v1/payments/" + b["bookingCode"].get<std::string>() + "/status").body["data"]["status"], c.ends)
+        << c.phone;
     EXPECT_EQ(booking(larkspur_admin_, b["id"])["status"], c.booking_status) << c.phone;
   }
 }

@@ -19,7 +19,7 @@ class Reports : public FrontDeskTest {
   }
 
   // March 2030, 31 nights. "garden": 2 units at 1,000 a night; "suite": 1 unit
-  // at 3,000, deactivated after its booking.
+  // at 3,000, deactivated after its bookings.
   void seed() {
     garden_ = make_type(larkspur_admin_, "garden", 2, 1000);
     suite_ = make_type(larkspur_admin_, "suite", 1, 3000);
@@ -37,6 +37,7 @@ class Reports : public FrontDeskTest {
     move(out, "checked_in");
     move(out, "checked_out");
     book(larkspur_admin_, suite_, "2030-03-05", "2030-03-07", "cash");
+    book(larkspur_admin_, suite_, "2030-03-28", "2030-04-01", "cash");  // leaves the day after: all 4 inside
     ASSERT_EQ(call("PATCH", "/api/v1/admin/room-types/" + suite_, {{"isActive", false}}, larkspur_admin_).status, 200);
     // Another property's bookings never count here.
     const auto elsewhere = make_type(willowmere_admin_, "lodge", 1, 500);
@@ -56,9 +57,9 @@ TEST_F(Reports, CountTheNightsInsideTheRangeOfLiveAndFinishedStays) {
                            {"availableRoomNights", 62},
                            {"occupancyPct", 59.7}}));
   EXPECT_EQ(rows[1]["roomTypeId"], suite_);
-  EXPECT_EQ(rows[1]["bookedRoomNights"], 2);
+  EXPECT_EQ(rows[1]["bookedRoomNights"], 2 + 4);
   EXPECT_EQ(rows[1]["availableRoomNights"], 31);
-  EXPECT_EQ(rows[1]["occupancyPct"], 6.5);
+  EXPECT_EQ(rows[1]["occupancyPct"], 19.4);
 
   const auto one_day = report("occupancy", "from=2030-03-01&to=2030-03-01", larkspur_admin_);
   EXPECT_EQ(one_day[0]["bookedRoomNights"], 2);
@@ -76,7 +77,8 @@ TEST_F(Reports, AttributeMoneyByTheShareOfNightsInside) {
                            {"bookedRevenue", 2000 + 31000 + 2000 + 2000},
                            {"collectedRevenue", 2000 + 3100 + 2000 + 2000},
                            {"outstandingRevenue", 37000 - 9100}}));
-  EXPECT_EQ(rows[1]["bookedRevenue"], 6000);
+  EXPECT_EQ(rows[1]["bookedRevenue"], 6000 + 12000);
+  EXPECT_EQ(rows[1]["collectedRevenue"], 6000 + 12000);
   EXPECT_EQ(rows[1]["outstandingRevenue"], 0);
 
   const auto superadmin = access_token(kAdminEmail, kAdminPassword);

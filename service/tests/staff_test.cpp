@@ -120,27 +120,41 @@ TEST_F(Staff, OnlyTheSuperadminManagesStaff) {
 }
 
 TEST_F(Staff, DeactivationLocksTheAccountOutAtOnce) {
-  const auto pair = login("desk@larkspur.test", "user-password-1");
-  const std::string access = pair["accessToken"];
-  ASSERT_EQ(call("GET", "/api/v1/admin/rooms", access).status, 200);
-  const auto id = id_of("desk@larkspur.test");
+  // Switched off by DELETE or by PATCH "isActive": false, each on an account of its own.
+  struct Way {
+    const char* method;
+    Json body;
+    std::string email;
+    std::string first_access;  // from a sign-in made before this one
+  };
+  const Way ways[] = {
+      {"DELETE", nullptr, "desk@larkspur.test", larkspur_staff_},
+      {"PATCH", {{"isActive", false}}, "night@larkspur.test", make_user("night@larkspur.test", "staff", kLarkspur)},
+  };
+  for (const auto& w : ways) {
+    SCOPED_TRACE(w.method);
+    const auto pair = login(w.email, "user-password-1");
+    const std::string access = pair["accessToken"];
+    ASSERT_EQ(call("GET", "/api/v1/admin/rooms", access).status, 200);
+    const auto id = id_of(w.email);
 
-  const auto off = call("DELETE", "/api/v1/admin/staff/" + id, super_);
-  ASSERT_EQ(off.status, 200) << off.body.dump();
-  EXPECT_EQ(off.body["data"]["isActive"], false);
-  // The access token is still signed and unexpired, yet opens nothing.
-  EXPECT_EQ(call("GET", "/api/v1/admin/rooms", access).status, 401);
-  EXPECT_EQ(call("GET", "/api/v1/admin/rooms", larkspur_staff_).status, 401);
-  EXPECT_EQ(post("/api/v1/auth/refresh", {{"refreshToken", pair["refreshToken"]}}).status, 401);
-  EXPECT_EQ(post("/api/v1/auth/login", {{"email", "desk@larkspur.test"}, {"password", "user-password-1"}}).status, 403);
-  EXPECT_EQ(account(id)["isActive"], false) << "listed, as inactive";
+    const auto off = call(w.method, "/api/v1/admin/staff/" + id, w.body, super_);
+    ASSERT_EQ(off.status, 200) << off.body.dump();
+    EXPECT_EQ(off.body["data"]["isActive"], false);
+    // The access token is still signed and unexpired, yet opens nothing.
+    EXPECT_EQ(call("GET", "/api/v1/admin/rooms", access).status, 401);
+    EXPECT_EQ(call("GET", "/api/v1/admin/rooms", w.first_access).status, 401);
+    EXPECT_EQ(post("/api/v1/auth/refresh", {{"refreshToken", pair["refreshToken"]}}).status, 401);
+    EXPECT_EQ(post("/api/v1/auth/login", {{"email", w.email}, {"password", "user-password-1"}}).status, 403);
+    EXPECT_EQ(account(id)["isActive"], false) << "listed, as inactive";
 
-  ASSERT_EQ(call("PATCH", "/api/v1/admin/staff/" + id, {{"isActive", true}}, super_).status, 200);
-  EXPECT_EQ(account(id)["isActive"], true);
-  const auto again = login("desk@larkspur.test", "user-password-1");
-  EXPECT_EQ(call("GET", "/api/v1/admin/rooms", again["accessToken"].get<std::string>()).status, 200);
-  EXPECT_EQ(post("/api/v1/auth/refresh", {{"refreshToken", pair["refreshToken"]}}).status, 401)
-      << "the revoked family stays revoked";
+    ASSERT_EQ(call("PATCH", "/api/v1/admin/staff/" + id, {{"isActive", true}}, super_).status, 200);
+    EXPECT_EQ(account(id)["isActive"], true);
+    const auto again = login(w.email, "user-password-1");
+    EXPECT_EQ(call("GET", "/api/v1/admin/rooms", again["accessToken"].get<std::string>()).status, 200);
+    EXPECT_EQ(post("/api/v1/auth/refresh", {{"refreshToken", pair["refreshToken"]}}).status, 401)
+        << "the revoked family stays revoked";
+  }
 }
 
 TEST_F(Staff, NoSuperadminSwitchesItselfOff) {

@@ -9,8 +9,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <thread>
 #include <tuple>
 
+#include "money_ledger.hpp"
 #include "service_fixture.hpp"
 #include "storage/errors.hpp"
 #include "storage/factory.hpp"
@@ -641,6 +643,191 @@ TEST_P(StorageContract, BookingTotalsStayExactThroughEveryWriteAndRollback) {
       EXPECT_EQ(s.bookings().count(c.property, kept), c.total) << c.property << " " << c.status.value_or("all");
       EXPECT_EQ(s.bookings().count(c.property, counted), c.total) << c.property << " " << c.status.value_or("all");
     }
+  });
+}
+
+namespace money {
+
+storage::Booking booking(const std::string& id, const std::string& property, std::int64_t subtotal) {
+  storage::Booking b;
+  b.id = id;
+  b.property_id = property;
+  b.booking_code = "C" + id;
+  b.status = "pending_payment";
+  b.check_in_date = "2030-01-01";
+  b.check_out_date = "2030-01-02";
+  b.room_type_id = "t-1";
+  b.subtotal = subtotal;
+  b.hold_until = 100;
+  return b;
+}
+
+storage::Payment payment(const std::string& id, const storage::Booking& b, std::int64_t amount, const char* status,
+                         const char* provider = "mpesa") {
+  storage::Payment p;
+  p.id = id;
+  p.property_id = b.property_id;
+  p.booking_id = b.id;
+  p.type = "full";
+  p.amount = amount;
+  p.provider = provider;
+  p.status = status;
+  p.is_manual = std::string(provider) == "mpesa_manual";
+  return p;
+}
+
+}  // namespace money
+
+// amount_paid is written by the domain beside the payment that earns it; the
+// backend keeps the two one unit of work: every write and every rollback
+// leaves each booking's amount paid its completed payments less completed
+// refunds, and so do parallel writers, as readers see it in between.
+TEST_P(StorageContract, AmountsPaidAreTheirMoneyAfterEveryWriteAlsoInParallel) {
+  const auto b = money::booking("b-1", home_, 10'000);
+  const auto mismatches = [&] { return store_->query([](Session& s) { return ledger_mismatches(s); }); };
+  const std::vector<std::pair<const char*, std::function<void(Session&)>>> writes = {
+      {"booking",
+       [&](Session& s) {
+         s.room_types().create(type("t-1", home_, "one"));
+         s.bookings().create(b);
+       }},
+      {"cash",
+       [&](Session& s) {
+         s.payments().create(money::payment("p-1", b, 3'000, "completed", "cash"));
+         s.bookings().add_paid("b-1", 3'000);
+       }},
+      {"a prompt sent", [&](Session& s) { s.payments().create(money::payment("p-2", b, 4'000, "pending")); }},
+      {"the prompt paid",
+       [&](Session& s) {
+         EXPECT_TRUE(s.payments().settle("p-2", "pending", "completed", std::string("R1"), std::nullopt));
+         s.bookings().add_paid("b-1", 4'000);
+       }},
+      {"a refund asked",
+       [&](Session& s) {
+         s.refunds().create({"r-1", home_, "p-1", 1'000, "why", "requested", "u", 0});
+       }},
+      {"the refund paid",
+       [&](Session& s) {
+         EXPECT_TRUE(s.refunds().settle("r-1", "completed", 5));
+         s.bookings().add_paid("b-1", -1'000);
+       }},
+      {"a report refused",
+       [&](Session& s) {
+         s.payments().create(money::payment("p-3", b, 500, "pending", "mpesa_manual"));
+         EXPECT_TRUE(s.payments().settle("p-3", "pending", "failed", std::nullopt, std::nullopt));
+       }},
+  };
+  for (const auto& [name, write] : writes) {
+    store_->change(write);
+    EXPECT_EQ(mismatches(), std::vector<std::string>{}) << "after " << name;
+  }
+  EXPECT_THROW(store_->change([&](Session& s) {
+    s.payments().create(money::payment("p-4", b, 100, "completed", "cash"));
+    s.bookings().add_paid("b-1", 100);
+    throw Error(Error::Kind::Failure, "rolled back");
+  }),
+               Error);
+  EXPECT_EQ(mismatches(), std::vector<std::string>{}) << "after a rollback";
+  EXPECT_EQ(store_->query([&](Session& s) { return s.bookings().find(home_, "b-1"); })->amount_paid, 6'000);
+
+  // Parallel writers on one booking, and readers checking in between.
+  constexpr int kWriters = 6, kEach = 20;
+  std::atomic<bool> done{false};
+  std::atomic<int> torn{0};
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 2; ++r) {
+    readers.emplace_back([&] {
+      while (!done) {
+        if (!mismatches().empty()) ++torn;
+      }
+    });
+  }
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&, w] {
+      for (int i = 0; i < kEach; ++i) {
+        store_->change([&](Session& s) {
+          s.payments().create(
+              money::payment("w" + std::to_string(w) + "-" + std::to_string(i), b, 100, "completed", "cash"));
+          s.bookings().add_paid("b-1", 100);
+        });
+      }
+    });
+  }
+  for (auto& t : writers) t.join();
+  done = true;
+  for (auto& t : readers) t.join();
+  EXPECT_EQ(torn, 0) << "a reader saw a payment without its amount, or the other way round";
+  EXPECT_EQ(mismatches(), std::vector<std::string>{});
+  EXPECT_EQ(store_->query([&](Session& s) { return s.bookings().find(home_, "b-1"); })->amount_paid,
+            6'000 + kWriters * kEach * 100);
+}
+
+// A hold does not lapse while money is under way: a prompt waiting for its
+// result, a manual report waiting for staff, or money paid. A failed one
+// holds nothing.
+TEST_P(StorageContract, AHoldLapsesOnlyWithNoMoneyUnderWay) {
+  struct Case {
+    const char* id;
+    const char* payment_status;  // none when empty
+    const char* provider;
+    const char* status_after;
+  };
+  const Case cases[] = {
+      {"none", "", "mpesa", "expired"},
+      {"prompt-initiated", "initiated", "mpesa", "pending_payment"},
+      {"prompt-pending", "pending", "mpesa", "pending_payment"},
+      {"report-pending", "pending", "mpesa_manual", "pending_payment"},
+      {"paid", "completed", "cash", "pending_payment"},
+      {"prompt-failed", "failed", "mpesa", "expired"},
+  };
+  store_->change([&](Session& s) {
+    s.room_types().create(type("t-1", home_, "one"));
+    for (const auto& c : cases) {
+      const auto b = money::booking(c.id, home_, 1'000);
+      s.bookings().create(b);
+      if (*c.payment_status)
+        s.payments().create(money::payment(std::string("p-") + c.id, b, 1'000, c.payment_status, c.provider));
+    }
+    EXPECT_EQ(s.bookings().expire_holds(99, 100), 0) << "before the holds pass";
+    EXPECT_EQ(s.bookings().expire_holds(100, 100), 2);
+  });
+  store_->read([&](Session& s) {
+    for (const auto& c : cases) EXPECT_EQ(s.bookings().find(home_, c.id)->status, c.status_after) << c.id;
+  });
+}
+
+// Prompts waiting for their result, found by booking and by age across
+// properties; settled ones and other kinds of payment are not.
+TEST_P(StorageContract, WaitingPromptsAreFoundByBookingAndByAge) {
+  store_->change([&](Session& s) {
+    s.room_types().create(type("t-1", home_, "one"));
+    s.room_types().create(type("t-2", other_, "two"));
+    auto mine = money::booking("b-1", home_, 1'000);
+    auto theirs = money::booking("b-2", other_, 1'000);
+    theirs.room_type_id = "t-2";
+    s.bookings().create(mine);
+    s.bookings().create(theirs);
+    const std::tuple<const char*, const storage::Booking*, const char*, const char*, storage::UnixTime> rows[] = {
+        {"old-done", &mine, "completed", "mpesa", 10},    {"old", &mine, "pending", "mpesa", 20},
+        {"report", &mine, "pending", "mpesa_manual", 20}, {"new", &mine, "initiated", "mpesa", 40},
+        {"theirs", &theirs, "pending", "mpesa", 30},
+    };
+    for (const auto& [id, b, status, provider, at] : rows) {
+      auto p = money::payment(id, *b, 500, status, provider);
+      p.created_at = at;
+      s.payments().create(p);
+    }
+  });
+  store_->read([&](Session& s) {
+    EXPECT_EQ(s.payments().live_prompt("b-1")->id, "new") << "the newest waiting prompt";
+    EXPECT_EQ(s.payments().live_prompt("b-2")->id, "theirs");
+    EXPECT_EQ(ids(s.payments().waiting_prompts(30)), (std::vector<std::string>{"old", "theirs"}));
+    EXPECT_EQ(ids(s.payments().waiting_prompts(19)), std::vector<std::string>{});
+  });
+  store_->change([&](Session& s) {
+    EXPECT_TRUE(s.payments().settle("new", "initiated", "failed", std::nullopt, std::nullopt));
+    EXPECT_EQ(s.payments().live_prompt("b-1")->id, "old");
   });
 }
 

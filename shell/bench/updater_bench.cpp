@@ -184,6 +184,18 @@ int main(int argc, char** argv) {
                                return true;
                              });
   });
+  // The same bytes without an announced length.
+  server.Get("/package-chunked", [&package](const auto&, httplib::Response& res) {
+    res.set_chunked_content_provider("application/octet-stream",
+                                     [&package](std::size_t offset, httplib::DataSink& sink) {
+                                       if (offset == package.size()) {
+                                         sink.done();
+                                         return true;
+                                       }
+                                       return sink.write(reinterpret_cast<const char*>(package.data() + offset),
+                                                         std::min(kServerPiece, package.size() - offset));
+                                     });
+  });
   const int port = server.bind_to_any_port("127.0.0.1");
   std::thread thread([&server] { server.listen_after_bind(); });
   while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -210,6 +222,18 @@ int main(int argc, char** argv) {
     after_last.push_back(figures->after_last_seconds * 1e3);
     peaks.push_back(static_cast<double>(figures->peak_kb) * 1024.0);
   }
+  std::vector<double> chunked, chunked_peaks;
+  for (int i = 0; i < kRuns; ++i) {
+    auto figures = run_child(argv[0], {"--download", url + "-chunked", signature, signer.configured_key()});
+    if (!figures) {
+      std::printf("updater-bench: a download without length failed\n");
+      server.stop();
+      thread.join();
+      return 1;
+    }
+    chunked.push_back(kPackageSize / figures->seconds / 1e6);
+    chunked_peaks.push_back(static_cast<double>(figures->peak_kb) * 1024.0);
+  }
   server.stop();
   thread.join();
 
@@ -235,5 +259,9 @@ int main(int argc, char** argv) {
       "started)\n",
       median(peaks) / 1e6, median(peaks) / kPackageSize, static_cast<double>(last.start_kb) * 1024.0 / 1e6);
   std::printf("  events sent per download                %zu\n", last.events);
+  std::printf(
+      "  without an announced length: download + verify median %.1f MB/s, peak memory median %.1f MB "
+      "(%.2f x the package)\n",
+      median(chunked), median(chunked_peaks) / 1e6, median(chunked_peaks) / kPackageSize);
   return 0;
 }

@@ -7,7 +7,10 @@ pkg_check_modules(WEB_EXTENSION REQUIRED IMPORTED_TARGET webkit2gtk-web-extensio
 # The bridge extension, which WebKit loads into the web processes: built
 # where the executables of this folder and of bench/ look for it, and
 # installed where an installed executable does.
-add_library(brimhale-bridge-extension MODULE src/platform/gtk/gtk.bridge_extension.cpp)
+# It compiles the own-origin rule of the core into itself rather than link
+# the whole core library into every web process.
+add_library(brimhale-bridge-extension MODULE src/platform/gtk/gtk.bridge_extension.cpp src/core/own_origin.cpp)
+target_include_directories(brimhale-bridge-extension PRIVATE ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(brimhale-bridge-extension PRIVATE PkgConfig::WEB_EXTENSION)
 set_target_properties(brimhale-bridge-extension PROPERTIES
   PREFIX "lib" OUTPUT_NAME "brimhale-bridge-extension"
@@ -143,6 +146,19 @@ foreach(entry
   set_tests_properties(shell-functional.${name} PROPERTIES
     RESOURCE_LOCK shell-report-port TIMEOUT 180)
 endforeach()
+
+# The platform layer on the display, without a window: what a started
+# installer is given.
+add_executable(shell-descriptor-probe tests/functional/descriptor_probe.cpp)
+add_executable(shell-platform-tests tests/functional/installer_start_test.cpp)
+target_include_directories(shell-platform-tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests/functional)
+target_link_libraries(shell-platform-tests PRIVATE brimhale_shell_platform brimhale_context_fixture GTest::gtest_main)
+target_compile_definitions(shell-platform-tests PRIVATE
+  BRIMHALE_DESCRIPTOR_PROBE="$<TARGET_FILE:shell-descriptor-probe>"
+  BRIMHALE_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots")
+add_dependencies(shell-platform-tests shell-descriptor-probe)
+add_test(NAME shell-platform.installer-start COMMAND ${display_wrapper} $<TARGET_FILE:shell-platform-tests>)
+set_tests_properties(shell-platform.installer-start PROPERTIES TIMEOUT 60)
 
 # ---- benchmark (not a test) --------------------------------------------------
 if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/bench/CMakeLists.txt)

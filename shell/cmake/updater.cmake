@@ -22,6 +22,26 @@ target_include_directories(brimhale_updater PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/s
 target_link_libraries(brimhale_updater PUBLIC brimhale_shell_core nlohmann_json::nlohmann_json PkgConfig::UPDATER_DEPS)
 target_compile_definitions(brimhale_updater PUBLIC BRIMHALE_UPDATER_VERSION="${PROJECT_VERSION}")
 
+# What an update server can make the facility hold or wait for.
+set(BRIMHALE_UPDATER_MANIFEST_LIMIT 1048576 CACHE STRING
+    "Largest release manifest, in bytes; a larger one is refused while it arrives")
+set(BRIMHALE_UPDATER_PACKAGE_CEILING 536870912 CACHE STRING
+    "Largest package, in bytes: the bound of one without an announced length, and of any announced length")
+set(BRIMHALE_UPDATER_CONNECT_TIMEOUT 30 CACHE STRING
+    "Seconds an update request may take to connect, TLS handshake included")
+set(BRIMHALE_UPDATER_LOW_SPEED_LIMIT 1024 CACHE STRING
+    "Bytes a second below which an update transfer ends, once it has stayed below for BRIMHALE_UPDATER_LOW_SPEED_TIME")
+set(BRIMHALE_UPDATER_LOW_SPEED_TIME 30 CACHE STRING "Seconds an update transfer may stay below the low-speed limit")
+set(BRIMHALE_UPDATER_TRANSFERS 1 CACHE STRING
+    "Update checks and downloads that may run at once; one more is refused at once")
+target_compile_definitions(brimhale_updater PUBLIC
+  BRIMHALE_UPDATER_MANIFEST_LIMIT=${BRIMHALE_UPDATER_MANIFEST_LIMIT}ULL
+  BRIMHALE_UPDATER_PACKAGE_CEILING=${BRIMHALE_UPDATER_PACKAGE_CEILING}ULL
+  BRIMHALE_UPDATER_CONNECT_TIMEOUT=${BRIMHALE_UPDATER_CONNECT_TIMEOUT}
+  BRIMHALE_UPDATER_LOW_SPEED_LIMIT=${BRIMHALE_UPDATER_LOW_SPEED_LIMIT}
+  BRIMHALE_UPDATER_LOW_SPEED_TIME=${BRIMHALE_UPDATER_LOW_SPEED_TIME}
+  BRIMHALE_UPDATER_TRANSFERS=${BRIMHALE_UPDATER_TRANSFERS})
+
 # The plug-in that answers the page's update commands; the executable picks
 # its HTTP client by linking one transport library below.
 add_library(brimhale_updater_plugin STATIC src/app/updater_plugin.cpp)

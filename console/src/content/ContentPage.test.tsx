@@ -4,7 +4,7 @@ import { http } from 'msw';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { signInAs } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
-import { renderApp, settleRequests } from '../test/renderApp';
+import { pressTwice, renderApp, settleRequests } from '../test/renderApp';
 import { API, server } from '../test/server';
 import { newLog, recorder, refusal } from '../test/serviceLog';
 import type { ReorderItem } from '../shared/swapSortOrder';
@@ -204,6 +204,89 @@ describe('ContentPage', () => {
     expect(shown).toEqual([]);
   });
 
+  it('holds "Create" while the cover uploads, so the cover lands in the form it was picked for', async () => {
+    const log = refusingService();
+    const { record, ok } = recorder(log);
+    let answerUpload = () => {};
+    const uploaded = new Promise<void>((resolve) => (answerUpload = resolve));
+    const cover = 'http://localhost:4000/media/cover.png';
+    server.use(
+      http.post(`${API}/admin/media/upload`, async ({ request }) => {
+        await record(request);
+        await uploaded;
+        return ok({ url: cover }, 201);
+      }),
+      http.post(`${API}/admin/event-types`, async ({ request }) => {
+        await record(request);
+        return ok(null, 201);
+      }),
+    );
+    const created = () => log.calls.filter((call) => call.method === 'POST' && call.path === '/admin/event-types');
+    await openContent();
+    await user.click(screen.getByRole('tab', { name: 'Event Types' }));
+    await user.click(await screen.findByRole('button', { name: 'New Event Type' }));
+    const dialog = within(await screen.findByRole('dialog', { name: 'New Event Type' }));
+    await user.type(dialog.getByRole('textbox', { name: 'Title' }), 'Weddings');
+    const png = new File([new Uint8Array([137, 80, 78, 71])], 'cover.png', { type: 'image/png' });
+    await user.upload(document.querySelector<HTMLInputElement>('input[type="file"]')!, png);
+    await waitFor(() => expect(log.calls.some((call) => call.path === '/admin/media/upload')).toBe(true));
+
+    // Neither the button nor Enter creates the type while its cover is on its way.
+    const createButton = dialog.getByRole('button', { name: 'Create' });
+    expect(createButton).toHaveAttribute('data-loading');
+    await user.click(createButton);
+    await user.type(dialog.getByRole('textbox', { name: 'Title' }), '{Enter}');
+    await settleRequests();
+    expect(created()).toEqual([]);
+
+    answerUpload();
+    expect(await dialog.findByRole('img', { name: 'Cover image' })).toHaveAttribute('src', cover);
+    await waitFor(() => expect(createButton).not.toHaveAttribute('data-loading'));
+    await user.click(createButton);
+    await waitFor(() => expect(created()).toHaveLength(1));
+    expect(created()[0].body).toMatchObject({ title: 'Weddings', imageUrl: cover });
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+
+    // The next type starts without a cover.
+    await user.click(screen.getByRole('button', { name: 'New Event Type' }));
+    const next = within(await screen.findByRole('dialog', { name: 'New Event Type' }));
+    expect(next.getByRole('button', { name: 'Upload Image' })).toBeInTheDocument();
+    expect(next.queryByRole('img', { name: 'Cover image' })).not.toBeInTheDocument();
+  });
+
+  it('keeps "Upload" busy until a gallery upload settles, and files it under the category it was picked for', async () => {
+    const log = refusingService();
+    const { record, ok } = recorder(log);
+    let answerUpload = () => {};
+    const uploaded = new Promise<void>((resolve) => (answerUpload = resolve));
+    server.use(
+      http.post(`${API}/admin/media/upload`, async ({ request }) => {
+        await record(request);
+        await uploaded;
+        return ok({ url: 'http://localhost:4000/media/terrace.png' }, 201);
+      }),
+      http.post(`${API}/admin/gallery`, async ({ request }) => {
+        await record(request);
+        return ok(null, 201);
+      }),
+    );
+    await openContent();
+    await user.click(screen.getByRole('tab', { name: 'Gallery' }));
+    await screen.findByText('No images in this category yet.');
+    const png = new File([new Uint8Array([137, 80, 78, 71])], 'terrace.png', { type: 'image/png' });
+    await user.upload(document.querySelector<HTMLInputElement>('input[type="file"]')!, png);
+    await waitFor(() => expect(log.calls.some((call) => call.path === '/admin/media/upload')).toBe(true));
+    expect(screen.getByRole('button', { name: 'Upload' })).toHaveAttribute('data-loading');
+
+    await user.click(screen.getByRole('textbox', { name: 'Upload category' }));
+    await user.click(await screen.findByRole('option', { name: 'dining' }));
+    answerUpload();
+    await waitFor(() => expect(screen.getByRole('button', { name: 'Upload' })).not.toHaveAttribute('data-loading'));
+    expect(log.calls.filter((call) => call.method === 'POST' && call.path === '/admin/gallery')).toEqual([
+      expect.objectContaining({ body: { category: 'rooms', imageUrl: 'http://localhost:4000/media/terrace.png' } }),
+    ]);
+  });
+
   it('sends a new offer untouched but for its title with the dialog defaults', async () => {
     const log = refusingService();
     await openContent();
@@ -279,4 +362,18 @@ describe('ContentPage', () => {
     ]);
     expect(shown).toHaveLength(1);
   });
+});
+
+it.each(['Deactivate', 'Delete'])('sends an offer\'s "%s" once however fast it is pressed twice', async (button) => {
+  signInAs('admin');
+  const log = refusingService();
+  vi.spyOn(window, 'confirm').mockReturnValue(true);
+  await openContent();
+  const midweek = await screen.findByRole('article', { name: 'Midweek Escape' });
+  pressTwice(within(midweek).getByRole('button', { name: button }));
+  const sent = () => log.calls.filter((c) => c.method !== 'GET' && c.path === '/admin/offers/offer-1');
+  await waitFor(() => expect(sent()).toHaveLength(1));
+  await settleRequests();
+  expect(sent()).toHaveLength(1);
+  vi.restoreAllMocks();
 });

@@ -34,14 +34,16 @@ export function NewEventTypeModal({ opened, onClose, nextSortOrder }: NewEventTy
     resetPicker.current?.();
   };
 
-  // Sent as typed; a blank slug is made by the service.
-  const submit = form.onSubmit((values) =>
+  // Sent as typed; a blank slug is made by the service. Not while a cover is
+  // on its way: it would land in the next, emptied form instead of this one.
+  const submit = form.onSubmit((values) => {
+    if (upload.isPending) return;
     createAndClose(
       createEventType,
       { ...values, sortOrder: nextSortOrder },
       { success: 'Event type created.', reset: { form, values: INITIAL }, onClose },
-    ),
-  );
+    );
+  });
   const imageUrl = form.values.imageUrl;
 
   return (
@@ -70,6 +72,7 @@ export function NewEventTypeModal({ opened, onClose, nextSortOrder }: NewEventTy
                   variant="light"
                   leftSection={<Upload size={14} />}
                   loading={upload.isPending}
+                  disabled={createEventType.isPending}
                   className="self-start"
                 >
                   {imageUrl ? 'Replace Image' : 'Upload Image'}
@@ -81,7 +84,7 @@ export function NewEventTypeModal({ opened, onClose, nextSortOrder }: NewEventTy
             <Button variant="default" onClick={onClose}>
               Cancel
             </Button>
-            <Button type="submit" color="primary" loading={createEventType.isPending}>
+            <Button type="submit" color="primary" loading={createEventType.isPending || upload.isPending}>
               Create
             </Button>
           </Group>

@@ -29,9 +29,7 @@ export function OffersPanel({ onNew }: { onNew: () => void }) {
           {list.map((offer) => (
             <Card key={offer.id} withBorder radius="md" padding="sm" component="article" aria-label={offer.title}>
               <Group justify="space-between" wrap="nowrap" gap="xs">
-                <Text fw={600} className="wrap-anywhere">
-                  {offer.title}
-                </Text>
+                <Text fw={600}>{offer.title}</Text>
                 <Badge variant="light" color={offer.isActive ? 'green' : 'gray'}>
                   {offer.isActive ? 'active' : 'inactive'}
                 </Badge>

@@ -57,7 +57,9 @@ export function DashboardPage() {
       {recent.isLoading || pending.isLoading || confirmed.isLoading ? (
         <Loader aria-label="Loading counts" />
       ) : (
-        <SimpleGrid cols={cards.length}>
+        // One row of equal cards where they fit; in a narrower window the row
+        // wraps rather than cutting a label's word.
+        <SimpleGrid cols={cards.length} className="grid-cols-[repeat(auto-fit,minmax(8rem,1fr))]">
           {cards.map((card) => (
             <StatCard key={card.label} {...card} />
           ))}
@@ -73,7 +75,7 @@ export function DashboardPage() {
             No bookings yet.
           </Text>
         ) : (
-          <DataTable compact classNames={{ thead: 'bg-surface-50' }}>
+          <DataTable compact highlightOnHover={false}>
             <Table.Thead>
               <Table.Tr>
                 {['Guest', 'Code', 'Check-in', 'Check-out', 'Nights', 'Status'].map((heading) => (
@@ -98,7 +100,7 @@ export function DashboardPage() {
                     </Text>
                   </Table.Td>
                   <Table.Td>
-                    <BookingStatusBadge status={booking.status} radius="sm" />
+                    <BookingStatusBadge status={booking.status} radius="sm" size="sm" />
                   </Table.Td>
                 </Table.Tr>
               ))}

@@ -1,6 +1,6 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { delay, http } from 'msw';
+import { http } from 'msw';
 import type { Booking } from '../bookings/api';
 import { partyLine } from './DetailsTab';
 import { booking, fakeFrontDesk, payment } from '../test/frontDesk';
@@ -61,6 +61,8 @@ it.each([
   ['confirmed', ['Mark checked in', 'Mark cancelled', 'Mark no show'], null],
   ['checked_in', ['Mark checked out'], null],
   ['checked_out', [], 'No further transitions available.'],
+  ['cancelled', [], 'No further transitions available.'],
+  ['no_show', [], 'No further transitions available.'],
   ['expired', [], 'No further transitions available.'],
   ['on_hold', [], null],
 ])('offers a %s booking the moves %j', async (status, buttons, text) => {
@@ -89,7 +91,7 @@ it('asks before checking in a guest who owes, sends nothing when declined, and r
   expect(dialog.getByText(/^Mar 5, 2025/)).toHaveTextContent('Mar 5, 2025 → Mar 8, 2025');
   await user.click(dialog.getByRole('button', { name: 'Mark checked in' }));
   expect(confirm).toHaveBeenLastCalledWith('This guest still owes 1500.50 KES. Check in anyway?');
-  await delay(50);
+  await settleRequests();
   expect(sent(desk)).toEqual([]);
   await user.click(dialog.getByRole('button', { name: 'Mark checked in' }));
   await waitFor(() =>
@@ -203,7 +205,7 @@ it('refunds a completed payment only with amount and reason, settles it, and kee
 
   await user.type(first.getByRole('textbox', { name: 'Amount' }), '2000');
   await user.click(first.getByRole('button', { name: 'Refund' }));
-  await delay(50);
+  await settleRequests();
   expect(sent(desk)).toEqual([]);
   await user.type(first.getByRole('textbox', { name: 'Reason' }), 'Early departure');
   await user.click(first.getByRole('button', { name: 'Refund' }));

@@ -154,7 +154,7 @@ function BookingRow({ booking, onView }: { booking: Booking; onView: () => void 
         <Text size="xs" c="dimmed">{`${nights} night(s)`}</Text>
       </Table.Td>
       <Table.Td>
-        <BookingStatusBadge status={booking.status} radius="sm" />
+        <BookingStatusBadge status={booking.status} radius="sm" size="sm" />
       </Table.Td>
       <Table.Td>
         <Text size="sm" fw={500}>{`${booking.amountPaid} / ${booking.subtotal} ${booking.currency}`}</Text>

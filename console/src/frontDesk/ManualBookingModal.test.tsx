@@ -1,6 +1,6 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { delay, http } from 'msw';
+import { http } from 'msw';
 import { fakeFrontDesk } from '../test/frontDesk';
 import { fakeInventory, refusal, roomType, signInAs } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
@@ -153,7 +153,7 @@ it('sends nothing while a required field is empty, and keeps every value after a
   await user.clear(field(dialog, 'Email'));
   await user.click(dialog.getByRole('button', { name: 'Create Booking' }));
   expect(await dialog.findByText('Required')).toBeInTheDocument();
-  await delay(50);
+  await settleRequests();
   expect(desk.calls.filter((c) => c.method === 'POST')).toEqual([]);
 
   await enter(dialog, 'Email', 'a@b');

@@ -21,6 +21,7 @@ import {
 } from '../payments/hooks';
 import { usePendingApplicants } from '../staff/hooks';
 import { booking, fakeFrontDesk, payment } from '../test/frontDesk';
+import { holdReads } from '../test/serviceLog';
 import { LARKSPUR, signInAs, WILLOWMERE } from '../test/inventory';
 
 function withCache() {
@@ -242,12 +243,20 @@ describe('what each change refreshes, and whether it waits', () => {
       await waitFor(() => expect(result.current.reads.every((q) => q.isSuccess)).toBe(true));
       desk.calls.length = 0;
       desk.events.length = 0;
-      desk.listDelay = 40;
-      await act(async () => {
-        await (result.current.change.mutateAsync as (v: unknown) => Promise<unknown>)(variables);
+      // The lists it refreshes are asked for but not answered until released:
+      // a change that waits cannot end before then, one that does not ends anyway.
+      const release = holdReads(desk);
+      const change = (result.current.change.mutateAsync as (v: unknown) => Promise<unknown>)(variables).then(() => {
         desk.events.push('resolved');
       });
-      await new Promise((resolve) => setTimeout(resolve, 150));
+      await waitFor(() => expect(desk.calls.filter((call) => call.method === 'GET')).toHaveLength(refreshed.length));
+      if (!waits) await waitFor(() => expect(desk.events).toContain('resolved'));
+      expect(desk.events.includes('resolved')).toBe(!waits);
+      release();
+      await act(() => change);
+      await waitFor(() =>
+        expect(desk.events.filter((event) => event.startsWith('answered'))).toHaveLength(refreshed.length),
+      );
       const reads = desk.calls
         .filter((call) => call.method === 'GET')
         .map((call) => READS[call.path + call.search] ?? `${call.path}${call.search}`);

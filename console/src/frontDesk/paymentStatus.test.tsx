@@ -58,8 +58,16 @@ function follow(statuses: PaymentStatusRecord[]) {
   return { desk, times, refetched, paymentsRead };
 }
 
+/** Hides or shows the page, as the webview does when its window is minimised and restored. */
+function setPageShown(shown: boolean) {
+  if (shown) delete (document as { visibilityState?: string }).visibilityState;
+  else Object.defineProperty(document, 'visibilityState', { configurable: true, get: () => 'hidden' });
+  document.dispatchEvent(new Event('visibilitychange', { bubbles: true }));
+}
+
 beforeEach(() => notifyManager.setScheduler((callback) => setImmediate(callback)));
 afterEach(() => {
+  setPageShown(true);
   notifyManager.setScheduler((callback) => setTimeout(callback, 0));
   server.events.removeAllListeners();
   vi.useRealTimers();
@@ -97,7 +105,23 @@ it('reads at once, then 3000 ms after each answer, and stops at "completed", ref
   await advance(30000);
   expect(times).toEqual([0, 3000, 6000]);
   // Public calls: no token, although someone is signed in.
-  expect(desk.publicAuth.every((header) => header === null)).toBe(true);
+  expect(desk.publicAuth).toEqual([null, null, null]);
+});
+
+it('reads nothing while the page is hidden, and goes on once it shows again', async () => {
+  const { times } = follow([{ status: 'pending' }, { status: 'pending' }, { status: 'pending' }]);
+  const { wrapper } = withAppCache();
+  renderHook(() => seen(usePaymentStatus(CODE, true)), { wrapper });
+  await settle();
+  await advance(3000);
+  expect(times).toEqual([0, 3000]);
+  setPageShown(false);
+  expect(document.visibilityState).toBe('hidden');
+  await advance(10000);
+  expect(times).toEqual([0, 3000]);
+  setPageShown(true);
+  await advance(3000);
+  expect(times).toEqual([0, 3000, 15000]);
 });
 
 it.each(['failed', 'reversed'] as const)('stops at "%s" without refreshing any booking', async (status) => {

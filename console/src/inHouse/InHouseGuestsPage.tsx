@@ -72,7 +72,7 @@ export function InHouseGuestsPage() {
             No one currently checked in matches these filters.
           </Text>
         ) : (
-          <DataTable>
+          <DataTable compact>
             <Table.Thead>
               <Table.Tr>
                 {['Guest', 'Room', 'Room Type', 'Check-in', 'Check-out', 'Nights Left'].map((heading) => (

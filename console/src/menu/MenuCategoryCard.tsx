@@ -6,6 +6,8 @@ import { categoryDeletionQuestion, menuPrice, type MenuCategory, type MenuItem }
 import {
   useDeleteMenuCategoryPermanently,
   useDeleteMenuItemPermanently,
+  useMenuCategoryDeletionPending,
+  useMenuItemDeletionPending,
   useReorderMenuCategories,
   useReorderMenuItems,
   useUpdateMenuCategory,
@@ -59,6 +61,7 @@ function ItemRow({ category, item, index }: { category: MenuCategory; item: Menu
   const reorder = useReorderMenuItems();
   const update = useUpdateMenuItem();
   const remove = useDeleteMenuItemPermanently();
+  const deleting = useMenuItemDeletionPending();
   const move = (direction: -1 | 1) => {
     const items = swapSortOrder(category.items, index, direction);
     if (items) reorder.mutate({ categoryId: category.id, items });
@@ -116,7 +119,7 @@ function ItemRow({ category, item, index }: { category: MenuCategory; item: Menu
           color="red"
           aria-label="Delete permanently"
           title="Delete permanently"
-          loading={remove.isPending}
+          loading={deleting}
           onClick={deleteItem}
         >
           <Trash2 size={14} />
@@ -137,6 +140,7 @@ export function MenuCategoryCard({ categories, index, onAddItem }: MenuCategoryC
   const reorder = useReorderMenuCategories();
   const update = useUpdateMenuCategory();
   const remove = useDeleteMenuCategoryPermanently();
+  const deleting = useMenuCategoryDeletionPending();
 
   const move = (direction: -1 | 1) => {
     const items = swapSortOrder(categories, index, direction);
@@ -152,7 +156,8 @@ export function MenuCategoryCard({ categories, index, onAddItem }: MenuCategoryC
 
   return (
     <Paper withBorder radius="md" p="md" component="section" aria-label={category.name}>
-      <Group justify="space-between" wrap="nowrap">
+      {/* A name too long for one line with the controls takes the row; they move under it, still at the right. */}
+      <Group justify="space-between">
         <Group gap="xs">
           <UtensilsCrossed size={18} className="text-primary-600" />
           <Text fw={700} size="lg">
@@ -164,13 +169,13 @@ export function MenuCategoryCard({ categories, index, onAddItem }: MenuCategoryC
             </Badge>
           ) : null}
         </Group>
-        <Group gap={6} wrap="nowrap">
+        <Group gap={6} wrap="nowrap" className="ml-auto">
           <Arrows first={index === 0} last={index === categories.length - 1} onMove={move} />
           <SwitchButton
             active={category.isActive}
             onClick={() => update.mutate({ id: category.id, input: { isActive: !category.isActive } }, reportFailure)}
           />
-          <Button size="xs" variant="light" color="red" loading={remove.isPending} onClick={deleteCategory}>
+          <Button size="xs" variant="light" color="red" loading={deleting} onClick={deleteCategory}>
             Delete Permanently
           </Button>
           <Button size="xs" variant="light" color="accent" onClick={() => onAddItem(category.id)}>

@@ -1,6 +1,6 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { http } from 'msw';
+import { http, HttpResponse } from 'msw';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { signInAs } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
@@ -134,6 +134,34 @@ describe('MenuPage', () => {
     expect(
       log.calls.some((call) => call.method === 'DELETE' && call.path === '/admin/menu-categories/mains/permanent'),
     ).toBe(true);
+  });
+
+  it.each([
+    { deleting: 'a category', button: 'Delete Permanently', path: '/admin/menu-categories/drinks/permanent' },
+    { deleting: 'an item', button: 'Delete permanently', path: '/admin/menu-categories/drinks/items/tea/permanent' },
+  ])('while $deleting is being deleted, every such button of every category is busy', async ({ button, path }) => {
+    vi.spyOn(window, 'confirm').mockReturnValue(true);
+    const log = fakeMenu('accept');
+    let answer = () => {};
+    const answered = new Promise<void>((resolve) => (answer = resolve));
+    server.use(
+      http.delete(`${API}${path}`, async ({ request }) => {
+        await recorder(log).record(request);
+        await answered;
+        return HttpResponse.json({ success: true, data: null });
+      }),
+    );
+    await openMenu();
+    const drinks = screen.getByRole('region', { name: 'Drinks' });
+    const buttons = () => screen.getAllByRole('button', { name: button });
+    await user.click(within(drinks).getAllByRole('button', { name: button })[0]);
+    await waitFor(() => expect(log.calls.some((call) => call.method === 'DELETE')).toBe(true));
+    await waitFor(() => buttons().forEach((each) => expect(each).toHaveAttribute('data-loading')));
+    expect(buttons().length).toBeGreaterThan(1);
+    // The other controls stay available.
+    for (const other of screen.getAllByRole('button', { name: '+ Item' })) expect(other).toBeEnabled();
+    answer();
+    await waitFor(() => buttons().forEach((each) => expect(each).not.toHaveAttribute('data-loading')));
   });
 
   it('ignores a category name of spaces and sends one with spaces at its ends as typed', async () => {

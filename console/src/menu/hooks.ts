@@ -1,4 +1,4 @@
-import { useQuery } from '@tanstack/react-query';
+import { useIsMutating, useQuery } from '@tanstack/react-query';
 import { usePropertyScope } from '../auth/usePropertyScope';
 import { useInvalidate } from '../shared/queryKeys';
 import type { ReorderItem } from '../shared/swapSortOrder';
@@ -28,9 +28,15 @@ export function useMenuCategories() {
 export const useInvalidateMenu = () => useInvalidate(menuKeys);
 
 // Every change waits for the refreshed menu before its caller's steps run.
-function useMenuChange<Variables>(change: (variables: Variables, propertyId: string | undefined) => Promise<void>) {
-  return useScopedMutation(change, { invalidate: useInvalidateMenu(), waitForRefetch: true });
+function useMenuChange<Variables>(
+  change: (variables: Variables, propertyId: string | undefined) => Promise<void>,
+  key?: readonly unknown[],
+) {
+  return useScopedMutation(change, { invalidate: useInvalidateMenu(), waitForRefetch: true, key });
 }
+
+const CATEGORY_DELETION = ['menuCategoryDeletion'] as const;
+const ITEM_DELETION = ['menuItemDeletion'] as const;
 
 export const useCreateMenuCategory = () =>
   useMenuChange((input: { name: string; sortOrder: number }, propertyId) => createMenuCategory(input, propertyId));
@@ -60,9 +66,16 @@ export const useReorderMenuItems = () =>
   );
 
 export const useDeleteMenuCategoryPermanently = () =>
-  useMenuChange((id: string, propertyId) => deleteMenuCategoryPermanently(id, propertyId));
+  useMenuChange((id: string, propertyId) => deleteMenuCategoryPermanently(id, propertyId), CATEGORY_DELETION);
 
 export const useDeleteMenuItemPermanently = () =>
-  useMenuChange(({ categoryId, itemId }: { categoryId: string; itemId: string }, propertyId) =>
-    deleteMenuItemPermanently(categoryId, itemId, propertyId),
+  useMenuChange(
+    ({ categoryId, itemId }: { categoryId: string; itemId: string }, propertyId) =>
+      deleteMenuItemPermanently(categoryId, itemId, propertyId),
+    ITEM_DELETION,
   );
+
+// One deletion at a time: while any category's (or any item's) is pending,
+// every category's (or item's) delete button is busy.
+export const useMenuCategoryDeletionPending = () => useIsMutating({ mutationKey: CATEGORY_DELETION }) > 0;
+export const useMenuItemDeletionPending = () => useIsMutating({ mutationKey: ITEM_DELETION }) > 0;

@@ -1,6 +1,6 @@
 import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
-import { delay, http } from 'msw';
+import { http } from 'msw';
 import { fakeFrontDesk, payment } from '../test/frontDesk';
 import { LARKSPUR, refusal, signInAs, switchProperty, WILLOWMERE } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
@@ -66,9 +66,10 @@ it('holds every Confirm and Reject while one verification runs', async () => {
   await user.click(
     within(cardOf('Deposit Payment - 5000 KES')).getByRole('button', { name: 'Confirm - Matches Statement' }),
   );
-  await waitFor(() =>
-    expect(screen.getAllByRole('button', { name: 'Reject' }).every((b) => b.hasAttribute('disabled'))).toBe(true),
-  );
+  const held = (name: string) =>
+    screen.getAllByRole('button', { name }).map((button) => button.hasAttribute('disabled'));
+  await waitFor(() => expect(held('Reject')).toEqual([true, true]));
+  expect(held('Confirm - Matches Statement')).toEqual([true, true]);
   release();
 });
 
@@ -82,7 +83,7 @@ it('links an unmatched payment with the text typed for it, and sends nothing for
   expect(screen.getByText('3000 KES - from 254711000111')).toBeInTheDocument();
   expect(screen.getByText('M-Pesa receipt: RX2')).toBeInTheDocument();
   await user.click(within(cardOf('750.00 KES - from 254711000222')).getByRole('button', { name: 'Link to Booking' }));
-  await delay(50);
+  await settleRequests();
   expect(desk.calls.filter((c) => c.method === 'POST')).toEqual([]);
   expect(shown).toEqual([]);
 

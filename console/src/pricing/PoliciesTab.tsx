@@ -32,7 +32,7 @@ export function PoliciesTab({ onNew }: { onNew: () => void }) {
     >
       {list.map((policy) => (
         <Table.Tr key={policy.id}>
-          <Table.Td className="wrap-anywhere">
+          <Table.Td>
             <Text fw={500}>{policy.name}</Text>
           </Table.Td>
           <Table.Td>{`${policy.depositPct}%`}</Table.Td>

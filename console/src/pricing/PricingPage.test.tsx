@@ -2,7 +2,7 @@ import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { http } from 'msw';
 import { API, server } from '../test/server';
-import { renderApp, settleRequests } from '../test/renderApp';
+import { pressTwice, renderApp, settleRequests } from '../test/renderApp';
 import { fakeInventory, LARKSPUR, refusal, roomType, signInAs, switchProperty, WILLOWMERE } from '../test/inventory';
 import { fakePricing, policy, ratePlan } from '../test/pricing';
 import { recordNotifications } from '../test/notifications';
@@ -287,4 +287,21 @@ it("lists the other property's plans and policies once a superadmin switches to 
   const tab = await showPolicies();
   expect(await tab.findByText('Lakeside', { selector: 'p' })).toBeInTheDocument();
   expect(tab.queryByText('Standard', { selector: 'p' })).not.toBeInTheDocument();
+});
+
+it.each([
+  ['Deactivate', 'August Discount', false, 'PATCH /admin/rate-plans/plan-aug'],
+  ['Delete', 'Half Board', false, 'DELETE /admin/rate-plans/plan-half'],
+  ['Set as default', 'Flexible', true, 'PATCH /admin/cancellation-policies/policy-flex/set-default'],
+])('sends "%s" of %s once however fast it is pressed twice', async (button, name, onPolicies, change) => {
+  const log = fakeAll();
+  vi.spyOn(window, 'confirm').mockReturnValue(true);
+  await openPricing();
+  if (onPolicies) await showPolicies();
+  await screen.findByText(name, { selector: 'p' });
+  pressTwice(within(rowOf(name)).getByRole('button', { name: button }));
+  const sent = () => changes(log).filter((c) => `${c.method} ${(c as { path?: string }).path}` === change);
+  await waitFor(() => expect(sent()).toHaveLength(1));
+  await settleRequests();
+  expect(sent()).toHaveLength(1);
 });

@@ -36,11 +36,11 @@ export function RatePlansTab({ onNew }: { onNew: () => void }) {
     >
       {list.map((plan) => (
         <Table.Tr key={plan.id}>
-          {/* A long unbroken name wraps; the other columns keep their room. */}
-          <Table.Td className="wrap-anywhere">
+          {/* The figures, dates and status keep their room; a long name wraps (cards.css). */}
+          <Table.Td>
             <Text fw={500}>{plan.name}</Text>
           </Table.Td>
-          <Table.Td className="wrap-anywhere">{typeName(plan.roomTypeId)}</Table.Td>
+          <Table.Td>{typeName(plan.roomTypeId)}</Table.Td>
           <Table.Td className="whitespace-nowrap">{formatNumber(plan.priceOverride)}</Table.Td>
           <Table.Td className="whitespace-nowrap">
             <Text size="sm">{formatDate(plan.validFrom)}</Text>

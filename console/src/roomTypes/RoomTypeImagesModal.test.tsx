@@ -115,6 +115,35 @@ it('uploads, attaches the stored address as a non-cover image and reports it', a
   expect(picker().files).toHaveLength(0);
 });
 
+it('attaches a late upload to the type it was picked for, whichever dialog is open when it lands', async () => {
+  const inventory = fakeInventory({ roomTypes: [SUITE, EMPTY] });
+  const shown = recordNotifications();
+  let answerUpload = () => {};
+  const uploaded = new Promise<void>((resolve) => (answerUpload = resolve));
+  // Held, then handed on to the fake service.
+  server.use(http.post(`${API}/admin/media/upload`, () => uploaded.then(() => undefined)));
+  const first = await openImages('Empty Room');
+  await user.upload(picker(), png());
+  expect(first.getByRole('button', { name: 'Upload Image' })).toHaveAttribute('data-loading');
+  await user.keyboard('{Escape}');
+  await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+
+  const card = within(screen.getByRole('article', { name: 'Garden Suite' }));
+  await user.click(card.getByRole('button', { name: 'Manage images' }));
+  const second = within(await screen.findByRole('dialog', { name: 'Images - Garden Suite' }));
+  // The one upload is still pending: no second one starts meanwhile.
+  expect(second.getByRole('button', { name: 'Upload Image' })).toHaveAttribute('data-loading');
+  answerUpload();
+  await waitFor(() => expect(shown.map((each) => each.message)).toEqual(['Image uploaded.']));
+  expect(changes(inventory).map((call) => call.path)).toEqual([
+    '/admin/media/upload',
+    '/admin/room-types/type-empty/images',
+  ]);
+  await settleRequests();
+  expect(tiles(second)).toHaveLength(2);
+  expect(second.getByRole('button', { name: 'Upload Image' })).not.toHaveAttribute('data-loading');
+});
+
 it('attaches nothing when the upload is refused', async () => {
   const inventory = fakeInventory({ roomTypes: [EMPTY] });
   const refused = vi.fn(() => refusal('File too large', 413));

@@ -2,7 +2,7 @@ import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { http, HttpResponse } from 'msw';
 import { API, server } from '../test/server';
-import { renderApp, settleRequests } from '../test/renderApp';
+import { pressTwice, renderApp, settleRequests } from '../test/renderApp';
 import {
   deluxeRoom,
   fakeInventory,
@@ -201,4 +201,18 @@ it("shows the other property's types once a superadmin switches to it", async ()
     `?propertyId=${LARKSPUR}&pageSize=100`,
     `?propertyId=${WILLOWMERE}&pageSize=100`,
   ]);
+});
+
+it.each([
+  ['Deactivate', 'Deluxe Room', 'DELETE'],
+  ['Reactivate', 'Bare Loft', 'PATCH'],
+])('switches once when "%s" is pressed twice fast', async (button, name, method) => {
+  const inventory = fakeInventory({ roomTypes: [DELUXE, BARE] });
+  vi.spyOn(window, 'confirm').mockReturnValue(true);
+  const view = await openCard(name);
+  pressTwice(view.getByRole('button', { name: button }));
+  const sent = () => changes(inventory).filter((c) => c.method === method);
+  await waitFor(() => expect(sent()).toHaveLength(1));
+  await settleRequests();
+  expect(sent()).toHaveLength(1);
 });

@@ -22,7 +22,7 @@ export function RoomRow({ room, typeName, onStatusChange, onDelete, deleting }: 
           {room.id}
         </Text>
       </Table.Td>
-      <Table.Td className="wrap-anywhere">{typeName}</Table.Td>
+      <Table.Td>{typeName}</Table.Td>
       <Table.Td>
         <Text c="dimmed">{room.floor === null ? '-' : room.floor}</Text>
       </Table.Td>

@@ -2,7 +2,7 @@ import { screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { http, HttpResponse } from 'msw';
 import { API, server } from '../test/server';
-import { renderApp, settleRequests } from '../test/renderApp';
+import { pressTwice, renderApp, settleRequests } from '../test/renderApp';
 import {
   fakeInventory,
   LARKSPUR,
@@ -367,4 +367,15 @@ describe('after a superadmin switches property', () => {
     expect(inventory.inventoryOf(WILLOWMERE).rooms.map((r) => r.roomNumber)).toEqual(['L1', '9']);
     expect(inventory.rooms.map((r) => r.roomNumber)).toEqual(['101', '102', '201']);
   });
+});
+
+it('deletes a room once however fast "Delete" is pressed twice', async () => {
+  const inventory = fakeInventory({ rooms: ROOMS, roomTypes: [DELUXE] });
+  vi.spyOn(window, 'confirm').mockReturnValue(true);
+  await openRooms();
+  pressTwice(within(await waitFor(() => rowOf('101'))).getByRole('button', { name: 'Delete' }));
+  const deleted = () => inventory.calls.filter((c) => c.method === 'DELETE');
+  await waitFor(() => expect(deleted()).toHaveLength(1));
+  await settleRequests();
+  expect(deleted()).toHaveLength(1);
 });

@@ -2,7 +2,7 @@ import { screen, waitFor } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { http } from 'msw';
 import { API, server } from '../test/server';
-import { renderApp, settleRequests } from '../test/renderApp';
+import { pressTwice, renderApp, settleRequests } from '../test/renderApp';
 import { signInAs } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
 import { refusal } from '../test/serviceLog';
@@ -103,4 +103,20 @@ it('registers the callbacks for a superadmin, and sends nothing for an empty add
     body: { baseUrl: ' https://hotel.example ' },
   });
   expect(screen.getByLabelText('Public base URL')).toHaveValue(' https://hotel.example ');
+});
+
+it.each([
+  ['Save', 'PATCH'],
+  ['Register with Daraja', 'POST'],
+])('sends "%s" once however fast it is pressed twice', async (button, method) => {
+  signInAs('superadmin', 'b3ac1eab-5b2d-4e2a-9c1a-111111111111');
+  const service = fakeSettings({ home: STORED });
+  await openSettings();
+  await waitFor(() => expect(screen.getByLabelText('Check-in time (HH:mm)')).toHaveValue('14:00'));
+  await user.type(screen.getByLabelText('Public base URL'), 'https://hotel.example');
+  pressTwice(screen.getByRole('button', { name: button }));
+  const sent = () => service.calls.filter((c) => c.method === method);
+  await waitFor(() => expect(sent()).toHaveLength(1));
+  await settleRequests();
+  expect(sent()).toHaveLength(1);
 });

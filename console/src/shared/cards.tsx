@@ -54,7 +54,7 @@ export function TableCard({ loading, empty, emptyText, clip = true, children }: 
 }
 
 export interface DataTableProps extends TableProps {
-  /** Dashboard and in-house lists use 12 px rows and plain head cells. */
+  /** The dashboard's and the in-house list's tables: 12 px above and below the text, plain head cells. */
   compact?: boolean;
 }
 
@@ -63,6 +63,7 @@ const HEAD_CELL = 'font-mono text-[11px] tracking-wider uppercase text-surface-5
 /**
  * A data table as the list pages show it; children are its head and body.
  * A table element cannot scroll itself, so its wrapper scrolls sideways.
+ * How its cells hold long words and narrow windows is in cards.css.
  */
 export function DataTable({ compact = false, highlightOnHover = true, classNames, children, ...rest }: DataTableProps) {
   return (
@@ -71,7 +72,7 @@ export function DataTable({ compact = false, highlightOnHover = true, classNames
         verticalSpacing={compact ? 12 : 16}
         horizontalSpacing={16}
         highlightOnHover={highlightOnHover}
-        classNames={compact ? classNames : { thead: 'bg-surface-50', th: HEAD_CELL, ...classNames }}
+        classNames={{ thead: 'bg-surface-50', ...(compact ? {} : { th: HEAD_CELL }), ...classNames }}
         {...rest}
       >
         {children}
@@ -80,10 +81,10 @@ export function DataTable({ compact = false, highlightOnHover = true, classNames
   );
 }
 
-/** Small, bold, in capitals whatever the case of the value; never narrower than its word. */
+/** Small, bold, in capitals whatever the case of the value; like every badge, never narrower than its word. */
 export function StatusBadge({ value, color }: { value: string; color?: string }) {
   return (
-    <Badge size="sm" fw={700} tt="uppercase" color={color} variant="light" miw="max-content">
+    <Badge size="sm" fw={700} tt="uppercase" color={color} variant="light">
       {value}
     </Badge>
   );

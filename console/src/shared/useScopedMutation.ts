@@ -14,6 +14,8 @@ export interface AfterChange {
   waitForRefetch: boolean;
   /** True for a change a later one may overlap (a file picked while the last one uploads). */
   overlapping?: boolean;
+  /** Names the change, so that other rows can tell it is pending (`useIsMutating`). */
+  key?: readonly unknown[];
 }
 
 /** What a dropped `mutateAsync` rejects with: the change before it is still under way. */
@@ -31,10 +33,11 @@ export class ChangeUnderWay extends Error {
  */
 export function useScopedMutation<Variables, Result>(
   change: (variables: Variables, propertyId: Scope) => Promise<Result>,
-  { invalidate, waitForRefetch, overlapping = false }: AfterChange,
+  { invalidate, waitForRefetch, overlapping = false, key }: AfterChange,
 ) {
   const { propertyId } = usePropertyScope();
   const mutation = useMutation({
+    mutationKey: key,
     mutationFn: (variables: Variables) => change(variables, propertyId),
     onSuccess: () => {
       const refetched = invalidate?.();

@@ -5,7 +5,7 @@ import { API, server } from '../test/server';
 import { pressTwice, renderApp, settleRequests } from '../test/renderApp';
 import { LARKSPUR, signInAs, WILLOWMERE } from '../test/inventory';
 import { recordNotifications } from '../test/notifications';
-import { refusal } from '../test/serviceLog';
+import { holdReads, refusal } from '../test/serviceLog';
 import { fakeStaff } from '../test/staff';
 import type { PendingApplicant, StaffAccount } from './api';
 
@@ -99,7 +99,32 @@ describe('as a superadmin', () => {
     await user.click(screen.getByRole('button', { name: 'Deactivate Amina Otieno' }));
     await waitFor(() => expect(shown.map((n) => n.message)).toContain('Account deactivated.'));
     expect(sent(staff, 'DELETE').map((c) => c.path)).toEqual(['/admin/staff/a-1']);
-    expect(within(rowOf('Amina Otieno')).getByText('inactive')).toBeInTheDocument();
+    expect(await within(rowOf('Amina Otieno')).findByText('inactive')).toBeInTheDocument();
+  });
+
+  // A change refreshes two lists, so its steps do not wait for them.
+  it('reports a creation and closes the dialog while the lists are still reloading', async () => {
+    const staff = fakeStaff({ accounts: ACCOUNTS });
+    const shown = recordNotifications();
+    await openStaff();
+    await screen.findByText('Amina Otieno');
+    await user.click(screen.getByRole('button', { name: 'New staff / admin' }));
+    const dialog = await screen.findByRole('dialog', { name: 'New Staff/Admin Account' });
+    await user.type(within(dialog).getByLabelText(/Email/), 'njeri@larkspur.test');
+    await user.type(within(dialog).getByLabelText(/First name/), 'Njeri');
+    await user.type(within(dialog).getByLabelText(/Last name/), 'Kamau');
+    await user.click(within(dialog).getByRole('textbox', { name: /Property/ }));
+    await user.click(await screen.findByRole('option', { name: 'Larkspur Hotel' }));
+
+    const release = holdReads(staff);
+    staff.events.length = 0;
+    await user.click(within(dialog).getByRole('button', { name: 'Create' }));
+    await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
+    expect(shown.at(-1)).toMatchObject({ color: 'green', message: 'Account created - an invite email has been sent.' });
+    await waitFor(() => expect(staff.events).toContain('GET /admin/staff'));
+    expect(staff.events.filter((event) => event.startsWith('answered'))).toEqual([]);
+    release();
+    expect(await screen.findByText('Njeri Kamau')).toBeInTheDocument();
   });
 
   it('reactivates with isActive true, and shows a refusal in red', async () => {

@@ -26,30 +26,30 @@ export function usePendingApplicants() {
 export const useInvalidateStaff = () => useInvalidate(staffKeys, pendingApplicantKeys);
 
 // The staff calls carry no property scope, so the scope handed in is left
-// unused. Each change waits for the lists' refetch: its success steps run
-// once the page shows the service's new state.
+// unused. A change refreshes two lists, so it does not wait for them: its
+// success steps run at once while the lists reload.
 
 export const useCreateStaff = () =>
   useScopedMutation((input: NewStaffAccountInput) => createStaff(input), {
     invalidate: useInvalidateStaff(),
-    waitForRefetch: true,
+    waitForRefetch: false,
   });
 
 export const useUpdateStaff = () =>
   useScopedMutation(
     ({ id, input }: { id: string; input: Parameters<typeof updateStaff>[1] }) => updateStaff(id, input),
-    { invalidate: useInvalidateStaff(), waitForRefetch: true },
+    { invalidate: useInvalidateStaff(), waitForRefetch: false },
   );
 
 export const useDeactivateStaff = () =>
-  useScopedMutation((id: string) => deactivateStaff(id), { invalidate: useInvalidateStaff(), waitForRefetch: true });
+  useScopedMutation((id: string) => deactivateStaff(id), { invalidate: useInvalidateStaff(), waitForRefetch: false });
 
 export const useInviteApplicant = () =>
   useScopedMutation(
     ({ id, propertyId, role }: { id: string; propertyId: string; role: AssignableRole }) =>
       inviteApplicant(id, propertyId, role),
-    { invalidate: useInvalidateStaff(), waitForRefetch: true },
+    { invalidate: useInvalidateStaff(), waitForRefetch: false },
   );
 
 export const useDiscardApplicant = () =>
-  useScopedMutation((id: string) => discardApplicant(id), { invalidate: useInvalidateStaff(), waitForRefetch: true });
+  useScopedMutation((id: string) => discardApplicant(id), { invalidate: useInvalidateStaff(), waitForRefetch: false });

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "app/secret.hpp"
 #include "applicants/routes.hpp"
@@ -14,10 +15,11 @@
 #include "auth/routes.hpp"
 #include "auth/throttle.hpp"
 #include "auth/tokens.hpp"
-#include "bookings/hold_sweeper.hpp"
+#include "bookings/domain.hpp"
 #include "bookings/routes.hpp"
 #include "common/crypto.hpp"
 #include "common/private_files.hpp"
+#include "common/sweeper.hpp"
 #include "content/routes.hpp"
 #include "http/server.hpp"
 #include "invites/routes.hpp"
@@ -28,6 +30,7 @@
 #include "mpesa/factory.hpp"
 #include "mpesa/web.hpp"
 #include "payments/domain.hpp"
+#include "payments/prompt_ending.hpp"
 #include "payments/routes.hpp"
 #include "pricing/routes.hpp"
 #include "property/routes.hpp"
@@ -103,6 +106,20 @@ http::ServerLimits server_limits(const config::Settings& s) {
   return limits;
 }
 
+// Holds expired in one transaction: a few milliseconds of the writer.
+constexpr int kHoldBatch = 500;
+// Between two batches, so the writes waiting for the writer go first.
+constexpr auto kHoldBreather = std::chrono::milliseconds(5);
+
+// A backlog of lapsed holds goes in small batches, so no request waits
+// behind it.
+void expire_lapsed_holds(storage::Storage& storage, const common::Clock& clock) {
+  while (storage.change([&](storage::Session& s) { return bookings::expire_holds(s, clock.now(), kHoldBatch); }) ==
+         kHoldBatch) {
+    std::this_thread::sleep_for(kHoldBreather);
+  }
+}
+
 }  // namespace
 
 struct Service::Parts {
@@ -127,7 +144,9 @@ struct Service::Parts {
             daraja_account(settings.mpesa), [this] { return clock.now(); },
             std::chrono::milliseconds(settings.mpesa.simulator_delay_ms),
             [this](const std::string& url, const nlohmann::json& body) { self_deliver(url, body); })),
-        sweeper(*storage, clock, std::chrono::seconds(60)) {
+        hold_sweeper("payment hold sweep", std::chrono::seconds(60), [this] { expire_lapsed_holds(*storage, clock); }),
+        prompt_sweeper("prompt sweep", std::chrono::seconds(30),
+                       [this] { payments::settle_overdue_prompts(*storage, *mpesa, clock, settings.prompt_timeout); }) {
     auto& db = *storage;
     auth::add_auth_routes(router, {db, passwords, tokens, throttle, clock});
     invites::add_invite_routes(router, {db, passwords, tokens, clock});
@@ -138,7 +157,8 @@ struct Service::Parts {
     pricing::add_rate_plan_routes(router, db);
     pricing::add_cancellation_policy_routes(router, db);
     bookings::add_booking_routes(router, {db, clock, settings.payment_hold, payments::record_collected});
-    payments::add_payment_routes(router, {db, *mpesa, clock, callback_base(settings), callback_secret, public_calls});
+    payments::add_payment_routes(
+        router, {db, *mpesa, clock, callback_base(settings), callback_secret, public_calls, settings.prompt_timeout});
     applicants::add_applicant_routes(router, {db, clock, public_calls});
     content::add_content_routes(router, {db, uploads});
     menu::add_menu_routes(router, db);
@@ -190,7 +210,9 @@ struct Service::Parts {
   // prompt every 3 s, far too few for guessing booking codes.
   http::RateLimit public_calls{120, 60};
   std::unique_ptr<mpesa::Client> mpesa;
-  bookings::HoldSweeper sweeper;
+  // Last, so they stop before what they use goes.
+  common::Sweeper hold_sweeper;    // lapsed holds expire without waiting for the next change
+  common::Sweeper prompt_sweeper;  // prompts end, also those left waiting across a restart
 };
 
 Service::Service(config::Settings settings, const common::Clock& clock) {

@@ -162,6 +162,9 @@ domain::Outcome<storage::Booking> assign_room(storage::Session& s, const std::st
                                               const std::string& booking_id, const std::string& room_id) {
   const auto booking = s.bookings().find(property_id, booking_id);
   if (!booking) return no_such_booking();
+  if (is_final(booking->status)) {
+    return domain::conflict("A booking in status \"" + booking->status + "\" gets no room.");
+  }
   const auto room = s.rooms().find(property_id, room_id);
   if (!room) return domain::invalid("The field 'roomId' must name a room of this property.");
   const auto label = "Room " + room->room_number;
@@ -194,6 +197,12 @@ void apply_completed_refund(storage::Session& s, const std::string& booking_id, 
 
 std::optional<std::int64_t> amount_owed(const storage::Booking& booking, std::string_view amount_type) {
   return amount_for(amount_type, booking.subtotal, booking.deposit, booking.amount_paid);
+}
+
+std::optional<domain::Refusal> refuse_money_if_final(const storage::Booking& booking) {
+  if (!is_final(booking.status)) return std::nullopt;
+  if (booking.status == "expired") return domain::conflict("This booking has expired.");
+  return domain::conflict("This booking is " + status_label(booking.status) + ": it takes no more payments.");
 }
 
 std::optional<storage::Booking> find_by_typed_code(storage::Session& s, std::string_view typed_code) {

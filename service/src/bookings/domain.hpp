@@ -30,11 +30,14 @@ domain::Outcome<storage::Booking> change_status(storage::Session& s, const std::
                                                 const std::string& id, const std::string& status,
                                                 storage::UnixTime now);
 
-// "pending_payment" bookings whose payment hold has passed with nothing paid
-// become "expired". The sweeper runs through them in batches of at most
-// `at_most`, each its own transaction, so no request waits behind a long
-// backlog; a change sees the holds it depends on expired through the two
-// calls below, which touch only those (a few: they once held units).
+// The hold rule: a "pending_payment" booking whose payment hold has passed
+// becomes "expired", unless money is paid or under way: a completed payment,
+// a prompt still waiting for its outcome, or a manual report waiting for
+// staff. It lapses once those end unpaid. The sweeper runs through them in
+// batches of at most `at_most`, each its own transaction, so no request waits
+// behind a long backlog; a change, a prompt and the end of a prompt or report
+// see the holds they depend on expired through the two calls below, which
+// touch only those (a few: they once held units).
 int expire_holds(storage::Session& s, storage::UnixTime now, int at_most);
 // The lapsed holds on a room type's units for these nights.
 void expire_holds_overlapping(storage::Session& s, const std::string& property_id, const std::string& room_type_id,
@@ -86,8 +89,9 @@ std::int64_t deposit_for(storage::Session& s, const std::string& property_id, co
                          const std::string& check_in, std::int64_t subtotal);
 
 // An "active" room of the booking's type and property that no overlapping
-// live booking holds. A booking of one room has its room replaced; one of
-// several rooms gets rooms added until all are assigned.
+// live booking holds; a booking in a final status gets none (409). A
+// booking of one room has its room replaced; one of several rooms gets rooms
+// added until all are assigned.
 domain::Outcome<storage::Booking> assign_room(storage::Session& s, const std::string& property_id,
                                               const std::string& booking_id, const std::string& room_id);
 
@@ -103,6 +107,10 @@ void apply_completed_refund(storage::Session& s, const std::string& booking_id, 
 // What a payment of `amount_type` ("deposit", "balance" or "full") would ask
 // of the booking now; nullopt for another type. See amount_for.
 std::optional<std::int64_t> amount_owed(const storage::Booking& booking, std::string_view amount_type);
+
+// A booking in a final status takes no more money: the refusal (409) for a
+// prompt, cash or a manual report, or none.
+std::optional<domain::Refusal> refuse_money_if_final(const storage::Booking& booking);
 
 // The booking a guest or payer names by its code, typed as they typed it.
 std::optional<storage::Booking> find_by_typed_code(storage::Session& s, std::string_view typed_code);

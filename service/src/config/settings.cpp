@@ -152,6 +152,7 @@ const std::vector<Option>& options() {
        small_integer(&Settings::login_address_lock_after, 1)},
       {"BRIMHALE_LOGIN_LOCK_SECONDS", "loginLockSeconds", integer(&Settings::login_lock_seconds, 1)},
       {"BRIMHALE_PAYMENT_HOLD", "paymentHold", integer(&Settings::payment_hold, 60)},
+      {"BRIMHALE_PROMPT_TIMEOUT", "promptTimeout", integer(&Settings::prompt_timeout, 60)},
       {"BRIMHALE_MPESA_ENVIRONMENT", "mpesaEnvironment",
        mpesa_choice(&MpesaSettings::environment, "sandbox", "production")},
       {"BRIMHALE_MPESA_BASE_URL", "mpesaBaseUrl", mpesa_text(&MpesaSettings::base_url)},

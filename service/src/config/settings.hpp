@@ -74,6 +74,9 @@ struct Settings {
   MpesaSettings mpesa;
   // How long a "pending_payment" booking holds its unit before it expires.
   std::int64_t payment_hold = 24 * 3600;
+  // How long a prompt may wait for its result before M-Pesa is asked how it
+  // ended; longer than M-Pesa keeps a prompt open on the phone.
+  std::int64_t prompt_timeout = 120;
 };
 
 // Failure to read settings is reported as text; the service exits with it.

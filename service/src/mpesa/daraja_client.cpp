@@ -107,6 +107,20 @@ Outcome<StkAccepted> DarajaClient::stk_push(const StkPush& push) {
   return accepted;
 }
 
+Outcome<StkQueryResult> DarajaClient::stk_query(const std::string& checkout_request_id) {
+  using R = Outcome<StkQueryResult>;
+  const auto timestamp = daraja_timestamp(clock_());
+  const auto body = stk_query_body(account_.short_code, account_.pass_key, timestamp, checkout_request_id);
+  const auto answer = post("/mpesa/stkpushquery/v1/query", body.dump());
+  if (!answer) return R::failure(answer.error());
+  // While the guest has not answered, Daraja refuses the query ("The
+  // transaction is being processed").
+  if (answer->status != 200) return R::failure("M-Pesa could not say: " + refusal_text(*answer));
+  auto result = parse_stk_query_answer(parse_or_null(answer->body));
+  if (!result) return R::failure("M-Pesa sent an unreadable query answer (" + result.error() + ")");
+  return result;
+}
+
 Outcome<std::string> DarajaClient::register_c2b(const C2bRegistration& registration) {
   using R = Outcome<std::string>;
   const Json body = {{"ShortCode", account_.short_code},

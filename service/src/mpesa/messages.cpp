@@ -40,6 +40,20 @@ std::string text_of(const Json& object, const char* key) {
   return "";
 }
 
+// `ResultCode`, a JSON number or digits as text (the STK query writes text).
+std::optional<std::int64_t> result_code_of(const Json& object) {
+  const auto code = object.find("ResultCode");
+  if (code == object.end()) return std::nullopt;
+  if (code->is_number_integer()) return code->get<std::int64_t>();
+  if (!code->is_string()) return std::nullopt;
+  const auto& text = code->get_ref<const std::string&>();
+  if (text.empty() || text.size() >= 10 ||
+      !std::all_of(text.begin(), text.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); })) {
+    return std::nullopt;
+  }
+  return std::stoll(text);
+}
+
 // Metadata values such as phone numbers and dates come as JSON numbers.
 std::optional<std::string> item_text(const Json& value) {
   if (value.is_string()) return value.get<std::string>();
@@ -85,18 +99,9 @@ Outcome<StkResult> parse_stk_callback(const Json& body) {
   r.merchant_request_id = text_of(cb, "MerchantRequestID");
   r.checkout_request_id = text_of(cb, "CheckoutRequestID");
   if (r.checkout_request_id.empty()) return R::failure("no CheckoutRequestID");
-  const auto code = cb.find("ResultCode");
-  if (code == cb.end()) return R::failure("no ResultCode");
-  if (code->is_number_integer()) {
-    r.result_code = code->get<std::int64_t>();
-  } else if (code->is_string() && !code->get<std::string>().empty() &&
-             std::all_of(code->get<std::string>().begin(), code->get<std::string>().end(),
-                         [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) &&
-             code->get<std::string>().size() < 10) {
-    r.result_code = std::stoll(code->get<std::string>());
-  } else {
-    return R::failure("bad ResultCode");
-  }
+  const auto code = result_code_of(cb);
+  if (!code) return R::failure(cb.contains("ResultCode") ? "bad ResultCode" : "no ResultCode");
+  r.result_code = *code;
   r.result_desc = text_of(cb, "ResultDesc");
   const auto meta = cb.find("CallbackMetadata");
   if (meta != cb.end() && meta->is_object() && meta->contains("Item") && (*meta)["Item"].is_array()) {
@@ -157,6 +162,27 @@ Json stk_push_body(std::string_view short_code, std::string_view pass_key, std::
       {"AccountReference", push.account_reference},
       {"TransactionDesc", push.description},
   };
+}
+
+Json stk_query_body(std::string_view short_code, std::string_view pass_key, std::string_view timestamp,
+                    std::string_view checkout_request_id) {
+  return {
+      {"BusinessShortCode", short_code},
+      {"Password", stk_password(short_code, pass_key, timestamp)},
+      {"Timestamp", timestamp},
+      {"CheckoutRequestID", checkout_request_id},
+  };
+}
+
+Outcome<StkQueryResult> parse_stk_query_answer(const Json& body) {
+  using R = Outcome<StkQueryResult>;
+  if (!body.is_object()) return R::failure("not an object");
+  if (const auto response = text_of(body, "ResponseCode"); !response.empty() && response != "0") {
+    return R::failure("ResponseCode " + response);
+  }
+  const auto code = result_code_of(body);
+  if (!code) return R::failure("no ResultCode");
+  return StkQueryResult{text_of(body, "CheckoutRequestID"), *code, text_of(body, "ResultDesc")};
 }
 
 Json c2b_validation_answer(bool accept) {

@@ -53,6 +53,23 @@ struct StkResult {
   bool succeeded() const { return result_code == 0; }
 };
 
+// How a prompt ended, as Daraja's STK push query tells it once the guest
+// has answered. It carries no receipt or amount.
+struct StkQueryResult {
+  std::string checkout_request_id;
+  std::int64_t result_code = -1;
+  std::string result_desc;
+
+  bool paid() const { return result_code == 0; }
+};
+
+// The body of an STK push query for one prompt.
+Json stk_query_body(std::string_view short_code, std::string_view pass_key, std::string_view timestamp,
+                    std::string_view checkout_request_id);
+// Daraja's answer to the query; a failure when it does not say how the
+// prompt ended (no `ResultCode`, `ResponseCode` other than "0").
+Outcome<StkQueryResult> parse_stk_query_answer(const Json& body);
+
 // A customer-to-business payment, as validation and confirmation post it.
 struct C2bPayment {
   std::string transaction_type;

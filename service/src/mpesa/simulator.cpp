@@ -84,11 +84,23 @@ Outcome<StkAccepted> Simulator::stk_push(const StkPush& push) {
   }
   {
     std::lock_guard lock(mutex_);
-    pending_.push_back(
-        {std::chrono::steady_clock::now() + delay_, push.callback_url, Json{{"Body", {{"stkCallback", callback}}}}});
+    const auto now = std::chrono::steady_clock::now();
+    std::erase_if(outcomes_, [&](const auto& entry) { return entry.second.due + std::chrono::hours(1) < now; });
+    outcomes_[accepted.checkout_request_id] = {now + delay_, callback["ResultCode"].get<std::int64_t>(),
+                                               callback["ResultDesc"].get<std::string>()};
+    pending_.push_back({now + delay_, push.callback_url, Json{{"Body", {{"stkCallback", callback}}}}});
   }
   wake_.notify_all();
   return accepted;
+}
+
+Outcome<StkQueryResult> Simulator::stk_query(const std::string& checkout_request_id) {
+  using R = Outcome<StkQueryResult>;
+  std::lock_guard lock(mutex_);
+  const auto it = outcomes_.find(checkout_request_id);
+  if (it == outcomes_.end()) return R::failure("No such prompt (simulated)");
+  if (std::chrono::steady_clock::now() < it->second.due) return R::failure("The transaction is being processed");
+  return StkQueryResult{checkout_request_id, it->second.result_code, it->second.result_desc};
 }
 
 Outcome<std::string> Simulator::register_c2b(const C2bRegistration& registration) {

@@ -5,6 +5,7 @@
 #include "payments/callbacks.hpp"
 #include "payments/domain.hpp"
 #include "payments/json.hpp"
+#include "payments/prompt_ending.hpp"
 #include "payments/status.hpp"
 #include "payments/validation.hpp"
 
@@ -71,8 +72,8 @@ Reply verify(RouteDeps& d, http::Context& ctx) {
   if (!body) return body.refusal();
   auto action = read_verify_action(body->json());
   if (!action) return action.refusal();
-  const auto payment =
-      d.storage.change([&](Session& s) { return verify_manual(s, ctx.property_id, ctx.param("id"), *action); });
+  const auto payment = d.storage.change(
+      [&](Session& s) { return verify_manual(s, ctx.property_id, ctx.param("id"), *action, d.clock.now()); });
   if (!payment) return payment.refusal();
   return Reply::ok(to_json(*payment));
 }
@@ -137,6 +138,9 @@ Reply stk_push(RouteDeps& d, http::Context& ctx) {
   if (!body) return body.refusal();
   const auto input = read_prompt(body->json());
   if (!input) return input.refusal();
+  // A prompt left waiting past its time is settled first, so it does not
+  // hold up a new one.
+  settle_overdue_prompt(d.storage, d.mpesa, d.clock, d.prompt_timeout, input->booking_code);
   const auto callback = stk_callback_url(d.storage.query([&](Session& s) { return callback_base(s, d.callback_base); }),
                                          d.callback_secret);
   const auto prompt = d.storage.change([&](Session& s) {
@@ -155,6 +159,7 @@ Reply stk_push(RouteDeps& d, http::Context& ctx) {
 
 Reply status(RouteDeps& d, http::Context& ctx) {
   if (auto refused = throttled(d, ctx, "status")) return *refused;
+  settle_overdue_prompt(d.storage, d.mpesa, d.clock, d.prompt_timeout, ctx.param("bookingCode"));
   const auto payment = d.storage.query([&](Session& s) { return prompt_status(s, ctx.param("bookingCode")); });
   if (!payment) return payment.refusal();
   return Reply::ok(to_status_json(*payment));

@@ -18,6 +18,7 @@ struct RouteDeps {
   std::string callback_base;    // the public base Daraja calls back under
   std::string callback_secret;  // carried in every callback address
   http::RateLimit& public_calls;
+  std::int64_t prompt_timeout;  // seconds a prompt waits before M-Pesa is asked
 };
 
 // "/admin/payments…", "/admin/refunds…", cash at the desk

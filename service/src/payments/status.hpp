@@ -15,11 +15,12 @@ inline constexpr const char* kCompleted = "completed";
 inline constexpr const char* kFailed = "failed";
 inline constexpr const char* kReversed = "reversed";
 
-// Every payment status, in the order they are always listed.
+// Every payment status, in the order they are always listed. A payment
+// moves from "initiated" to "pending" or "failed", and from "pending" to
+// "completed" or "failed"; the storage's settle() moves it only from the
+// status the caller read, so two callers never both move it.
 const std::vector<std::string_view>& payment_statuses();
 bool is_payment_status(std::string_view status);
-// The moves a payment may make; "failed" and "reversed" are final.
-bool payment_may_move(std::string_view from, std::string_view to);
 // Still waiting for its outcome (a prompt's result, or staff's verification).
 bool is_unsettled(std::string_view status);
 
@@ -28,7 +29,6 @@ inline constexpr const char* kRequested = "requested";
 inline constexpr const char* kRefunded = "completed";
 inline constexpr const char* kRejected = "rejected";
 
-const std::vector<std::string_view>& refund_statuses();
 // Where staff may move a refund in `status`, in order; empty for the final ones.
 const std::vector<std::string_view>& next_refund_statuses(std::string_view status);
 bool refund_may_move(std::string_view from, std::string_view to);

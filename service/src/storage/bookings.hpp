@@ -75,8 +75,9 @@ class BookingRepository {
   virtual bool set_status(const std::string& property_id, const std::string& id, const std::string& status) = 0;
   // Adds `delta` (negative for a refund) to what was paid.
   virtual void add_paid(const std::string& booking_id, std::int64_t delta) = 0;
-  // "pending_payment" bookings whose hold has passed with nothing paid
-  // become "expired", at most `at_most` of them (the oldest holds first); answers how many.
+  // "pending_payment" bookings whose hold has passed with nothing paid and no payment waiting for its
+  // outcome (a prompt "initiated" or "pending", a manual report "pending") become "expired", at most
+  // `at_most` of them (the oldest holds first); answers how many.
   virtual int expire_holds(UnixTime now, int at_most) = 0;
   // The same for the holds on one room type whose stay overlaps [check_in, check_out).
   virtual int expire_holds_overlapping(const std::string& property_id, const std::string& room_type_id,

@@ -58,6 +58,12 @@ class PaymentRepository {
   virtual bool receipt_known(const std::string& receipt) = 0;
   // The newest prompt sent for the booking.
   virtual std::optional<Payment> latest_prompt(const std::string& booking_id) = 0;
+  // The booking's prompt still waiting for its outcome ("initiated" or
+  // "pending"); the newest when there are several.
+  virtual std::optional<Payment> live_prompt(const std::string& booking_id) = 0;
+  // Prompts of every property still waiting for their outcome that were
+  // created at or before `cutoff`, oldest first.
+  virtual std::vector<Payment> waiting_prompts(UnixTime cutoff) = 0;
   virtual bool any_completed(const std::string& booking_id) = 0;
   // Throws Error{Conflict} when the receipt or checkout id is already recorded.
   virtual void create(const Payment& payment) = 0;

@@ -25,6 +25,8 @@ class RefundRepository {
   virtual std::optional<Refund> find(const std::string& property_id, const std::string& id) = 0;
   // What requested and completed refunds of the payment add up to.
   virtual std::int64_t committed(const std::string& payment_id) = 0;
+  // What completed refunds of the payment add up to.
+  virtual std::int64_t refunded(const std::string& payment_id) = 0;
   virtual void create(const Refund& refund) = 0;
   // False when it was no longer "requested".
   virtual bool settle(const std::string& id, const std::string& to, UnixTime now) = 0;

@@ -89,7 +89,8 @@ void Application::open_windows() {
   for (const auto& config : context_.app_config.shell_settings.window_list) {
     if (!config.create) continue;
     auto& bridge = bridges_.emplace_back(std::make_unique<bridge::Bridge>(
-        key_, context_.access_control, store_, *platform_, bridge::BridgeSettings{std::string(kOrigin), config.label}));
+        key_, context_.access_control, store_, *platform_,
+        bridge::BridgeSettings{std::string(kOrigin), config.label, store_.workers_needed()}));
     platform::WebViewOptions webview{
         .scheme = std::string(kScheme),
         .start_url = start_url(config.url),

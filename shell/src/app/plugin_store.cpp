@@ -45,6 +45,12 @@ std::optional<bridge::Answer> PluginStore::route(const bridge::Call& call) {
   return plugin->handle(call.name.command, call, *environment_);
 }
 
+std::size_t PluginStore::workers_needed() const {
+  std::size_t held = 0;
+  for (const auto& plugin : plugins_) held += plugin->concurrent_calls();
+  return std::max<std::size_t>(2, held + 1);
+}
+
 bridge::MayBlock PluginStore::may_block(const bridge::Call& call) const {
   if (!call.name.group) return bridge::MayBlock::No;
   const Plugin* plugin = find(*call.name.group);

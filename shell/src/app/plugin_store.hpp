@@ -24,6 +24,9 @@ class PluginStore final : public bridge::CommandRouter {
   // failure, naming the plug-in.
   Status initialize_all(const PluginEnvironment& environment);
 
+  // The workers the command pool needs: one more than the plug-ins may hold, at least two.
+  [[nodiscard]] std::size_t workers_needed() const;
+
   std::optional<bridge::Answer> route(const bridge::Call& call) override;
   [[nodiscard]] bridge::MayBlock may_block(const bridge::Call& call) const override;
 

@@ -1,10 +1,7 @@
 #include "app/updater_plugin.hpp"
 
-#include <unistd.h>
-
+#include <atomic>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "app/command_args.hpp"
 #include "app/page_channels.hpp"
@@ -44,29 +41,6 @@ class PlatformInstallerHost final : public updater::InstallerHost {
   platform::Platform& platform_;
 };
 
-std::optional<std::filesystem::path> executable_dir() {
-  std::error_code error;
-  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error || !path.has_parent_path()) return std::nullopt;
-  return path.parent_path();
-}
-
-// The process's own arguments without the program path.
-std::vector<std::string> own_arguments() {
-  std::ifstream file("/proc/self/cmdline", std::ios::binary);
-  std::string all{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  std::vector<std::string> arguments;
-  std::size_t start = 0;
-  while (start < all.size()) {
-    auto end = all.find('\0', start);
-    if (end == std::string::npos) end = all.size();
-    arguments.push_back(all.substr(start, end - start));
-    start = end + 1;
-  }
-  if (!arguments.empty()) arguments.erase(arguments.begin());
-  return arguments;
-}
-
 // `headers`: a list of [name, value] pairs of texts.
 Result<updater::HeaderList> read_headers(const CommandArgs& args) {
   const auto* value = args.find("headers");
@@ -100,11 +74,35 @@ Result<std::uint32_t> read_channel(const CommandArgs& args) {
   return *id;
 }
 
+// One running check or download. A stalled server holds its worker until
+// the transfer's time limits end it; past `most` at once, a call is refused
+// at once instead of taking another worker.
+class TransferSlot {
+ public:
+  TransferSlot(std::atomic<std::size_t>& running, std::size_t most)
+      : running_(running), held_(running.fetch_add(1) < most) {}
+  ~TransferSlot() { running_.fetch_sub(1); }
+  TransferSlot(const TransferSlot&) = delete;
+  TransferSlot& operator=(const TransferSlot&) = delete;
+  [[nodiscard]] bool held() const { return held_; }
+
+ private:
+  std::atomic<std::size_t>& running_;
+  bool held_;
+};
+
+std::string too_many_transfers(std::size_t most) {
+  return "an update check or download is already running (at most " + std::to_string(most) +
+         " at a time); try again once it has ended";
+}
+
 class UpdaterPlugin final : public Plugin {
  public:
-  explicit UpdaterPlugin(UpdaterTransportFactory make_transport) : make_transport_(std::move(make_transport)) {}
+  UpdaterPlugin(UpdaterTransportFactory make_transport, std::size_t transfers)
+      : make_transport_(std::move(make_transport)), transfers_(transfers) {}
 
   [[nodiscard]] std::string_view name() const override { return "updater"; }
+  [[nodiscard]] std::size_t concurrent_calls() const override { return transfers_; }
 
   Status initialize(const PluginEnvironment& environment) override {
     if (auto checked = check_updater_settings(environment.context.app_config); !checked) return checked;
@@ -112,7 +110,7 @@ class UpdaterPlugin final : public Plugin {
     auto running = updater::parse_version(environment.context.package_info.version.text());
     if (!running) return Failure{"the running version does not parse: " + running.error()};
     environment_ = updater::UpdaterEnvironment{environment.context.package_info.name, running.take(),
-                                               updater::BuildTarget{}, executable_dir()};
+                                               updater::BuildTarget{}, environment.platform.executable_folder()};
     transport_ = make_transport_(settings_);
     return success();
   }
@@ -146,6 +144,8 @@ class UpdaterPlugin final : public Plugin {
     if (!downgrades) return Answer::failure(downgrades.error());
     options.allow_downgrades = downgrades.value().value_or(false);
 
+    const TransferSlot slot(running_, transfers_);
+    if (!slot.held()) return Answer::failure(too_many_transfers(transfers_));
     auto found = updater::check_for_update(settings_, environment_, options, *transport_);
     if (!found) return Answer::failure(found.error());
     if (!found.value()) return Answer::success(nullptr);
@@ -169,6 +169,8 @@ class UpdaterPlugin final : public Plugin {
     options.timeout = timeout.value();
     auto held = env.resources.get<HeldUpdate>(call.webview_label, rid.value());
     if (!held) return Answer::failure(invalid_resource(rid.value()));
+    const TransferSlot slot(running_, transfers_);
+    if (!slot.held()) return Answer::failure(too_many_transfers(transfers_));
 
     // The channel ends when this command has finished, whatever its outcome.
     bridge::EventChannel channel(channel_id.value(), env.channels.sink(call.webview_label),
@@ -203,7 +205,7 @@ class UpdaterPlugin final : public Plugin {
     context.version = updater::to_string(update.version);
     context.mode = settings_.windows_install_mode;
     context.installer_args = settings_.windows_installer_args;
-    context.app_args = own_arguments();
+    context.app_args = env.platform.own_arguments();
     context.temp_root = std::filesystem::temp_directory_path();
     if (const char* root = std::getenv("SYSTEMROOT")) context.system_root = root;
     PlatformInstallerHost host(env.platform);
@@ -213,6 +215,8 @@ class UpdaterPlugin final : public Plugin {
   }
 
   UpdaterTransportFactory make_transport_;
+  const std::size_t transfers_;
+  std::atomic<std::size_t> running_{0};
   UpdaterPluginSettings settings_;
   updater::UpdaterEnvironment environment_;
   std::unique_ptr<updater::HttpTransport> transport_;
@@ -232,8 +236,8 @@ Status check_updater_settings(const AppConfig& config) {
   return updater::check_updater_settings(settings);
 }
 
-std::unique_ptr<Plugin> updater_plugin(UpdaterTransportFactory make_transport) {
-  return std::make_unique<UpdaterPlugin>(std::move(make_transport));
+std::unique_ptr<Plugin> updater_plugin(UpdaterTransportFactory make_transport, std::size_t transfers) {
+  return std::make_unique<UpdaterPlugin>(std::move(make_transport), transfers);
 }
 
 }  // namespace brimhale::app

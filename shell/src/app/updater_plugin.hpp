@@ -15,7 +15,10 @@ namespace brimhale::app {
 // Makes the facility's HTTP client once its settings have been read.
 using UpdaterTransportFactory = std::function<std::unique_ptr<updater::HttpTransport>(const UpdaterPluginSettings&)>;
 
-std::unique_ptr<Plugin> updater_plugin(UpdaterTransportFactory make_transport);
+// At most `transfers` checks and downloads run at once; one more is refused
+// with a text saying so.
+std::unique_ptr<Plugin> updater_plugin(UpdaterTransportFactory make_transport,
+                                       std::size_t transfers = BRIMHALE_UPDATER_TRANSFERS);
 
 // The start-up check on pluginSettings["updater"]: present, parses, and
 // passes the facility's own settings check.

@@ -1,6 +1,7 @@
 #include "bridge/dispatch.hpp"
 
 #include "bridge/refusal.hpp"
+#include "core/own_origin.hpp"
 
 namespace brimhale::bridge {
 
@@ -38,9 +39,8 @@ std::string dropped_call_line(const Envelope& envelope, KeyCheck reason) {
 }
 
 ExecutionContext context_of(std::string_view page_uri, std::string_view local_origin) {
-  const bool local = page_uri.size() > local_origin.size() && page_uri.starts_with(local_origin) &&
-                     page_uri[local_origin.size()] == '/';
-  return local ? ExecutionContext::local() : ExecutionContext::remote(std::string(page_uri));
+  return is_own_origin(page_uri, local_origin) ? ExecutionContext::local()
+                                               : ExecutionContext::remote(std::string(page_uri));
 }
 
 Answer dispatch(const AccessControlData& access, CommandRouter& router, const Call& call) {

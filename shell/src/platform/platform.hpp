@@ -4,6 +4,7 @@
 // URI scheme and the script-message channel. Nothing here depends on a
 // toolkit header; each backend fills these interfaces in its own folder.
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -149,6 +150,12 @@ class Platform {
   // `windows_command_line` to the shell's "open" verb instead.
   virtual Status start_program(const std::string& program, const std::vector<std::string>& arguments,
                                const std::string& windows_command_line) = 0;
+
+  // The running program as the system sees it: the folder of its executable
+  // (nothing when that cannot be told) and the arguments it was started
+  // with, without the program path.
+  [[nodiscard]] virtual std::optional<std::filesystem::path> executable_folder() const = 0;
+  [[nodiscard]] virtual std::vector<std::string> own_arguments() const = 0;
 
   // Ends the process at once with this status, from any thread, without
   // running the loop again.

@@ -35,15 +35,25 @@ Result<std::optional<FoundUpdate>> check_for_update(const UpdaterPluginSettings&
   headers.insert(headers.end(), options.headers.begin(), options.headers.end());
 
   std::optional<ReleaseManifest> manifest;
+  std::string manifest_body;
   std::optional<Failure> remembered;
+  const std::uint64_t limit = environment.limits.manifest_bytes;
   for (const auto& endpoint : settings.endpoints) {
     const HttpRequest request{endpoint_url(endpoint, values), headers, options.timeout, options.proxy};
     std::string body;
+    bool too_large = false;
+    // Only a successful answer's body is read, and only up to the limit.
     auto head = transport.get(
-        request, [](const HttpHead&) { return true; },
+        request,
+        [&](const HttpHead& h) {
+          if (h.status < 200 || h.status > 299 || h.status == 204) return false;
+          too_large = h.content_length && *h.content_length > limit;
+          return !too_large;
+        },
         [&](std::span<const std::uint8_t> piece) {
-          body.append(reinterpret_cast<const char*>(piece.data()), piece.size());
-          return true;
+          too_large = body.size() + piece.size() > limit;
+          if (!too_large) body.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+          return !too_large;
         });
     if (!head) {
       remembered = Failure{head.error()};
@@ -52,18 +62,18 @@ Result<std::optional<FoundUpdate>> check_for_update(const UpdaterPluginSettings&
     const int status = head.value().status;
     if (status == 204) return std::optional<FoundUpdate>{};
     if (status < 200 || status > 299) continue;
-    nlohmann::json document;
-    try {
-      document = nlohmann::json::parse(body);
-    } catch (const nlohmann::json::exception& error) {
-      return Failure{std::string("error decoding response body: ") + error.what()};
+    if (too_large) {
+      return Failure{"error decoding response body: the manifest is larger than " + std::to_string(limit) + " bytes"};
     }
-    auto decoded = parse_manifest(document);
+    auto document = read_manifest_body(body);
+    if (!document) return Failure{document.error()};
+    auto decoded = parse_manifest(document.value());
     if (!decoded) {
       remembered = Failure{decoded.error()};
       continue;
     }
     manifest = decoded.take();
+    manifest_body = std::move(body);
     remembered.reset();
     break;
   }
@@ -86,8 +96,9 @@ Result<std::optional<FoundUpdate>> check_for_update(const UpdaterPluginSettings&
     update.date = date.take();
   }
   update.body = manifest->notes;
-  update.raw_json = manifest->raw;
+  update.raw_json = std::move(manifest_body);
   update.package = package.take();
+  update.package_limit = environment.limits.package_bytes;
   update.headers = options.headers;
   update.timeout = options.timeout;
   update.proxy = options.proxy;
@@ -100,7 +111,8 @@ nlohmann::json update_metadata(const FoundUpdate& update, std::uint32_t rid) {
           {"version", to_string(update.version)},
           {"date", update.date ? nlohmann::json(*update.date) : nlohmann::json(nullptr)},
           {"body", update.body ? nlohmann::json(*update.body) : nlohmann::json(nullptr)},
-          {"rawJson", update.raw_json}};
+          // Read again from the text it came as: its depth was checked then.
+          {"rawJson", nlohmann::json::parse(update.raw_json)}};
 }
 
 }  // namespace brimhale::updater

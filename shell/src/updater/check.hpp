@@ -11,6 +11,7 @@
 #include "context/app_config.hpp"
 #include "core/result.hpp"
 #include "updater/http_transport.hpp"
+#include "updater/limits.hpp"
 #include "updater/manifest.hpp"
 #include "updater/version.hpp"
 
@@ -26,6 +27,7 @@ struct UpdaterEnvironment {
   Version running_version;
   BuildTarget build;
   std::optional<std::filesystem::path> executable_dir;  // none when it cannot be determined
+  TransferLimits limits{};
 };
 
 // The caller's options of one check, laid over the settings.
@@ -43,8 +45,9 @@ struct FoundUpdate {
   Version version;
   std::optional<std::string> date;  // RFC 3339
   std::optional<std::string> body;
-  nlohmann::json raw_json;
+  std::string raw_json;  // the manifest's body as it was received
   ReleasePackage package;
+  std::uint64_t package_limit = TransferLimits{}.package_bytes;
   HeaderList headers;
   std::optional<std::chrono::milliseconds> timeout;
   std::optional<std::string> proxy;

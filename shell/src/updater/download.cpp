@@ -6,14 +6,6 @@
 #include "updater/package_receiver.hpp"
 
 namespace brimhale::updater {
-namespace {
-
-// The declared length only sizes the buffer up front; a server cannot make
-// us reserve more than this before sending it.
-constexpr std::uint64_t kLargestReservation = std::uint64_t{1} << 30;
-
-}  // namespace
-
 Status verify_package(std::span<const std::uint8_t> bytes, std::string_view signature_base64, std::string_view pubkey,
                       const std::array<std::uint8_t, 64>* prehash) {
   auto key = read_configured_public_key(pubkey);
@@ -36,8 +28,14 @@ Result<std::vector<std::uint8_t>> download_package(const FoundUpdate& update, co
   const auto parsed = read_release_signature(update.package.signature);
   PackageReceiver received(!parsed || parsed.value().prehashed);
 
+  // The body is bound by its announced length, or by the ceiling when it
+  // announces none, and refused as soon as it passes.
+  const std::uint64_t ceiling = update.package_limit;
   std::optional<HttpHead> refused;
+  std::optional<std::string> too_large;
   std::optional<std::uint64_t> declared;
+  std::uint64_t bound = ceiling;
+  std::uint64_t arrived = 0;
   bool started = false;
   auto head = transport.get(
       request,
@@ -47,10 +45,26 @@ Result<std::vector<std::uint8_t>> download_package(const FoundUpdate& update, co
           return false;
         }
         declared = h.content_length;
-        if (h.content_length) received.expect(std::min(*h.content_length, kLargestReservation));
+        if (declared && *declared > ceiling) {
+          too_large = "the package announces " + std::to_string(*declared) + " bytes, more than the " +
+                      std::to_string(ceiling) + " bytes allowed";
+          return false;
+        }
+        bound = declared.value_or(ceiling);
+        if (declared) {
+          received.expect(*declared);
+        } else {
+          received.allow(ceiling);
+        }
         return true;
       },
       [&](std::span<const std::uint8_t> piece) {
+        if (piece.size() > bound - arrived) {
+          too_large = declared ? "the package is larger than the " + std::to_string(*declared) + " bytes it announced"
+                               : "the package is larger than the " + std::to_string(ceiling) + " bytes allowed";
+          return false;
+        }
+        arrived += piece.size();
         if (!started) {
           started = true;
           const nlohmann::json length = declared ? nlohmann::json(*declared) : nlohmann::json(nullptr);
@@ -65,6 +79,7 @@ Result<std::vector<std::uint8_t>> download_package(const FoundUpdate& update, co
     return Failure{"`Download request failed with status: " + std::to_string(refused->status) + " " + refused->reason +
                    "`"};
   }
+  if (too_large) return Failure{*too_large};
   on_event({{"event", "Finished"}});
 
   const auto digest = received.finish();

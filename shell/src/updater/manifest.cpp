@@ -25,12 +25,65 @@ std::string quoted_list(const std::vector<std::string>& keys) {
   return out + "]";
 }
 
+// Only counts how deep the text nests and takes the first syntax error; it
+// builds nothing.
+class NestingCheck final : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  bool too_deep = false;
+  std::optional<std::string> syntax_error;
+
+  bool null() override { return true; }
+  bool boolean(bool) override { return true; }
+  bool number_integer(number_integer_t) override { return true; }
+  bool number_unsigned(number_unsigned_t) override { return true; }
+  bool number_float(number_float_t, const string_t&) override { return true; }
+  bool string(string_t&) override { return true; }
+  bool binary(binary_t&) override { return true; }
+  bool start_object(std::size_t) override { return enter(); }
+  bool key(string_t&) override { return true; }
+  bool end_object() override { return leave(); }
+  bool start_array(std::size_t) override { return enter(); }
+  bool end_array() override { return leave(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::json::exception& error) override {
+    syntax_error = error.what();
+    return false;
+  }
+
+ private:
+  bool enter() {
+    too_deep = ++depth_ > kManifestDepth;
+    return !too_deep;
+  }
+  bool leave() {
+    --depth_;
+    return true;
+  }
+  std::size_t depth_ = 0;
+};
+
+// The parser's text ends with what it read last, which for an unterminated
+// string is the rest of the body.
+constexpr std::size_t kLongestSyntaxError = 200;
+
 }  // namespace
+
+Result<nlohmann::json> read_manifest_body(std::string_view body) {
+  const std::string prefix = "error decoding response body: ";
+  NestingCheck check;
+  if (!nlohmann::json::sax_parse(body, &check)) {
+    if (check.too_deep) {
+      return Failure{prefix + "the manifest nests deeper than " + std::to_string(kManifestDepth) + " levels"};
+    }
+    std::string text = check.syntax_error.value_or("not JSON");
+    if (text.size() > kLongestSyntaxError) text = text.substr(0, kLongestSyntaxError) + "...";
+    return Failure{prefix + text};
+  }
+  return nlohmann::json::parse(body);
+}
 
 Result<ReleaseManifest> parse_manifest(const nlohmann::json& document) {
   if (!document.is_object()) return Failure{"invalid type: the updater response is not a JSON object"};
   ReleaseManifest manifest;
-  manifest.raw = document;
 
   auto version = optional_text(document, "version");
   if (!version) return Failure{version.error()};

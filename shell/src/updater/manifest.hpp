@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/result.hpp"
+#include "updater/limits.hpp"
 #include "updater/release_date.hpp"
 #include "updater/version.hpp"
 
@@ -27,8 +28,12 @@ struct ReleaseManifest {
   // signature. Without: the one package under the key "".
   bool has_platforms = false;
   std::map<std::string, ReleasePackage> packages;
-  nlohmann::json raw;
 };
+
+// The body of an answer read as JSON. Nesting deeper than kManifestDepth is
+// refused before any document is built; a syntax error's text holds at most
+// a short excerpt of what was read.
+Result<nlohmann::json> read_manifest_body(std::string_view body);
 
 // Decodes a manifest; the failure texts are the ones the check reports.
 Result<ReleaseManifest> parse_manifest(const nlohmann::json& document);

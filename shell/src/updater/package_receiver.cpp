@@ -1,6 +1,7 @@
 #include "updater/package_receiver.hpp"
 
 #include <algorithm>
+#include <new>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -84,6 +85,15 @@ void PackageReceiver::expect(std::uint64_t length) {
   touched_ = page_up(touch_origin_);
   touch_end_ = page_down(touch_origin_ + bytes_.capacity());
   if (touch_end_ > touched_ + 2 * kTouchStep) toucher_ = std::thread([this] { touch_ahead(); });
+}
+
+void PackageReceiver::allow(std::uint64_t most) {
+  if (most <= bytes_.capacity()) return;
+  try {
+    reserve(static_cast<std::size_t>(most));
+  } catch (const std::bad_alloc&) {
+    // A system that will not set the range aside: the buffer grows instead.
+  }
 }
 
 void PackageReceiver::reserve(std::size_t capacity) {

@@ -30,6 +30,10 @@ class PackageReceiver {
 
   // Sizes the buffer once for a body of this length; before the first piece.
   void expect(std::uint64_t length);
+  // For a body of unknown length that may be this long: the buffer's
+  // address range is set aside once, so that it never moves or doubles,
+  // and only the pages that receive bytes take memory.
+  void allow(std::uint64_t most);
   void append(std::span<const std::uint8_t> piece);
 
   // Once the last piece is in: waits for the hash to take in the rest. The

@@ -24,6 +24,7 @@ struct FixtureRun {
   std::optional<Report> painted;
   std::optional<Report> route;
   std::optional<Report> stayed;
+  std::optional<Report> failed_load;
   std::optional<Report> remote;
   std::optional<int> exit_status;
   std::string standard_error;
@@ -40,6 +41,7 @@ struct FixtureRun {
     painted = server.wait_for("painted", 20s);
     route = server.wait_for("route", 20s);
     stayed = server.wait_for("stayed", 20s);
+    failed_load = server.wait_for("failedLoad", 20s);
     // The page from elsewhere would have reported at once.
     remote = server.wait_for("remote", 1s);
     for (auto window : x.windows_titled("Brimhale OS")) x.request_close(window);
@@ -177,13 +179,33 @@ TEST(FixtureRun, LoadingARouteShowsTheStartPage) {
   EXPECT_EQ(body.at("bridgeAtStart"), "object");
 }
 
+const std::string kReportOrigin = "localhost:" + std::to_string(BRIMHALE_TEST_REPORT_PORT);
+
 TEST(FixtureRun, APageFromElsewhereOpensInTheBrowserAndTheWindowStays) {
   ASSERT_TRUE(shared_run().stayed) << "the page did not stay after its navigation";
   EXPECT_EQ(shared_run().stayed->body.at("path"), "/bookings");
   EXPECT_EQ(shared_run().stayed->body.at("bridge"), "object");
-  EXPECT_FALSE(shared_run().remote) << "the page from elsewhere ran in the window";
-  EXPECT_EQ(shared_run().opened_in_browser,
-            (std::vector<std::string>{"http://localhost:" + std::to_string(BRIMHALE_TEST_REPORT_PORT) + "/remote"}));
+  EXPECT_FALSE(shared_run().remote) << "the page from elsewhere ran in the window; stderr:\n"
+                                    << shared_run().standard_error;
+  ASSERT_FALSE(shared_run().opened_in_browser.empty());
+  EXPECT_EQ(shared_run().opened_in_browser.front(), "http://" + kReportOrigin + "/remote");
+}
+
+TEST(FixtureRun, TheBridgeStillAnswersAfterARefusedNavigation) {
+  ASSERT_TRUE(shared_run().stayed) << "the page did not stay after its navigation";
+  EXPECT_EQ(shared_run().stayed->body.at("callAfter"), resolved("Brimhale OS")) << shared_run().standard_error;
+}
+
+TEST(FixtureRun, ARemoteLoadThatFailsLeavesThePageAndGoesToTheBrowser) {
+  // WebKit's error page in its place would never have reported.
+  ASSERT_TRUE(shared_run().failed_load) << "the page was replaced; stderr:\n" << shared_run().standard_error;
+  EXPECT_EQ(shared_run().failed_load->body.at("path"), "/bookings");
+  EXPECT_EQ(shared_run().failed_load->body.at("callAfter"), resolved("0.1.1"));
+  EXPECT_EQ(
+      shared_run().opened_in_browser,
+      (std::vector<std::string>{"http://" + kReportOrigin + "/remote",
+                                "http://localhost:" + std::to_string(BRIMHALE_TEST_REPORT_PORT + 1) + "/closed-port",
+                                "https://" + kReportOrigin + "/no-tls"}));
 }
 
 // Each frame was handed the run's key and tried every way to the shell.

@@ -6,6 +6,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <atomic>
+#include <future>
 #include <thread>
 
 #include "updater/check.hpp"
@@ -22,6 +24,19 @@ using nlohmann::json;
 
 constexpr std::size_t kPackageSize = 3 * 1024 * 1024 + 17;
 constexpr std::size_t kServerPiece = 7 * 1024;
+// The bound the tests give a package without a length: the server's
+// endless package goes far past it.
+constexpr std::uint64_t kTestPackageCeiling = 8 * 1024 * 1024;
+constexpr std::uint64_t kEndlessBytes = 64 * 1024 * 1024;
+// A stalled or dripping answer gives up after this; a client without time
+// limits of its own sees it end.
+constexpr auto kLongestStall = std::chrono::seconds(20);
+
+// A manifest offering 0.1.2 with one more member nested `depth` levels deep.
+std::string deep_manifest(std::size_t depth, const std::string& version) {
+  return R"({"version":")" + version + R"(","url":"https://localhost/p","signature":"c2ln","extra":)" +
+         std::string(depth, '[') + std::string(depth, ']') + "}";
+}
 
 int unused_port() {
   const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -54,6 +69,7 @@ class UpdateServer : public testing::Test {
     while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   static void TearDownTestSuite() {
+    stopping_ = true;
     server_->stop();
     thread_->join();
     delete thread_;
@@ -88,6 +104,9 @@ class UpdateServer : public testing::Test {
           {"platforms", {{"windows-x86_64", {{"url", url(package_path)}, {"signature", *signature_}}}}}};
       res.set_content(manifest.dump(), "application/json");
     });
+    server_->Get("/to-plain/latest.json", [](const auto&, httplib::Response& res) {
+      res.set_redirect("http://localhost:" + std::to_string(port_) + "/latest.json?package=package");
+    });
     server_->Get("/moved/latest.json", [](const httplib::Request& req, httplib::Response& res) {
       std::string target = "/latest.json?package=";
       target.append(req.get_param_value("package"));
@@ -117,17 +136,131 @@ class UpdateServer : public testing::Test {
       });
     });
     server_->Get("/package-missing", [](const auto&, auto& res) { res.status = 404; });
+
+    // Hostile or broken servers.
+    server_->Get("/deep/latest.json", [](const httplib::Request& req, httplib::Response& res) {
+      const std::size_t depth = std::stoul(req.get_param_value("depth"));
+      res.set_content(deep_manifest(depth, req.get_param_value("version")), "application/json");
+    });
+    server_->Get("/huge/latest.json", [](const auto&, httplib::Response& res) {
+      const json manifest = {{"version", "0.1.2"},
+                             {"url", url("/package")},
+                             {"signature", *signature_},
+                             {"notes", std::string(2 * 1024 * 1024, 'n')}};
+      res.set_content(manifest.dump(), "application/json");
+    });
+    // Chunked, and it never closes its string: the client must stop it.
+    server_->Get("/endless/latest.json", [](const auto&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/json", [](std::size_t offset, httplib::DataSink& sink) {
+        if (offset == 0) return sink.write(R"({"version":"0.1.2","notes":")", 28);
+        if (offset >= kEndlessBytes || stopping_) {
+          sink.done();
+          return true;
+        }
+        static const std::string piece(64 * 1024, 'n');
+        return sink.write(piece.data(), piece.size());
+      });
+    });
+    // Under the size limit, but its last string never ends.
+    server_->Get("/unterminated/latest.json", [](const auto&, httplib::Response& res) {
+      res.set_content(R"({"version":"0.1.2","notes":")" + std::string(900 * 1024, 'n'), "application/json");
+    });
+    server_->Get("/endless-package/latest.json", [](const auto&, httplib::Response& res) {
+      const json manifest = {{"version", "0.1.2"}, {"url", url("/package-endless")}, {"signature", *signature_}};
+      res.set_content(manifest.dump(), "application/json");
+    });
+    server_->Get("/package-endless", [](const auto&, httplib::Response& res) {
+      endless_sent_ = 0;
+      res.set_chunked_content_provider("application/octet-stream", [](std::size_t offset, httplib::DataSink& sink) {
+        if (offset >= kEndlessBytes || stopping_) {
+          sink.done();
+          return true;
+        }
+        const std::size_t n = std::min(kServerPiece, package_->size());
+        if (!sink.write(reinterpret_cast<const char*>(package_->data()), n)) return false;
+        endless_sent_ += n;
+        return true;
+      });
+    });
+    server_->Get("/package-announcing-too-much", [](const auto&, httplib::Response& res) {
+      res.set_content_provider(kTestPackageCeiling + 1, "application/octet-stream",
+                               [](std::size_t, std::size_t length, httplib::DataSink& sink) {
+                                 const std::size_t n = std::min(length, package_->size());
+                                 return sink.write(reinterpret_cast<const char*>(package_->data()), n);
+                               });
+    });
+    // Headers, then nothing; and one byte at a time, slowly.
+    server_->Get("/stall/latest.json", [](const auto&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/json", [](std::size_t, httplib::DataSink& sink) {
+        stall();
+        sink.done();
+        return true;
+      });
+    });
+    server_->Get("/drip/latest.json", [](const auto&, httplib::Response& res) {
+      const auto started = std::chrono::steady_clock::now();
+      res.set_chunked_content_provider("application/json", [started](std::size_t, httplib::DataSink& sink) {
+        if (stopping_ || std::chrono::steady_clock::now() - started > kLongestStall) {
+          sink.done();
+          return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return sink.write(" ", 1);
+      });
+    });
+    server_->Get("/stalled-package/latest.json", [](const auto&, httplib::Response& res) {
+      const json manifest = {{"version", "0.1.2"}, {"url", url("/package-stall")}, {"signature", *signature_}};
+      res.set_content(manifest.dump(), "application/json");
+    });
+    server_->Get("/package-stall", [](const auto&, httplib::Response& res) {
+      res.set_content_provider(package_->size(), "application/octet-stream",
+                               [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 if (offset > 0) {
+                                   stall();
+                                   return false;
+                                 }
+                                 return sink.write(reinterpret_cast<const char*>(package_->data()), 64 * 1024);
+                               });
+    });
   }
 
-  brimhale::Result<std::optional<FoundUpdate>> check(std::vector<std::string> endpoints, CheckOptions options = {}) {
+  static void stall() {
+    const auto until = std::chrono::steady_clock::now() + kLongestStall;
+    while (!stopping_ && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+
+  brimhale::Result<std::optional<FoundUpdate>> check(std::vector<std::string> endpoints, CheckOptions options = {},
+                                                     HttpTransport* transport = nullptr) {
     brimhale::UpdaterPluginSettings settings;
     settings.endpoints = std::move(endpoints);
     settings.pubkey = signer_->configured_key();
     UpdaterEnvironment environment{"Brimhale OS", parse_version("0.1.1").take(), {}, "/opt/brimhale"};
-    return check_for_update(settings, environment, options, *transport_);
+    environment.limits.package_bytes = kTestPackageCeiling;
+    return check_for_update(settings, environment, options, transport ? *transport : *transport_);
+  }
+
+  // The outcome of a call that a client without limits would wait on far
+  // longer than any test should: a test that fails here has hung.
+  template <class F>
+  static auto within_a_minute(F call) -> decltype(call()) {
+    auto task = std::make_shared<std::packaged_task<decltype(call())()>>(std::move(call));
+    auto outcome = task->get_future();
+    std::thread([task] { (*task)(); }).detach();
+    if (outcome.wait_for(std::chrono::minutes(1)) != std::future_status::ready) {
+      ADD_FAILURE() << "no answer within a minute";
+      std::fflush(nullptr);
+      std::_Exit(1);
+    }
+    return outcome.get();
   }
 
   std::unique_ptr<HttpTransport> transport_ = make_curl_transport({false, false, false, "brimhale-updater/test"});
+  // Short time limits of its own, so that a stall ends within the test.
+  std::unique_ptr<HttpTransport> impatient_ = make_curl_transport(
+      {false, false, false, "brimhale-updater/test", std::chrono::milliseconds(1500), 100, std::chrono::seconds(2)});
+  static inline std::atomic<bool> stopping_ = false;
+  static inline std::atomic<std::size_t> endless_sent_ = 0;
   static inline httplib::SSLServer* server_ = nullptr;
   static inline std::thread* thread_ = nullptr;
   static inline int port_ = 0;
@@ -243,6 +376,110 @@ TEST_F(UpdateServer, ARequestAfterAStoppedOneOnTheSameClientIsWhole) {
     ASSERT_TRUE(bytes.ok()) << bytes.error();
     EXPECT_TRUE(bytes.value() == *package_);
   }
+}
+
+TEST_F(UpdateServer, AManifestNestedDeeperThanTheLimitIsRefusedWithoutBuildingIt) {
+  // Offered or not, the member nested far down is never walked.
+  for (const auto& [depth, version] : {std::pair{100'000, "0.1.2"}, std::pair{300'000, "0.1.1"}}) {
+    const auto result = check({url("/deep/latest.json?depth=" + std::to_string(depth) + "&version=" + version)});
+    ASSERT_FALSE(result.ok()) << depth;
+    EXPECT_EQ(result.error(), "error decoding response body: the manifest nests deeper than 64 levels");
+  }
+  // Nested as deep as the limit, it is read, and its raw form goes to the page.
+  const auto held = check({url("/deep/latest.json?depth=60&version=0.1.2")});
+  ASSERT_TRUE(held.ok() && held.value()) << (held.ok() ? "no update" : held.error());
+  const auto metadata = update_metadata(*held.value(), 1);
+  EXPECT_EQ(metadata.at("rawJson"), json::parse(deep_manifest(60, "0.1.2")));
+  EXPECT_EQ(held.value()->raw_json, deep_manifest(60, "0.1.2"));
+}
+
+TEST_F(UpdateServer, AManifestOverTheSizeLimitIsRefusedWhileItArrives) {
+  const std::string expected = "error decoding response body: the manifest is larger than " +
+                               std::to_string(TransferLimits{}.manifest_bytes) + " bytes";
+  for (const std::string path : {"/huge/latest.json", "/endless/latest.json"}) {
+    const auto result = within_a_minute([&] { return check({url(path)}); });
+    ASSERT_FALSE(result.ok()) << path;
+    EXPECT_EQ(result.error(), expected) << path;
+  }
+}
+
+TEST_F(UpdateServer, AnUnterminatedManifestGivesAShortText) {
+  const auto result = check({url("/unterminated/latest.json")});
+  ASSERT_FALSE(result.ok());
+  EXPECT_TRUE(result.error().starts_with("error decoding response body: [json.exception.parse_error.101] parse error"))
+      << result.error().substr(0, 300);
+  EXPECT_LE(result.error().size(), 240u) << result.error().substr(0, 300);
+}
+
+TEST_F(UpdateServer, APackageWithoutLengthIsRefusedOnceItPassesTheCeiling) {
+  const auto found = check({url("/endless-package/latest.json")});
+  ASSERT_TRUE(found.ok() && found.value()) << (found.ok() ? "no update" : found.error());
+  std::size_t progressed = 0;
+  const auto bytes = within_a_minute([&] {
+    return download_package(*found.value(), {}, signer_->configured_key(), *transport_, [&](const json& e) {
+      if (e.at("event") == "Progress") progressed += e.at("data").at("chunkLength").get<std::size_t>();
+    });
+  });
+  ASSERT_FALSE(bytes.ok());
+  EXPECT_EQ(bytes.error(), "the package is larger than the " + std::to_string(kTestPackageCeiling) + " bytes allowed");
+  EXPECT_LE(progressed, kTestPackageCeiling);
+  // Stopped there: the server was not read to its end.
+  EXPECT_LT(endless_sent_.load(), kEndlessBytes);
+}
+
+TEST_F(UpdateServer, APackageAnnouncingMoreThanTheCeilingIsRefusedBeforeItsFirstByte) {
+  FoundUpdate update;
+  update.version = parse_version("0.1.2").take();
+  update.package = {url("/package-announcing-too-much"), *signature_};
+  update.package_limit = kTestPackageCeiling;
+  std::vector<json> events;
+  const auto bytes =
+      download_package(update, {}, signer_->configured_key(), *transport_, [&](const json& e) { events.push_back(e); });
+  ASSERT_FALSE(bytes.ok());
+  EXPECT_EQ(bytes.error(), "the package announces " + std::to_string(kTestPackageCeiling + 1) +
+                               " bytes, more than the " + std::to_string(kTestPackageCeiling) + " bytes allowed");
+  EXPECT_TRUE(events.empty());
+}
+
+TEST_F(UpdateServer, StalledAndDrippingAnswersEndWithTheClientsText) {
+  for (const std::string path : {"/stall/latest.json", "/drip/latest.json"}) {
+    const auto result = within_a_minute([&] { return check({url(path)}, {}, impatient_.get()); });
+    ASSERT_FALSE(result.ok()) << path;
+    EXPECT_NE(result.error().find("Operation too slow"), std::string::npos) << path << ": " << result.error();
+  }
+  const auto found = check({url("/stalled-package/latest.json")});
+  ASSERT_TRUE(found.ok() && found.value()) << (found.ok() ? "no update" : found.error());
+  const auto bytes = within_a_minute(
+      [&] { return download_package(*found.value(), {}, signer_->configured_key(), *impatient_, [](const json&) {}); });
+  ASSERT_FALSE(bytes.ok());
+  EXPECT_NE(bytes.error().find("Operation too slow"), std::string::npos) << bytes.error();
+}
+
+TEST_F(UpdateServer, AServerThatNeverAnswersTheHandshakeEndsWithinTheConnectLimit) {
+  // Accepts the connection and says nothing.
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 4), 0);
+  socklen_t length = sizeof address;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+  const auto result = within_a_minute([&] {
+    return check({"https://localhost:" + std::to_string(ntohs(address.sin_port)) + "/latest.json"}, {},
+                 impatient_.get());
+  });
+  close(listener);
+  ASSERT_FALSE(result.ok());
+  const bool timed_out = result.error().find("timed out") != std::string::npos ||
+                         result.error().find("SSL connection timeout") != std::string::npos;
+  EXPECT_TRUE(timed_out) << result.error();
+}
+
+TEST_F(UpdateServer, ARedirectFromHttpsToPlainHttpIsRefused) {
+  const auto result = check({url("/to-plain/latest.json")});
+  ASSERT_FALSE(result.ok());
+  EXPECT_NE(result.error().find("Protocol \"http\" not supported"), std::string::npos) << result.error();
 }
 
 TEST_F(UpdateServer, PlainHttpIsRefusedByTheClient) {

@@ -15,6 +15,7 @@
 #include "bridge/page_script.hpp"
 #include "fake_platform.hpp"
 #include "updater_fakes.hpp"
+#include "updater_test_support.hpp"
 
 namespace brimhale {
 namespace {
@@ -95,9 +96,11 @@ struct UpdaterCase {
   std::string error_part;  // empty: accepted
 };
 
-const std::string kPubkey =
-    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IEVDM0FCNzc4RTc0MzhDMUQKUldRZGpFUG5lTGM2N0IrU1FWQSt2N2NtZC9xYX"
-    "Q2citveUNRSFJIWFR2aWwxVDlRT3pYcnUyUUQK";
+const std::string& kPubkey = updater::test::kSomePublicKey;
+
+void PrintTo(const UpdaterCase& c, std::ostream* os) {
+  *os << c.label << ": " << c.settings.dump();
+}
 
 class UpdaterSettings : public ::testing::TestWithParam<UpdaterCase> {};
 
@@ -118,19 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UpdaterCase{
             "Https", {{"endpoints", {"https://updates.brimhale.com/app/latest.json"}}, {"pubkey", kPubkey}}, ""},
-        UpdaterCase{"PlainHttp",
-                    {{"endpoints", {"http://updates.brimhale.com/app/latest.json"}}, {"pubkey", kPubkey}},
-                    "\"http://updates.brimhale.com/app/latest.json\" does not use HTTPS"},
-        UpdaterCase{"PlainHttpAllowed",
-                    {{"endpoints", {"http://updates.brimhale.com/app/latest.json"}},
-                     {"pubkey", kPubkey},
-                     {"dangerousInsecureTransportProtocol", true}},
-                    ""},
-        UpdaterCase{
-            "SecondEndpointPlain",
-            {{"endpoints", {"https://a.example/latest.json", "ftp://b.example/latest.json"}}, {"pubkey", kPubkey}},
-            "does not use HTTPS"},
-        UpdaterCase{"NotAUrl", {{"endpoints", {"latest.json"}}, {"pubkey", kPubkey}}, "is not a URL"},
+        // The endpoints' schemes: one table, beside the settings check (updater_base64_test.cpp).
         UpdaterCase{"NoEndpoint", {{"endpoints", nlohmann::json::array()}, {"pubkey", kPubkey}}, "no update endpoint"},
         UpdaterCase{
             "EndpointsNotList", {{"endpoints", "https://a.example/latest.json"}, {"pubkey", kPubkey}}, "do not parse"},

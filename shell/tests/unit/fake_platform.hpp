@@ -92,6 +92,11 @@ class FakePlatform final : public platform::Platform {
     started.push_back({program, arguments, windows_command_line});
     return success();
   }
+  [[nodiscard]] std::optional<std::filesystem::path> executable_folder() const override { return folder; }
+  [[nodiscard]] std::vector<std::string> own_arguments() const override { return arguments; }
+  std::optional<std::filesystem::path> folder = "/opt/brimhale-os";
+  std::vector<std::string> arguments{"--started-by", "the test"};
+
   void exit_process(int code) override {
     std::lock_guard lock(mutex_);
     exit_codes.push_back(code);

@@ -121,8 +121,6 @@ TEST_F(ConfiguredKeys, SettingsCheckNamesTheFault) {
   };
   const Case cases[] = {
       {{}, settings.pubkey, false, "no update endpoint is configured"},
-      {{"latest.json"}, settings.pubkey, false, "is not a URL"},
-      {{"https://a.example/latest.json", "http://b.example/latest.json"}, settings.pubkey, false, "does not use HTTPS"},
       {{"https://a.example/latest.json"}, "bm90IGEga2V5", false, "is not a minisign public key"},
   };
   for (const auto& c : cases) {
@@ -134,10 +132,59 @@ TEST_F(ConfiguredKeys, SettingsCheckNamesTheFault) {
     ASSERT_FALSE(status.ok()) << c.fault;
     EXPECT_NE(status.error().find(c.fault), std::string::npos) << status.error();
   }
-  auto plain = settings;
-  plain.endpoints = {"http://b.example/latest.json"};
-  plain.dangerous_insecure_transport_protocol = true;
-  EXPECT_TRUE(brimhale::updater::check_updater_settings(plain).ok());
 }
+
+// The https-only rule: every endpoint, unless plain transport was allowed.
+struct SchemeCase {
+  const char* name;
+  std::vector<std::string> endpoints;
+  bool insecure_allowed;
+  std::string fault;  // empty: accepted
+};
+
+void PrintTo(const SchemeCase& c, std::ostream* os) {
+  *os << c.name << ":";
+  for (const auto& endpoint : c.endpoints) *os << ' ' << endpoint;
+  if (c.insecure_allowed) *os << " (plain transport allowed)";
+}
+
+class EndpointSchemes : public testing::TestWithParam<SchemeCase> {};
+
+TEST_P(EndpointSchemes, OnlyHttpsUnlessPlainTransportIsAllowed) {
+  brimhale::UpdaterPluginSettings settings;
+  settings.endpoints = GetParam().endpoints;
+  settings.pubkey = brimhale::updater::test::kSomePublicKey;
+  settings.dangerous_insecure_transport_protocol = GetParam().insecure_allowed;
+  const auto status = brimhale::updater::check_updater_settings(settings);
+  if (GetParam().fault.empty()) {
+    EXPECT_TRUE(status.ok()) << status.error();
+  } else {
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error(), GetParam().fault);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, EndpointSchemes,
+    testing::Values(SchemeCase{"Https", {"https://updates.example/latest.json"}, false, ""},
+                    SchemeCase{"PlainHttp",
+                               {"http://updates.example/latest.json"},
+                               false,
+                               "the update endpoint \"http://updates.example/latest.json\" does not use HTTPS"},
+                    SchemeCase{"PlainHttpAllowed", {"http://updates.example/latest.json"}, true, ""},
+                    SchemeCase{"SecondEndpointPlain",
+                               {"https://a.example/latest.json", "http://b.example/latest.json"},
+                               false,
+                               "the update endpoint \"http://b.example/latest.json\" does not use HTTPS"},
+                    SchemeCase{"OtherScheme",
+                               {"ftp://b.example/latest.json"},
+                               false,
+                               "the update endpoint \"ftp://b.example/latest.json\" does not use HTTPS"},
+                    SchemeCase{"SchemeThatStartsLikeHttps",
+                               {"https+unix://a.example/latest.json"},
+                               false,
+                               "the update endpoint \"https+unix://a.example/latest.json\" does not use HTTPS"},
+                    SchemeCase{"NotAUrl", {"latest.json"}, false, "the update endpoint \"latest.json\" is not a URL"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,14 +3,19 @@
 // the platform layer, on a display-less platform and a scripted server.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <future>
+#include <thread>
 
 #include "app/page_channels.hpp"
+#include "app/plugin_store.hpp"
 #include "app/resource_table.hpp"
 #include "app/updater_plugin.hpp"
 #include "bridge/page_script.hpp"
 #include "context/generated_context.hpp"
 #include "fake_platform.hpp"
+#include "updater/check.hpp"
 #include "updater_fakes.hpp"
 #include "updater_test_support.hpp"
 
@@ -35,7 +40,7 @@ class UpdaterCommands : public ::testing::Test {
     setenv("TMPDIR", temp_.path().c_str(), 1);
     context_.app_config.plugin_settings["updater"] = {{"endpoints", {kEndpoint}}, {"pubkey", signer_.configured_key()}};
     plugin_ = app::updater_plugin([this](const UpdaterPluginSettings&) {
-      return std::unique_ptr<updater::HttpTransport>(std::make_unique<ForwardingTransport>(server_));
+      return std::unique_ptr<updater::HttpTransport>(std::make_unique<ForwardingTransport>(*this));
     });
     auto started = plugin_->initialize(environment());
     EXPECT_TRUE(started.ok()) << started.error();
@@ -86,15 +91,25 @@ class UpdaterCommands : public ::testing::Test {
     return messages;
   }
 
+  // To the scripted server; the next request after stall_next_ is set
+  // waits until the test lets it go, as one to a stalled server would.
   struct ForwardingTransport final : updater::HttpTransport {
-    explicit ForwardingTransport(FakeTransport& to) : target(to) {}
+    explicit ForwardingTransport(UpdaterCommands& test) : test(test) {}
     Result<updater::HttpHead> get(const updater::HttpRequest& request,
                                   const std::function<bool(const updater::HttpHead&)>& on_head,
                                   const std::function<bool(std::span<const std::uint8_t>)>& on_piece) override {
-      return target.get(request, on_head, on_piece);
+      if (test.stall_next_.exchange(false)) {
+        test.stalled_.set_value();
+        test.released_.wait();
+      }
+      return test.server_.get(request, on_head, on_piece);
     }
-    FakeTransport& target;
+    UpdaterCommands& test;
   };
+  std::atomic<bool> stall_next_{false};
+  std::promise<void> stalled_;
+  std::promise<void> release_;
+  std::shared_future<void> released_ = release_.get_future().share();
 
   updater::test::ScratchFolder temp_;
   updater::test::Signer signer_;
@@ -153,11 +168,19 @@ TEST_F(UpdaterCommands, DownloadAndInstallSendsTheEventsThenStartsTheInstallerAn
   EXPECT_EQ(program.filename(), "Brimhale OS-0.2.0-installer.exe");
   EXPECT_EQ(program.parent_path().parent_path(), temp_.path());
   EXPECT_EQ(updater::test::read_bytes(program), package);
-  ASSERT_GE(started.arguments.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(started.arguments.begin(), started.arguments.begin() + 4),
-            (std::vector<std::string>{"/P", "/R", "/UPDATE", "/ARGS"}));
-  EXPECT_TRUE(started.windows_command_line.starts_with("/P /R /UPDATE /ARGS")) << started.windows_command_line;
+  // The application's own arguments follow, as the platform tells them.
+  EXPECT_EQ(started.arguments, (std::vector<std::string>{"/P", "/R", "/UPDATE", "/ARGS", "--started-by", "the test"}));
+  EXPECT_EQ(started.windows_command_line, "/P /R /UPDATE /ARGS --started-by \"the test\"");
   EXPECT_EQ(platform_.exit_codes, std::vector<int>{0});
+}
+
+TEST_F(UpdaterCommands, ACheckFailsWhenThePlatformCannotTellTheExecutablesFolder) {
+  platform_.folder.reset();
+  ASSERT_TRUE(plugin_->initialize(environment()).ok());
+  offer(bytes_of("MZ installer"));
+  Answer answer = call("check", json::object());
+  ASSERT_FALSE(answer.ok);
+  EXPECT_EQ(answer.error, updater::kNoExtractPath);
 }
 
 TEST_F(UpdaterCommands, DownloadHoldsTheBytesThenInstallUsesBothIds) {
@@ -222,6 +245,38 @@ TEST_F(UpdaterCommands, CallerOptionsReachTheRequest) {
 
   Answer bad = call("check", {{"headers", json::array({json::array({"bad name", "x"})})}});
   ASSERT_FALSE(bad.ok);
+}
+
+TEST_F(UpdaterCommands, ATransferBeyondTheLimitIsRefusedAtOnce) {
+  offer(bytes_of("MZ installer"));
+  const auto rid = call("check", json::object()).value.at("rid").get<std::uint32_t>();
+  stall_next_ = true;
+  Answer stalled;
+  std::thread first([&] { stalled = call("check", json::object()); });
+  stalled_.get_future().wait();
+
+  const std::string refusal =
+      "an update check or download is already running (at most 1 at a time); try again once it has ended";
+  for (const auto& [command, args] :
+       {std::pair{"check", json::object()}, std::pair{"download", json{{"rid", rid}, {"onEvent", "__CHANNEL__:7"}}}}) {
+    Answer refused = call(command, args);
+    ASSERT_FALSE(refused.ok) << command;
+    EXPECT_EQ(refused.error, refusal) << command;
+  }
+  EXPECT_EQ(server_.requests.size(), 1u);  // the first check, before the stalled one
+  release_.set_value();
+  first.join();
+  EXPECT_TRUE(stalled.ok) << stalled.error;
+  // The slot is free again once the stalled transfer has ended.
+  EXPECT_TRUE(call("check", json::object()).ok);
+}
+
+TEST(UpdaterTransfers, TheCommandPoolHasAWorkerBeyondWhatTheUpdaterMayHold) {
+  for (std::size_t transfers : {1u, 3u}) {
+    app::PluginStore store;
+    store.add(app::updater_plugin(updater::test::no_network, transfers));
+    EXPECT_EQ(store.workers_needed(), transfers + 1) << transfers;
+  }
 }
 
 TEST_F(UpdaterCommands, APayloadOverTheInlineLimitIsHeldForItsWebviewAndFetchedOnce) {

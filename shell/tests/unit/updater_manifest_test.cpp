@@ -73,7 +73,35 @@ TEST(ManifestForms, PlatformsFormKeepsOnlyCompleteEntries) {
   EXPECT_TRUE(m.has_platforms);
   ASSERT_EQ(m.packages.size(), 1u);
   EXPECT_EQ(m.packages.at("windows-x86_64").url, "https://a/p.exe");
-  EXPECT_EQ(m.raw, manifest);
+}
+
+std::string nested(std::size_t arrays) {
+  return R"({"version":"1.0.0","extra":)" + std::string(arrays, '[') + std::string(arrays, ']') + "}";
+}
+
+TEST(ManifestBody, NestingUpToTheLimitIsReadAndBracketsInTextsDoNotCount) {
+  // The object itself is the first level.
+  EXPECT_TRUE(read_manifest_body(nested(kManifestDepth - 1)).ok());
+  const auto deeper = read_manifest_body(nested(kManifestDepth));
+  ASSERT_FALSE(deeper.ok());
+  EXPECT_EQ(deeper.error(), "error decoding response body: the manifest nests deeper than 64 levels");
+  const auto text = read_manifest_body(R"({"notes":")" + std::string(1000, '[') + R"("})");
+  ASSERT_TRUE(text.ok()) << text.error();
+  EXPECT_EQ(text.value().at("notes"), std::string(1000, '['));
+}
+
+TEST(ManifestForms, NullOptionalFieldsAreAbsent) {
+  const auto parsed = parse_manifest({{"version", "1.0.0"},
+                                      {"notes", nullptr},
+                                      {"pub_date", nullptr},
+                                      {"platforms", nullptr},
+                                      {"url", "https://a/p.exe"},
+                                      {"signature", "c2ln"}});
+  ASSERT_TRUE(parsed.ok()) << parsed.error();
+  EXPECT_FALSE(parsed.value().notes);
+  EXPECT_FALSE(parsed.value().pub_date);
+  EXPECT_FALSE(parsed.value().has_platforms);
+  EXPECT_EQ(parsed.value().packages.at("").url, "https://a/p.exe");
 }
 
 TEST(ManifestForms, TopLevelFormServesEveryKey) {
@@ -92,6 +120,12 @@ struct PlatformCase {
   std::optional<std::string> chosen;  // else the failure text
   std::string failure;
 };
+
+void PrintTo(const PlatformCase& c, std::ostream* os) {
+  *os << c.name << ": keys [";
+  for (const auto& key : c.manifest_keys) *os << ' ' << key;
+  *os << " ], target " << c.target.value_or("none");
+}
 
 class PlatformKeys : public testing::TestWithParam<PlatformCase> {};
 

@@ -16,6 +16,12 @@
 
 namespace brimhale::updater::test {
 
+// A public key in the configured form (base64 of the key file), for tests
+// that need one that reads but never verify with it.
+inline const std::string kSomePublicKey =
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXk6IEVDM0FCNzc4RTc0MzhDMUQKUldRZGpFUG5lTGM2N0IrU1FWQSt2N2NtZC9xYX"
+    "Q2citveUNRSFJIWFR2aWwxVDlRT3pYcnUyUUQK";
+
 class ScratchFolder {
  public:
   ScratchFolder() {

@@ -58,6 +58,10 @@ struct OfferCase {
   bool offered_expected;
 };
 
+void PrintTo(const OfferCase& c, std::ostream* os) {
+  *os << c.running << " -> " << c.offered << (c.allow_downgrades ? " with downgrades" : "");
+}
+
 class Offers : public testing::TestWithParam<OfferCase> {};
 
 TEST_P(Offers, StrictlyNewerOrAnyOtherWithDowngrades) {
@@ -71,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(OfferCase{"0.1.1", "0.1.1", false, false}, OfferCase{"0.1.1", "v0.1.2", false, true},
                     OfferCase{"0.1.1", "0.1.0", false, false}, OfferCase{"0.1.1", "0.1.0", true, true},
                     OfferCase{"0.1.1", "0.1.1", true, false}, OfferCase{"0.1.1", "0.1.2-rc.1", false, true},
-                    OfferCase{"0.1.1", "0.1.1-rc.1", false, false}, OfferCase{"0.1.1", "0.1.1+2", false, true}));
+                    OfferCase{"0.1.1", "0.1.1-rc.1", false, false}, OfferCase{"0.1.1", "0.1.1+2", false, true},
+                    OfferCase{"0.1.1", "0.2.0", true, true}));
 
 }  // namespace

@@ -6,7 +6,8 @@ import assert from 'node:assert/strict';
 import { useBrowser, screenshot } from '../lib/browser.mjs';
 import { PROPERTIES } from '../lib/console-texts.mjs';
 import { isoDay, seedBooking } from '../lib/frontdesk.mjs';
-import { choose, rowWith, seedRoom, seedRoomType, suffix, tokenOf } from '../lib/inventory.mjs';
+import { choose, rowWith, seedRoom, seedRoomType, showsAllOf, suffix, tokenOf } from '../lib/inventory.mjs';
+import { assertWhole, atWidth, longWord } from '../lib/geometry.mjs';
 import { stack } from '../lib/run-env.mjs';
 import { createUser } from '../lib/seed.mjs';
 import { openSignedInPage } from '../lib/session.mjs';
@@ -164,6 +165,52 @@ describe('bookings page', () => {
     await dialog.getByText('No further transitions available.').waitFor();
     await page.keyboard.press('Escape');
     await rowWith(page, stay.code).getByText('checked out', { exact: true }).waitFor();
+    await context.close();
+  });
+
+  it('keeps every status badge and every row button whole at 1024 and 768 px, a 200-letter e-mail included', async () => {
+    const { context, page } = await openSignedInPage(handle.browser, site, user);
+    await page.goto('/dashboard');
+    const token = await tokenOf(page);
+    const tag = suffix();
+    const type = await seedRoomType(site, token, { name: `Narrow Suite ${tag}`, slug: `narrow-${tag}` });
+    // Each on its own nights: the type has three rooms.
+    const stay = (index) => ({
+      property,
+      roomTypeId: type.id,
+      checkIn: isoDay(20 + 3 * index),
+      checkOut: isoDay(22 + 3 * index),
+      paid: 1000,
+    });
+    const statuses = ['pending_payment', 'confirmed', 'checked_in', 'checked_out', 'cancelled', 'no_show', 'expired'];
+    for (const [index, status] of statuses.entries()) {
+      await seedBooking(site, { ...stay(index), status, firstName: `Narrow${tag}` });
+    }
+    const email = `${longWord(180, tag)}@e2e.brimhale.test`;
+    const long = await seedBooking(site, { ...stay(8), status: 'checked_out', firstName: longWord(98, tag), email });
+
+    await page.goto('/bookings');
+    await rowWith(page, long.code).waitFor();
+    const results = page.locator('.mantine-Paper-root').filter({ has: page.getByRole('table') });
+    await atWidth(page, 1024);
+    assert.ok(await showsAllOf(results.locator('.table-responsive')), 'the table is wider than its card at 1024 px');
+    await assertWhole(results, results, 'on the bookings page at 1024 px');
+    await screenshot(page, 'bookings-6-list-1024');
+    // Seven columns with a badge, a bar and a button are wider than the card
+    // here: the table scrolls sideways within it, the page does not.
+    await atWidth(page, 768);
+    assert.ok(await showsAllOf(page.locator('main main')), 'the page is wider than a 768 px window');
+    await screenshot(page, 'bookings-6-list-768');
+    await assertWhole(results, results, 'on the bookings page at 768 px', { scrolled: true });
+
+    // The detail dialog's guest card holds the e-mail within its border.
+    await rowWith(page, long.code).getByRole('button', { name: 'View', exact: true }).click();
+    const dialog = page.getByRole('dialog', { name: new RegExp(long.code) });
+    const guest = dialog.locator('.mantine-Paper-root').filter({ hasText: 'GUEST' });
+    await guest.getByText(email, { exact: true }).waitFor();
+    assert.ok(await showsAllOf(guest), 'the e-mail runs out of the guest card');
+    await assertWhole(dialog, dialog, 'in the detail dialog at 768 px');
+    await screenshot(page, 'bookings-7-detail-768');
     await context.close();
   });
 });

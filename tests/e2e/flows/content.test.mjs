@@ -9,9 +9,10 @@ import { stack } from '../lib/run-env.mjs';
 import { PROPERTIES } from '../lib/console-texts.mjs';
 import { createUser } from '../lib/seed.mjs';
 import { openSignedInPage } from '../lib/session.mjs';
-import { PIXEL_PNG } from '../lib/page-api.mjs';
+import { PIXEL_PNG, uploadFromPage } from '../lib/page-api.mjs';
 import { callApi } from '../lib/api.mjs';
 import { choose, suffix, tokenOf } from '../lib/inventory.mjs';
+import { assertWhole, atWidth, longWord } from '../lib/geometry.mjs';
 
 const site = stack('main');
 const png = (name) => ({ name, mimeType: PIXEL_PNG.type, buffer: Buffer.from(PIXEL_PNG.base64, 'base64') });
@@ -157,6 +158,48 @@ describe('content page', () => {
       .filter((url) => url === lunch || url === dinner);
     assert.deepEqual(order, [dinner, lunch]);
     await screenshot(page, 'content-3-gallery');
+    await context.close();
+  });
+
+  it('keeps the cards’ badges and controls in sight around 200-letter titles at 1024 and 768 px', async () => {
+    const { context, page, token } = await openContent();
+    const tag = suffix();
+    const title = longWord(200, tag);
+    const made = [
+      [
+        '/admin/offers',
+        { title, description: title, discountType: 'percentage', discountValue: 15, code: `LONG${tag}`.toUpperCase() },
+      ],
+      [
+        '/admin/event-types',
+        { title, description: title, icon: '', capacity: '', slug: `long-${tag}`, imageUrl: '', sortOrder: 0 },
+      ],
+    ];
+    for (const [path, body] of made) {
+      const answer = await callApi(site, 'POST', path, { token, body });
+      assert.equal(answer.body?.success, true, JSON.stringify(answer.body));
+    }
+    const upload = await uploadFromPage(page, site, '/admin/media/upload', { token, file: PIXEL_PNG });
+    assert.equal(upload.body?.success, true, JSON.stringify(upload.body));
+    const imageUrl = upload.body.data.url;
+    const image = await callApi(site, 'POST', '/admin/gallery', { token, body: { category: 'events', imageUrl } });
+    assert.equal(image.body?.success, true, JSON.stringify(image.body));
+    await page.reload();
+
+    for (const [tab, card] of [
+      ['Offers', page.getByRole('article', { name: title })],
+      ['Event Types', page.getByRole('article', { name: title })],
+      ['Gallery', page.getByRole('figure', { name: imageUrl })],
+    ]) {
+      await page.getByRole('tab', { name: tab }).click();
+      await card.waitFor();
+      for (const width of [1024, 768]) {
+        await atWidth(page, width);
+        await assertWhole(card, card, `in the ${tab} tab at ${width} px`);
+        await screenshot(page, `content-4-${tab.replace(' ', '-').toLowerCase()}-${width}`);
+      }
+      await atWidth(page, 1440);
+    }
     await context.close();
   });
 });

@@ -6,8 +6,9 @@ import { callApi } from '../lib/api.mjs';
 import { useBrowser, screenshot } from '../lib/browser.mjs';
 import { PROPERTIES } from '../lib/console-texts.mjs';
 import { isoDay, seedBooking } from '../lib/frontdesk.mjs';
-import { seedRoomType, suffix, tokenOf } from '../lib/inventory.mjs';
-import { stack } from '../lib/run-env.mjs';
+import { seedRoomType, showsAllOf, suffix, switchProperty, tokenOf } from '../lib/inventory.mjs';
+import { runEnv, stack } from '../lib/run-env.mjs';
+import { assertWhole, atWidth, longWord, splitWords } from '../lib/geometry.mjs';
 import { createUser } from '../lib/seed.mjs';
 import { openSignedInPage } from '../lib/session.mjs';
 
@@ -64,6 +65,51 @@ describe('dashboard', () => {
     await page.getByRole('heading', { name: 'Dashboard', exact: true }).waitFor();
     assert.equal(await overdueEntry(page, `Came${tag} Otieno`).count(), 0);
     await screenshot(page, 'dashboard-2-settled');
+    await context.close();
+  });
+
+  it('keeps the cards’ labels and the badges whole from 1024 down to 800 px, and highlights no row', async () => {
+    const { context, page } = await openSignedInPage(handle.browser, site, runEnv().admin);
+    await page.goto('/dashboard');
+    await switchProperty(page, PROPERTIES[1].label);
+    const token = await tokenOf(page);
+    const tag = suffix();
+    const type = await seedRoomType(site, token, { name: `Wide ${tag}`, slug: `wide-${tag}`, propertyId: property });
+    const stay = { property, roomTypeId: type.id, checkIn: isoDay(30), checkOut: isoDay(32) };
+    for (const status of ['pending_payment', 'checked_out', 'cancelled']) {
+      await seedBooking(site, { ...stay, status, firstName: longWord(98, `${tag}${status.length}`) });
+    }
+    await page.reload();
+    const recent = page.locator('.mantine-Paper-root').filter({ hasText: 'Most recent bookings' });
+    await recent.getByText(new RegExp(`${tag}15 Otieno$`)).waitFor();
+    const cards = page.locator('.mantine-SimpleGrid-root').filter({ hasText: 'Total bookings' });
+    const labels = cards.getByText(
+      /^(Total bookings|Pending payment|Confirmed|Checking in today|Checking out today|Pending applicants)$/,
+    );
+    assert.equal(await labels.count(), 6);
+
+    for (const width of [1024, 900, 800]) {
+      await atWidth(page, width);
+      assert.deepEqual(await splitWords(labels), [], `stat labels split at ${width} px`);
+      // Below 900 px the six columns are wider than the card: the table scrolls sideways within it.
+      const scrolled = width < 900;
+      if (!scrolled)
+        assert.ok(await showsAllOf(recent.locator('.table-responsive')), `the table is cut at ${width} px`);
+      assert.ok(await showsAllOf(page.locator('main main')), `the page is wider than a ${width} px window`);
+      await screenshot(page, `dashboard-3-${width}`);
+      await assertWhole(recent, recent, `in the recent bookings at ${width} px`, { scrolled });
+    }
+    const head = await recent
+      .locator('th')
+      .first()
+      .evaluate((cell) => [getComputedStyle(cell).fontFamily, getComputedStyle(cell).textTransform]);
+    assert.doesNotMatch(head[0], /mono/i, 'the head cells are in a monospace face');
+    assert.equal(head[1], 'none');
+    const row = recent.getByRole('row').nth(1);
+    const ground = () => row.evaluate((element) => getComputedStyle(element).backgroundColor);
+    const before = await ground();
+    await row.hover();
+    assert.equal(await ground(), before, 'a row is highlighted under the pointer');
     await context.close();
   });
 });

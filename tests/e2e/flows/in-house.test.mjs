@@ -6,7 +6,8 @@ import { callApi } from '../lib/api.mjs';
 import { useBrowser, screenshot } from '../lib/browser.mjs';
 import { PROPERTIES } from '../lib/console-texts.mjs';
 import { isoDay, seedBooking } from '../lib/frontdesk.mjs';
-import { rowWith, seedRoom, seedRoomType, suffix, tokenOf } from '../lib/inventory.mjs';
+import { rowWith, seedRoom, seedRoomType, showsAllOf, suffix, tokenOf } from '../lib/inventory.mjs';
+import { assertWhole, atWidth, cellFontSizes, longWord } from '../lib/geometry.mjs';
 import { stack } from '../lib/run-env.mjs';
 import { createUser } from '../lib/seed.mjs';
 import { openSignedInPage } from '../lib/session.mjs';
@@ -68,6 +69,50 @@ describe('in-house guests page', () => {
     const dialog = page.getByRole('dialog', { name: new RegExp(later.code) });
     await dialog.getByRole('button', { name: 'Mark checked out', exact: true }).waitFor();
     await screenshot(page, 'in-house-2-detail');
+    await context.close();
+  });
+
+  it('draws plain head cells and 12 px rows, keeps badges whole at 1024 px and its text at 12 px at 768 px', async () => {
+    const { context, page } = await openSignedInPage(handle.browser, site, user);
+    await page.goto('/dashboard');
+    const token = await tokenOf(page);
+    const tag = suffix();
+    const name = longWord(192, tag);
+    const type = await seedRoomType(site, token, { name, slug: `long-${tag}` });
+    const stay = { property, roomTypeId: type.id, checkIn: isoDay(-1), status: 'checked_in' };
+    for (const [days, firstName] of [
+      [0, longWord(98, tag)],
+      [1, `One${tag}`],
+      [5, `Five${tag}`],
+    ]) {
+      await seedBooking(site, { ...stay, checkOut: isoDay(days), firstName });
+    }
+
+    await page.goto('/in-house');
+    await page.getByRole('textbox', { name: 'Search guests' }).fill(tag);
+    await rowWith(page, `Five${tag} Otieno`).waitFor();
+    const list = page.locator('.mantine-Paper-root').filter({ has: page.getByRole('table') });
+    const style = (selector, ...properties) =>
+      list
+        .locator(selector)
+        .first()
+        .evaluate((element, names) => names.map((each) => getComputedStyle(element)[each]), properties);
+
+    await atWidth(page, 1024);
+    await assertWhole(list, list, 'on the in-house page at 1024 px');
+    const [family, transform, size] = await style('th', 'fontFamily', 'textTransform', 'fontSize');
+    assert.doesNotMatch(family, /mono/i, 'the head cells are in a monospace face');
+    assert.deepEqual([transform, size], ['none', '14px']);
+    assert.deepEqual(await style('td', 'paddingTop', 'paddingBottom', 'paddingLeft'), ['12px', '12px', '16px']);
+    await screenshot(page, 'in-house-3-1024');
+
+    // Two columns of badges and four of text: here the table may scroll sideways within its card.
+    await atWidth(page, 768);
+    assert.ok(await showsAllOf(page.locator('main main')), 'the page is wider than a 768 px window');
+    await screenshot(page, 'in-house-4-768');
+    await assertWhole(list, list, 'on the in-house page at 768 px', { scrolled: true });
+    assert.deepEqual(await cellFontSizes(list), ['12px']);
+    assert.deepEqual(await style('td', 'paddingTop', 'paddingLeft'), ['8px', '8px']);
     await context.close();
   });
 });

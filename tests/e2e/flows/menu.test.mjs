@@ -9,7 +9,8 @@ import { PROPERTIES } from '../lib/console-texts.mjs';
 import { createUser } from '../lib/seed.mjs';
 import { openSignedInPage } from '../lib/session.mjs';
 import { callApi } from '../lib/api.mjs';
-import { suffix, tokenOf } from '../lib/inventory.mjs';
+import { showsAllOf, suffix, tokenOf } from '../lib/inventory.mjs';
+import { assertWhole, atWidth, longWord } from '../lib/geometry.mjs';
 
 const site = stack('main');
 
@@ -113,6 +114,37 @@ describe('restaurant menu page', () => {
     });
     assert.equal(gone.status, 404);
     await screenshot(page, 'menu-2-after-deletion');
+    await context.close();
+  });
+
+  it('keeps every control of a category and its items in sight around a 174-letter word', async () => {
+    const { context, page } = await openSignedInPage(handle.browser, site, user);
+    await page.goto('/menu');
+    await page.getByRole('heading', { name: 'Restaurant Menu', exact: true }).waitFor();
+    const token = await tokenOf(page);
+    const name = longWord(174, suffix());
+    const made = await callApi(site, 'POST', '/admin/menu-categories', { token, body: { name, sortOrder: 0 } });
+    assert.equal(made.body?.success, true, JSON.stringify(made.body));
+    const listed = (await callApi(site, 'GET', '/admin/menu-categories', { token })).body.data;
+    const category = listed.find((each) => each.name === name);
+    for (const [index, item] of [name, 'Chai'].entries()) {
+      const body = { name: item, description: name, price: 1250, sortOrder: index };
+      const added = await callApi(site, 'POST', `/admin/menu-categories/${category.id}/items`, { token, body });
+      assert.equal(added.body?.success, true, JSON.stringify(added.body));
+    }
+    await page.reload();
+    const card = page.getByRole('region', { name });
+    await card.getByRole('group', { name: 'Chai' }).waitFor();
+    for (const width of [1440, 1024, 768]) {
+      await atWidth(page, width);
+      await assertWhole(card, card, `at ${width} px`);
+      for (const item of [name, 'Chai']) {
+        const row = card.getByRole('group', { name: item });
+        await assertWhole(row, row, `in the row of ${item.slice(0, 12)} at ${width} px`);
+      }
+      assert.ok(await showsAllOf(page.locator('main main')), `the page is wider than a ${width} px window`);
+    }
+    await screenshot(page, 'menu-3-long-word-768');
     await context.close();
   });
 });

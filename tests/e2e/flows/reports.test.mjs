@@ -1,10 +1,12 @@
 // The reports page over this month's seeded bookings, and its reload when a
 // superadmin switches property.
 import { describe, it } from 'node:test';
+import assert from 'node:assert/strict';
 import { useBrowser, screenshot } from '../lib/browser.mjs';
 import { runEnv, stack } from '../lib/run-env.mjs';
 import { PROPERTIES } from '../lib/console-texts.mjs';
-import { seedRoomType, suffix, switchProperty, tokenOf } from '../lib/inventory.mjs';
+import { seedRoomType, showsAllOf, suffix, switchProperty, tokenOf } from '../lib/inventory.mjs';
+import { atWidth, cellFontSizes, longWord } from '../lib/geometry.mjs';
 import { createUser } from '../lib/seed.mjs';
 import { runTestkit } from '../lib/service.mjs';
 import { openSignedInPage } from '../lib/session.mjs';
@@ -104,5 +106,35 @@ describe('reports page', () => {
     await superPage.getByRole('row').filter({ hasText: name }).first().waitFor({ state: 'detached' });
     await screenshot(superPage, 'reports-superadmin-switched');
     await superContext.close();
+  });
+
+  it('keeps both tables within their cards around a 192-letter name at 1024 and 768 px', async () => {
+    const admin = await createUser(site, { role: 'admin', property: PROPERTIES[0].value });
+    const { context, page } = await openSignedInPage(handle.browser, site, admin);
+    await page.goto('/dashboard');
+    const tag = suffix();
+    const name = longWord(192, tag);
+    const type = await seedRoomType(site, await tokenOf(page), { name, slug: `long-${tag}` });
+    await seedBooking(PROPERTIES[0].value, type.id, thisMonth(2), thisMonth(4), 5000);
+    await page.goto('/reports');
+    const cards = ['Booked nights', 'Outstanding'].map((heading) =>
+      page.locator('.mantine-Paper-root').filter({ hasText: heading }),
+    );
+    for (const card of cards) await card.getByText(name, { exact: true }).waitFor();
+    for (const width of [1024, 768]) {
+      await atWidth(page, width);
+      for (const card of cards) {
+        const table = card.locator('.table-responsive');
+        assert.ok(await showsAllOf(table), `a report table is wider than its card at ${width} px`);
+        const cells = await card.locator('th, td').evaluateAll((all, right) => {
+          const edge = Math.min(all[0].closest('.mantine-Paper-root').getBoundingClientRect().right, right);
+          return all.filter((cell) => cell.getBoundingClientRect().right > edge + 0.5).map((cell) => cell.innerText);
+        }, width);
+        assert.deepEqual(cells, [], `cells out of sight at ${width} px`);
+      }
+      await screenshot(page, `reports-long-name-${width}`);
+    }
+    for (const card of cards) assert.deepEqual(await cellFontSizes(card), ['12px']);
+    await context.close();
   });
 });

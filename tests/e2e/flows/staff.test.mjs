@@ -9,7 +9,8 @@ import { useBrowser, openPage, screenshot } from '../lib/browser.mjs';
 import { runEnv, stack } from '../lib/run-env.mjs';
 import { callApi } from '../lib/api.mjs';
 import { PROPERTIES, STORE_KEY, navLabelsFor } from '../lib/console-texts.mjs';
-import { choose, suffix } from '../lib/inventory.mjs';
+import { choose, suffix, tokenOf } from '../lib/inventory.mjs';
+import { assertWhole, atWidth, cellFontSizes, longWord } from '../lib/geometry.mjs';
 import { newPassword } from '../lib/seed.mjs';
 import { openSignedInPage } from '../lib/session.mjs';
 import { expectDashboard, expectNavigation, expectSignInPage } from '../lib/layout.mjs';
@@ -121,6 +122,33 @@ describe('staff page', () => {
     const row = page.getByRole('row').filter({ hasText: applicants[0].email });
     await row.getByText('Admin', { exact: true }).waitFor();
     await row.getByText(PROPERTIES[0].label, { exact: true }).waitFor();
+    await context.close();
+  });
+
+  it('keeps every account’s badge and button in sight at 1024 and 768 px, with 12 px text in every cell', async () => {
+    const { context, page } = await openSignedInPage(handle.browser, site, superadmin());
+    await page.goto('/staff');
+    const token = await tokenOf(page);
+    const tag = suffix();
+    const firstName = longWord(98, tag);
+    const body = {
+      email: `${longWord(60, tag)}@e2e.brimhale.test`.toLowerCase(),
+      firstName,
+      lastName: 'Otieno',
+      role: 'admin',
+      propertyId: PROPERTIES[1].value,
+    };
+    const made = await callApi(site, 'POST', '/admin/staff', { token, body });
+    assert.equal(made.body?.success, true, JSON.stringify(made.body));
+    await page.reload();
+    const list = page.locator('.mantine-Paper-root').filter({ has: page.getByRole('table') });
+    await list.getByText(`${firstName} Otieno`, { exact: true }).waitFor();
+    for (const width of [1024, 768]) {
+      await atWidth(page, width);
+      await assertWhole(list, list, `on the staff page at ${width} px`);
+      await screenshot(page, `staff-3-${width}`);
+    }
+    assert.deepEqual(await cellFontSizes(list), ['12px']);
     await context.close();
   });
 });

@@ -7,12 +7,16 @@ import { runTestkit } from './service.mjs';
 export const isoDay = (days) => new Date(Date.now() + days * 86_400_000).toISOString().slice(0, 10);
 
 /** A booking on the given dates; resolves with { id, code }. */
-export async function seedBooking(site, { property, roomTypeId, checkIn, checkOut, status, paid, firstName, phone }) {
+export async function seedBooking(
+  site,
+  { property, roomTypeId, checkIn, checkOut, status, paid, firstName, lastName = 'Otieno', email, phone },
+) {
   const args = ['booking', '--data-dir', site.dataDir, '--property', property, '--room-type', roomTypeId];
-  args.push('--check-in', checkIn, '--check-out', checkOut, '--last-name', 'Otieno');
+  args.push('--check-in', checkIn, '--check-out', checkOut, '--last-name', lastName);
   if (status) args.push('--status', status);
   if (paid) args.push('--paid', String(paid));
   if (firstName) args.push('--first-name', firstName);
+  if (email) args.push('--email', email);
   if (phone) args.push('--phone', phone);
   const [id, code] = (await runTestkit(runEnv().testkit, args)).split(' ');
   return { id, code };

@@ -76,9 +76,13 @@ constexpr auto kInsert =
     " ?5 || ' ' || ?6 || char(31) || ?7 || char(31) || ?8 || char(31) || ?3)";
 constexpr auto kSetStatus = "UPDATE bookings SET status = ?3 WHERE property_id = ?1 AND id = ?2";
 constexpr auto kAddPaid = "UPDATE bookings SET amount_paid = amount_paid + ?2 WHERE id = ?1";
+// Nothing paid and nothing under way: no completed payment, no prompt
+// waiting for its outcome ("initiated", "pending"), no manual report waiting
+// for staff ("pending").
 constexpr auto kLapsed =
     "status = 'pending_payment' AND hold_until <= ?5"
-    " AND NOT EXISTS (SELECT 1 FROM payments p WHERE p.booking_id = bookings.id AND p.status = 'completed')";
+    " AND NOT EXISTS (SELECT 1 FROM payments p WHERE p.booking_id = bookings.id"
+    " AND p.status IN ('completed', 'initiated', 'pending'))";
 constexpr auto kExpire = "UPDATE bookings SET status = 'expired' WHERE rowid IN (SELECT rowid FROM bookings WHERE ";
 constexpr auto kOldestHoldsFirst = " ORDER BY hold_until LIMIT ?6)";
 constexpr auto kExpireOverlapping =

@@ -16,6 +16,12 @@ constexpr auto kFindPayment = "WHERE x.property_id = ?1 AND x.id = ?2";
 constexpr auto kFindByCheckout = "WHERE x.checkout_request_id = ?1";
 constexpr auto kLatestPrompt =
     "WHERE x.booking_id = ?1 AND x.provider = 'mpesa' ORDER BY x.created_at DESC, x.rowid DESC LIMIT 1";
+constexpr auto kLivePrompt =
+    "WHERE x.booking_id = ?1 AND x.provider = 'mpesa' AND x.status IN ('initiated', 'pending')"
+    " ORDER BY x.created_at DESC, x.rowid DESC LIMIT 1";
+constexpr auto kWaitingPrompts =
+    "WHERE x.status IN ('initiated', 'pending') AND x.provider = 'mpesa' AND x.created_at <= ?1"
+    " ORDER BY x.created_at, x.rowid";
 constexpr auto kReceiptKnown = "SELECT 1 FROM payments WHERE receipt = ?1 AND status <> 'failed'";
 constexpr auto kAnyCompleted = "SELECT 1 FROM payments WHERE booking_id = ?1 AND status = 'completed'";
 constexpr auto kInsertPayment =
@@ -125,6 +131,20 @@ std::optional<Payment> SqlitePayments::latest_prompt(const std::string& booking_
   auto st = db_.prepare(std::string(sql::kPaymentColumns) + sql::kLatestPrompt);
   st.bind(1, booking_id);
   return one_payment(st);
+}
+
+std::optional<Payment> SqlitePayments::live_prompt(const std::string& booking_id) {
+  auto st = db_.prepare(std::string(sql::kPaymentColumns) + sql::kLivePrompt);
+  st.bind(1, booking_id);
+  return one_payment(st);
+}
+
+std::vector<Payment> SqlitePayments::waiting_prompts(UnixTime cutoff) {
+  auto st = db_.prepare(std::string(sql::kPaymentColumns) + sql::kWaitingPrompts);
+  st.bind(1, cutoff);
+  std::vector<Payment> out;
+  while (st.step()) out.push_back(payment_row(st));
+  return out;
 }
 
 bool SqlitePayments::any_completed(const std::string& booking_id) {

@@ -13,6 +13,8 @@ class SqlitePayments final : public PaymentRepository {
   std::optional<Payment> find_by_checkout(const std::string& checkout_request_id) override;
   bool receipt_known(const std::string& receipt) override;
   std::optional<Payment> latest_prompt(const std::string& booking_id) override;
+  std::optional<Payment> live_prompt(const std::string& booking_id) override;
+  std::vector<Payment> waiting_prompts(UnixTime cutoff) override;
   bool any_completed(const std::string& booking_id) override;
   void create(const Payment& payment) override;
   void set_checkout(const std::string& id, const std::string& checkout_request_id,

@@ -7,6 +7,8 @@ constexpr auto kRefundColumns =
 constexpr auto kFindRefund = "WHERE property_id = ?1 AND id = ?2";
 constexpr auto kCommitted =
     "SELECT COALESCE(SUM(amount), 0) FROM refunds WHERE payment_id = ?1 AND status IN ('requested', 'completed')";
+constexpr auto kRefunded =
+    "SELECT COALESCE(SUM(amount), 0) FROM refunds WHERE payment_id = ?1 AND status = 'completed'";
 constexpr auto kInsertRefund =
     "INSERT INTO refunds (id, property_id, payment_id, amount, reason, status, requested_by, created_at)"
     " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)";
@@ -22,6 +24,13 @@ std::optional<Refund> SqliteRefunds::find(const std::string& property_id, const 
 
 std::int64_t SqliteRefunds::committed(const std::string& payment_id) {
   auto st = db_.prepare(sql::kCommitted);
+  st.bind(1, payment_id);
+  st.step();
+  return st.integer(0);
+}
+
+std::int64_t SqliteRefunds::refunded(const std::string& payment_id) {
+  auto st = db_.prepare(sql::kRefunded);
   st.bind(1, payment_id);
   st.step();
   return st.integer(0);

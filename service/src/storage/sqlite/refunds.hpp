@@ -10,6 +10,7 @@ class SqliteRefunds final : public RefundRepository {
   explicit SqliteRefunds(Connection& db) : db_(db) {}
   std::optional<Refund> find(const std::string& property_id, const std::string& id) override;
   std::int64_t committed(const std::string& payment_id) override;
+  std::int64_t refunded(const std::string& payment_id) override;
   void create(const Refund& refund) override;
   bool settle(const std::string& id, const std::string& to, UnixTime now) override;
 

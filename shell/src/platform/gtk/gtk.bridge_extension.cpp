@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/own_origin.hpp"
+
 namespace {
 
 struct Settings {
@@ -27,7 +29,7 @@ bool is_own(const char* uri) {
   const std::string_view text = uri ? uri : "";
   const auto& origin = settings().origin;
   if (origin.empty()) return true;  // a webview whose page script goes to every page
-  return text.size() > origin.size() && text.starts_with(origin) && text[origin.size()] == '/';
+  return brimhale::is_own_origin(text, origin);
 }
 
 // The answer's text settles the promise; an unanswered call stays pending,
@@ -45,10 +47,25 @@ void on_answer(GObject* source, GAsyncResult* result, gpointer data) {
   g_object_unref(resolve);
 }
 
+// Whether the document the top frame shows is one of ours, as of the last
+// time a document's window was set up there. The page's and the frame's
+// addresses will not do: a top-frame navigation that the shell refused, or
+// that failed, leaves both on where the page would have gone, while our
+// document stays.
+constexpr const char* kShowsOwnDocument = "brimhale-shows-own-document";
+
+void note_top_document(WebKitWebPage* page, bool own) {
+  g_object_set_data(G_OBJECT(page), kShowsOwnDocument, GINT_TO_POINTER(own ? 1 : 0));
+}
+
+bool shows_own_document(WebKitWebPage* page) {
+  return g_object_get_data(G_OBJECT(page), kShowsOwnDocument) != nullptr;
+}
+
 // Sends one call; its answer resolves the call's promise.
 void send_call(const char* text, JSCValue* resolve, gpointer data) {
   auto* page = static_cast<WebKitWebPage*>(data);  // outlives the frames whose windows have the function
-  if (!is_own(webkit_web_page_get_uri(page))) return;
+  if (!shows_own_document(page)) return;
   WebKitUserMessage* message =
       webkit_user_message_new(settings().channel.c_str(), g_variant_new_string(text ? text : ""));
   webkit_web_page_send_message_to_view(page, message, nullptr, on_answer, g_object_ref(resolve));
@@ -59,7 +76,11 @@ void send_call(const char* text, JSCValue* resolve, gpointer data) {
 constexpr const char* kChannelMaker = "(send) => (text) => new Promise((resolve) => { send(text, resolve); })";
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer) {
-  if (!webkit_frame_is_main_frame(frame) || !is_own(webkit_frame_get_uri(frame))) return;
+  if (!webkit_frame_is_main_frame(frame)) return;
+  // A new document's window: here the frame's address is that document's.
+  const bool own = is_own(webkit_frame_get_uri(frame));
+  note_top_document(page, own);
+  if (!own) return;
   JSCContext* context = webkit_frame_get_js_context_for_script_world(frame, world);
   JSCValue* send = jsc_value_new_function(context, nullptr, G_CALLBACK(send_call), page, nullptr, G_TYPE_NONE, 2,
                                           G_TYPE_STRING, JSC_TYPE_VALUE);

@@ -1,4 +1,5 @@
 // The GTK event loop, the windows it owns and hand-over to the main thread.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 
@@ -7,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <thread>
@@ -33,6 +36,28 @@ void free_posted_task(gpointer data) {
 
 extern "C" char** environ;
 
+std::optional<std::filesystem::path> executable_folder_of_process() {
+  std::error_code error;
+  auto path = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error || !path.has_parent_path()) return std::nullopt;
+  return path.parent_path();
+}
+
+std::vector<std::string> arguments_of_process() {
+  std::ifstream file("/proc/self/cmdline", std::ios::binary);
+  std::string all{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  std::vector<std::string> arguments;
+  std::size_t start = 0;
+  while (start < all.size()) {
+    auto end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    arguments.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  if (!arguments.empty()) arguments.erase(arguments.begin());
+  return arguments;
+}
+
 }  // namespace
 
 // Beside the executable in a build folder, under the prefix's lib/ once
@@ -40,9 +65,9 @@ extern "C" char** environ;
 std::string bridge_extension_directory() {
   namespace fs = std::filesystem;
   std::error_code error;
-  const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  const fs::path folder = executable.parent_path();
+  const auto found = executable_folder_of_process();
+  if (!found) return {};
+  const fs::path& folder = *found;
   for (const fs::path& candidate :
        {folder / "lib/brimhale-os/web-extensions", folder.parent_path() / "lib/brimhale-os/web-extensions"}) {
     if (fs::is_regular_file(candidate / kBridgeExtensionFile, error)) return candidate.string();
@@ -74,8 +99,17 @@ int spawn(const std::vector<std::string>& argv) {
   posix_spawnattr_init(&attributes);
   // Its own session: the program outlives us and whatever waits on our group.
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  // It gets nothing of ours to hold open: no sockets, pipes or files, and
+  // not our standard streams, whose readers would wait on it after we end.
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addclosefrom_np(&files, 3);
   pid_t pid = 0;
-  const int error = posix_spawn(&pid, pointers[0], nullptr, &attributes, pointers.data(), environ);
+  const int error = posix_spawn(&pid, pointers[0], &files, &attributes, pointers.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
   posix_spawnattr_destroy(&attributes);
   return error;
 }
@@ -180,6 +214,13 @@ class GtkPlatform final : public Platform {
     }
     if (error != 0) return Failure{"cannot start " + program + ": " + std::strerror(error)};
     return success();
+  }
+
+  [[nodiscard]] std::optional<std::filesystem::path> executable_folder() const override {
+    return executable_folder_of_process();
+  }
+  [[nodiscard]] std::vector<std::string> own_arguments() const override {
+    return arguments_of_process();
   }
 
   void exit_process(int code) override {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "core/own_origin.hpp"
 #include "platform/failure.hpp"
 #include "platform/gtk/gtk.internal.hpp"
 
@@ -66,10 +67,6 @@ void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationR
   });
 }
 
-bool is_own(std::string_view uri, std::string_view origin) {
-  return uri.size() > origin.size() && uri.starts_with(origin) && uri[origin.size()] == '/';
-}
-
 bool goes_to_browser(std::string_view uri) {
   return uri.starts_with("https://") || uri.starts_with("http://") || uri.starts_with("mailto:");
 }
@@ -114,7 +111,7 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
       const gchar* uri = request_uri(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       webkit_policy_decision_ignore(decision);
-      if (uri && !is_own(uri, origin)) hand_over(uri);
+      if (uri && !is_own_origin(uri, origin)) hand_over(uri);
       handled = TRUE;
       return;
     }
@@ -124,10 +121,30 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
     WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
     const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
     const std::string_view text = uri ? uri : "";
-    if (is_own(text, origin) || text.starts_with("about:")) return;
+    if (is_own_origin(text, origin) || text.starts_with("about:")) return;
     webkit_policy_decision_ignore(decision);
     hand_over(std::string(text));
     handled = TRUE;
+  });
+  return handled;
+}
+
+// A top-frame load that fails before any answer (no server, a TLS failure)
+// never reaches the policy check above: unhandled, WebKit would put its
+// error page in place of ours. One that would have left our origin goes to
+// the browser as a refused one does, and the window keeps what it showed.
+// A load we stopped ourselves ends here too, as cancelled or interrupted.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GError* error, gpointer data) {
+  gboolean handled = FALSE;
+  guarded([&] {
+    const auto& origin = static_cast<Navigation*>(data)->origin;
+    const std::string_view uri = failing_uri ? failing_uri : "";
+    if (is_own_origin(uri, origin) || uri.starts_with("about:")) return;
+    handled = TRUE;
+    const bool ours =
+        g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+    if (!ours) hand_over(std::string(uri));
   });
   return handled;
 }
@@ -158,6 +175,8 @@ Result<WebKitWebView*> create_web_view(WebKitWebContext* context, const WebViewO
   if (!options.page_script_origin.empty()) {
     g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy),
                           new Navigation{options.page_script_origin}, free_navigation, GConnectFlags{});
+    g_signal_connect_data(view, "load-failed", G_CALLBACK(on_load_failed), new Navigation{options.page_script_origin},
+                          free_navigation, GConnectFlags{});
   }
   return view;
 }

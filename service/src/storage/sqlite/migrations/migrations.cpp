@@ -13,7 +13,8 @@
 #include "storage/sqlite/migrations/0009_booking_stats.hpp"
 #include "storage/sqlite/migrations/0010_booking_search_index.hpp"
 #include "storage/sqlite/migrations/0011_rooms_by_property.hpp"
-#include "storage/sqlite/migrations/0012_booking_reads.hpp"
+#include "storage/sqlite/migrations/0012_waiting_prompts.hpp"
+#include "storage/sqlite/migrations/0013_booking_reads.hpp"
 
 namespace brimhale::storage {
 
@@ -25,7 +26,8 @@ std::span<const Migration> all_migrations() {
       migrations::k0005StaffSettings,   migrations::k0006ReportIndex,
       migrations::k0007Content,         migrations::k0008BookingSearch,
       migrations::k0009BookingStats,    migrations::k0010BookingSearchIndex,
-      migrations::k0011RoomsByProperty, migrations::k0012BookingReads,
+      migrations::k0011RoomsByProperty, migrations::k0012WaitingPrompts,
+      migrations::k0013BookingReads,
   };
   return kAll;
 }

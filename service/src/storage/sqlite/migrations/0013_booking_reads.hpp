@@ -16,7 +16,7 @@ namespace brimhale::storage::migrations {
 // one night), their room nights and their amounts. The triggers keep it in
 // the writing transaction, so every write path and every rollback keeps it
 // exact, as booking_stats is kept.
-inline constexpr Migration k0012BookingReads{12, "booking reads", R"sql(
+inline constexpr Migration k0013BookingReads{13, "booking reads", R"sql(
 CREATE INDEX bookings_order ON bookings(property_id, created_at);
 CREATE INDEX bookings_status_order ON bookings(property_id, status, created_at);
 CREATE INDEX bookings_arrivals ON bookings(property_id, check_in_date, created_at);

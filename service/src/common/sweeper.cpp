@@ -1,0 +1,32 @@
+#include "common/sweeper.hpp"
+
+#include <iostream>
+
+namespace brimhale::common {
+
+Sweeper::Sweeper(std::string name, std::chrono::seconds every, std::function<void()> sweep)
+    : name_(std::move(name)), every_(every), sweep_(std::move(sweep)), thread_([this] { run(); }) {}
+
+Sweeper::~Sweeper() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void Sweeper::run() {
+  std::unique_lock lock(mutex_);
+  do {
+    lock.unlock();
+    try {
+      sweep_();
+    } catch (const std::exception& e) {
+      std::cerr << name_ << " failed: " << e.what() << "\n";
+    }
+    lock.lock();
+  } while (!wake_.wait_for(lock, every_, [this] { return stopping_; }));
+}
+
+}  // namespace brimhale::common
