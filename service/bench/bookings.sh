@@ -1,23 +1,46 @@
 #!/usr/bin/env bash
 # Front-desk and report figures over BENCH_BOOKINGS (100,000) seeded bookings on
-# the two properties (not a test): the bookings page, a guest-name search, the
-# dashboard's counts, and the two reports over 31 days, each under wrk.
+# the two properties (not a test):
+# 1. the first booking change after seeding (the lapsed holds it may meet);
+# 2. every list and report the console reads, each under wrk at
+#    BENCH_CONNECTIONS (16): the bookings pages, the search, the in-house
+#    list and its room-number filter, the dashboard's counts and overdue
+#    arrivals, a month of check-ins, the two reports over 31 and 366 days;
+# 3. sign-in, a single read, a walk-in and a status move, called one after
+#    the other (bench/front-desk-load.py probe), alone and then while 32
+#    connections read the 366-day revenue report and 32 read page 2500,
+#    side by side;
+# 4. 400 connections without a token, each sending a 5 MiB upload: how long
+#    after the header the answer came and the service's memory meanwhile;
+# 5. one client holding 10,500 idle connections while another opens 200.
 #   bench/bookings.sh <brimhale-service> <brimhale-testkit>
-# BENCH_CONNECTIONS (16), BENCH_THREADS (4) and BENCH_DURATION (10s) as for run-wrk.sh.
+# BENCH_THREADS (4) and BENCH_DURATION (10s) as for run-wrk.sh; BENCH_PARTS
+# ("1 2 3 4 5") picks parts, BENCH_ROUNDS (100) the rounds of part 3. The load
+# generators run on BENCH_CLIENT_CPUS (by default the last two cores); the
+# machine's load is printed before each part, since other work moves every figure.
 set -euo pipefail
 # shellcheck source=service.sh
 source "$(dirname "$0")/service.sh"
 
 service=${1:?usage: bookings.sh <brimhale-service> <brimhale-testkit>}
 testkit=${2:?usage: bookings.sh <brimhale-service> <brimhale-testkit>}
+here=$(cd "$(dirname "$0")" && pwd)
 bookings=${BENCH_BOOKINGS:-100000}
 connections=${BENCH_CONNECTIONS:-16}
 threads=${BENCH_THREADS:-4}
 duration=${BENCH_DURATION:-10s}
 port=${BENCH_PORT:-4791}
+ulimit -n "$(ulimit -Hn)"
+mapfile -t cores < <(seq 0 $(($(nproc) - 1)))
+client_cpus=${BENCH_CLIENT_CPUS:-$([ "${#cores[@]}" -ge 4 ] && echo "${cores[-2]},${cores[-1]}" || true)}
+client=()
+if [ -n "$client_cpus" ]; then client=(taskset -c "$client_cpus"); fi
+load_average() { cut -d' ' -f1-3 /proc/loadavg; }
 
 data=$(mktemp -d)
+readers=()
 cleanup() {
+  for r in "${readers[@]}"; do kill "$r" 2>/dev/null || true; done
   [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
   rm -rf "$data"
 }
@@ -25,26 +48,96 @@ trap cleanup EXIT
 
 mkdir -p "$data/service"
 guest=$("$testkit" bench-bookings --data-dir "$data/service" --count $((bookings / 2)))
-echo "bookings.sh: $bookings bookings seeded, half on each property"
+echo "bookings.sh: $bookings bookings seeded, half on each property; $(nproc) cores, load generators on" \
+  "${client_cpus:-every core}"
 
 start_signed_in bookings.sh
+auth=(-H "Authorization: Bearer $token")
+scope="propertyId=$larkspur"
+room_type=$(curl -sf "${auth[@]}" "$base/api/v1/admin/room-types?$scope&pageSize=1" |
+  sed -n 's/.*"data":\[{[^]]*"id":"\([^"]*\)".*/\1/p')
+[ -n "$room_type" ] || { echo "bookings.sh: no room type to book" >&2; exit 1; }
 
+parts=" ${BENCH_PARTS:-1 2 3 4 5} "
+part() { [[ $parts == *" $1 "* ]]; }
+
+if part 1; then
+echo "1. the first booking change after seeding (load average $(load_average))"
+first=$(curl -s -o /dev/null -w '%{http_code} %{time_total}' "${auth[@]}" -H 'Content-Type: application/json' \
+  -X POST "$base/api/v1/admin/bookings/manual?$scope" \
+  -d "{\"roomTypeId\":\"$room_type\",\"checkInDate\":\"2033-06-01\",\"checkOutDate\":\"2033-06-02\",\
+\"guestFirstName\":\"First\",\"guestLastName\":\"Change\",\"guestEmail\":\"first@example.com\",\
+\"guestPhone\":\"0712345678\",\"paymentCollected\":\"none\"}")
+awk -v r="$first" 'BEGIN {split(r, a, " "); printf "   a walk-in: %s in %.0f ms\n", a[1], a[2] * 1000}'
+fi
+
+# wrk <name> <path and query>: one line with requests/s, p50 and p99.
 run() {
   local name=$1 query=$2
-  local url="$base$query&propertyId=$larkspur"
+  local url="$base$query&$scope"
   local status
-  status=$(curl -s -o /dev/null -w '%{http_code}' -H "Authorization: Bearer $token" "$url")
+  status=$(curl -s -o /dev/null -w '%{http_code}' "${auth[@]}" "$url")
   [ "$status" = 200 ] || { echo "bookings.sh: $query answered $status" >&2; exit 1; }
-  echo "== $name: GET $query ($connections connections, $threads threads, $duration)"
-  wrk -t"$threads" -c"$connections" -d"$duration" --latency -H "Authorization: Bearer $token" "$url" |
-    grep -E '^ +(50|99)%|Requests/sec'
+  "${client[@]}" wrk -t"$threads" -c"$connections" -d"$duration" --latency "${auth[@]}" "$url" |
+    awk -v name="$name" '/Requests\/sec/ {rps = $2} /^ +50%/ {p50 = $2} /^ +99%/ {p99 = $2}
+      END {printf "   %-34s %8.0f req/s  p50 %-8s p99 %s\n", name, rps, p50, p99}'
 }
 
-run "bookings page" "/api/v1/admin/bookings?page=1&pageSize=20"
+if part 2; then
+echo "2. each read at $connections connections, $duration (load average $(load_average))"
+run "bookings page 1" "/api/v1/admin/bookings?page=1&pageSize=20"
+run "bookings page 2500" "/api/v1/admin/bookings?page=2500&pageSize=20"
 run "guest search" "/api/v1/admin/bookings?search=$guest&page=1&pageSize=20"
+run "in house (100)" "/api/v1/admin/bookings?status=checked_in&pageSize=100"
+run "in house, roomNumber filter" "/api/v1/admin/bookings?status=checked_in&roomNumber=101&pageSize=100"
 run "dashboard: all" "/api/v1/admin/bookings?page=1&pageSize=5"
 run "dashboard: pending" "/api/v1/admin/bookings?status=pending_payment&page=1&pageSize=1"
 run "dashboard: confirmed" "/api/v1/admin/bookings?status=confirmed&page=1&pageSize=1"
 run "dashboard: checking in" "/api/v1/admin/bookings?status=confirmed&from=2030-06-15&to=2030-06-15&page=1&pageSize=1"
+run "dashboard: overdue arrivals" "/api/v1/admin/bookings?status=confirmed&to=2030-06-14&pageSize=50"
+run "check-ins over a month" "/api/v1/admin/bookings?from=2030-06-01&to=2030-06-30&page=1&pageSize=20"
 run "occupancy, 31 days" "/api/v1/admin/reports/occupancy?from=2030-06-01&to=2030-07-01"
 run "revenue, 31 days" "/api/v1/admin/reports/revenue?from=2030-06-01&to=2030-07-01"
+run "occupancy, 366 days" "/api/v1/admin/reports/occupancy?from=2030-01-01&to=2031-01-01"
+run "revenue, 366 days" "/api/v1/admin/reports/revenue?from=2030-01-01&to=2031-01-01"
+fi
+
+probe() {
+  "${client[@]}" python3 "$here/front-desk-load.py" probe "$port" "$token" "$larkspur" "$room_type" --offset "$1" \
+    --rounds "${BENCH_ROUNDS:-100}"
+}
+if part 3; then
+echo "3. cheap calls alone, and while 32 connections read the 366-day revenue report and 32 page 2500"
+echo "   (load average $(load_average))"
+alone=$(probe 0)
+for query in "/api/v1/admin/reports/revenue?from=2030-01-01&to=2031-01-01" \
+  "/api/v1/admin/bookings?page=2500&pageSize=20"; do
+  "${client[@]}" wrk -t2 -c32 -d600s "${auth[@]}" "$base$query&$scope" >/dev/null &
+  readers+=($!)
+done
+sleep 2
+loaded=$(probe 1)
+for r in "${readers[@]}"; do kill "$r" 2>/dev/null || true; done
+wait "${readers[@]}" 2>/dev/null || true
+readers=()
+printf '   %-14s %-24s %-24s %s\n' "" "alone: p50 / p99" "under readers" "p99 ratio"
+paste -d'|' <(echo "$alone") <(echo "$loaded") | awk -F'|' '
+  $1 == "failed calls" {printf "   failed calls: %s alone, %s under readers\n", $2, $4; next}
+  {printf "   %-14s %8.2f / %8.2f ms  %8.2f / %8.2f ms  x%.1f\n", $1, $2, $3, $6, $7, $7 / $3}'
+
+fi
+
+if part 4; then
+echo "4. 400 connections without a token, each sending a 5 MiB upload (load average $(load_average))"
+"${client[@]}" python3 "$here/front-desk-load.py" uploads "$port" "$pid" | sed 's/^/   /'
+# The service's own measure: from the request's first byte to its answer (the access log).
+grep -E '^POST /api/v1/admin/media/upload 401 ' "$data/stderr.log" | awk '{sub(/ms$/, "", $4); print $4}' | sort -n |
+  awk '{v[NR] = $1} END {if (NR) printf "   the service answered them %.1f ms (p50), %.1f ms (p99), %.1f ms (max) after their first byte\n",
+    v[int(NR * 0.5 + 0.5)], v[int(NR * 0.99 + 0.5)], v[NR]}'
+
+fi
+
+if part 5; then
+echo "5. one client holding 10,500 idle connections (load average $(load_average))"
+"${client[@]}" python3 "$here/front-desk-load.py" crowd "$port" | sed 's/^/   /'
+fi

@@ -62,8 +62,16 @@ async def drip_one(port, stop):
 TIMEOUT = 5.0
 
 
+# Hostile connections come from 250 loopback addresses, a few each, so that
+# the per-address cap leaves them all open.
+_next_address = 0
+
+
 async def connect(port):
-    return await asyncio.wait_for(asyncio.open_connection('127.0.0.1', port), TIMEOUT)
+    global _next_address
+    _next_address += 1
+    source = f'127.0.1.{_next_address % 250 + 1}'
+    return await asyncio.wait_for(asyncio.open_connection('127.0.0.1', port, local_addr=(source, 0)), TIMEOUT)
 
 
 async def main():

@@ -317,6 +317,47 @@ TEST_F(Bookings, TheListFiltersAndPagesNewestFirst) {
   }
 }
 
+// The guests in house come soonest departure first (then arrival, then
+// code), so the console's first 100 rows are the soonest to leave, whatever
+// order they were booked or checked in.
+TEST_F(Bookings, GuestsInHouseComeBySoonestDepartureThenArrivalThenCode) {
+  const auto type = make_type(larkspur_admin_, "garden", 20, 5000);
+  const std::pair<const char*, const char*> stays[] = {
+      {"2030-03-01", "2030-03-09"}, {"2030-03-02", "2030-03-04"}, {"2030-03-01", "2030-03-04"},
+      {"2030-03-03", "2030-03-05"}, {"2030-03-02", "2030-03-04"}, {"2030-03-05", "2030-03-06"},
+  };
+  std::vector<std::tuple<std::string, std::string, std::string, std::string>> expected;  // out, in, code, id
+  std::vector<std::string> booked;
+  for (const auto& [in, out] : stays) {
+    const auto b = book(larkspur_admin_, type, in, out);
+    const auto id = b["id"].get<std::string>();
+    for (const char* move : {"confirmed", "checked_in"}) {
+      ASSERT_EQ(call("PATCH", "/api/v1/admin/bookings/" + id + "/status", {{"status", move}}, larkspur_admin_).status,
+                200);
+    }
+    expected.emplace_back(out, in, b["bookingCode"].get<std::string>(), id);
+    booked.push_back(id);
+    clock_.advance(10);
+  }
+  book(larkspur_admin_, type, "2030-03-01", "2030-03-02");  // not in house
+  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> want;
+  for (const auto& e : expected) want.push_back(std::get<3>(e));
+  const auto ids_of = [&](const std::string& query) {
+    const auto answer = get("/api/v1/admin/bookings?" + query, larkspur_admin_);
+    std::vector<std::string> got;
+    for (const auto& b : answer.body["data"]) got.push_back(b["id"]);
+    return got;
+  };
+  EXPECT_EQ(ids_of("status=checked_in&pageSize=100"), want);
+  EXPECT_EQ(ids_of("status=checked_in&pageSize=4&page=2"), std::vector<std::string>(want.begin() + 4, want.end()));
+  // Every other list stays newest first.
+  const auto all = ids_of("pageSize=100");
+  ASSERT_EQ(all.size(), 7u);
+  EXPECT_EQ(std::vector<std::string>(all.begin() + 1, all.end()),
+            std::vector<std::string>(booked.rbegin(), booked.rend()));
+}
+
 TEST_F(Bookings, RoomAssignmentTakesAFreeActiveRoomOfTheType) {
   const auto type = make_type(larkspur_admin_, "garden", 5, 5000);
   const auto other_type = make_type(larkspur_admin_, "suite", 5, 9000);

@@ -207,7 +207,7 @@ TEST_F(FrontDeskRules, LateOrExcessMoneyIsHeldWhereStaffSeeIt) {
        [this](const Json& b) { callback("c2b/confirmation", c2b_body("RC2B000001", code(b), "12000")); }, 0, 12000},
       {"C2B for an expired booking", [this](const Json&) { clock_.advance(61); }, false,
        [this](const Json& b) {
-         walk_in(larkspur_admin_, type_, "2030-02-01", "2030-02-02");  // runs the hold rule
+         walk_in(larkspur_admin_, type_, "2030-01-11", "2030-01-12");  // runs the hold rule on its nights
          callback("c2b/confirmation", c2b_body("RC2B000002", code(b), "4000"));
        },
        0, 4000},
@@ -268,7 +268,7 @@ TEST_F(FrontDeskRules, FinalStatusesRefuseMoneyAndRooms) {
     for (const auto* m : moves) ASSERT_EQ(move(b, m).status, 200) << status << " " << m;
     if (moves.empty()) {
       clock_.advance(61);
-      walk_in(larkspur_admin_, type_, "2030-03-01", "2030-03-02");  // runs the hold rule
+      walk_in(larkspur_admin_, type_, "2030-01-11", "2030-01-12");  // runs the hold rule on its nights
     }
     ASSERT_EQ(booking(larkspur_admin_, id(b))["status"], status);
     const std::vector<std::pair<const char*, Answer>> answers = {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <latch>
 
@@ -27,9 +28,16 @@ using namespace std::chrono_literals;
 // A bare TCP connection to the service, for what no HTTP client would send.
 class Raw {
  public:
-  // A `receive_buffer` in bytes makes a client that the service can fill up.
-  explicit Raw(int port, int receive_buffer = 0) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+  // A `receive_buffer` in bytes makes a client that the service can fill up;
+  // `from` is the loopback address it connects from.
+  explicit Raw(int port, int receive_buffer = 0, const char* from = nullptr) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
     if (receive_buffer > 0) ::setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
+    if (from) {
+      sockaddr_in local{};
+      local.sin_family = AF_INET;
+      ::inet_pton(AF_INET, from, &local.sin_addr);
+      ::bind(fd_, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(static_cast<uint16_t>(port));
@@ -158,9 +166,15 @@ std::ostream& operator<<(std::ostream& os, const OverLimit& o) {
 
 class OverLimitBodies : public ServiceTest, public ::testing::WithParamInterface<OverLimit> {};
 
+// "{token}" in a request is an administrator's access token: a bearer route
+// checks the token first, then the length.
 TEST_P(OverLimitBodies, AreRefused413BeforeTheBodyIsSent) {
+  auto request = GetParam().request;
+  if (const auto at = request.find("{token}"); at != std::string::npos) {
+    request.replace(at, 7, access_token(kAdminEmail, kAdminPassword));
+  }
   Raw raw(running_->port());
-  ASSERT_TRUE(raw.send(GetParam().request));
+  ASSERT_TRUE(raw.send(request));
   const auto answer = raw.read(3s, "PAYLOAD_TOO_LARGE");
   EXPECT_EQ(status_line(answer), "HTTP/1.1 413 Payload Too Large") << answer;
   EXPECT_NE(answer.find("\"success\":false"), std::string::npos) << answer;
@@ -176,10 +190,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
                   "Content-Length: 4097\r\n\r\n"},
         OverLimit{"upload_declared_64MB",
-                  "POST /api/v1/admin/media/upload HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; "
+                  "POST /api/v1/admin/media/upload?propertyId=b3ac1eab-5b2d-4e2a-9c1a-111111111111 HTTP/1.1\r\n"
+                  "Host: x\r\nAuthorization: Bearer {token}\r\nContent-Type: multipart/form-data; "
                   "boundary=b\r\nContent-Length: 67108864\r\n\r\n"},
         OverLimit{"json_declared_1MB",
-                  "PATCH /api/v1/admin/rooms/r1/status HTTP/1.1\r\nHost: x\r\nContent-Length: 1048576\r\n\r\n"},
+                  "PATCH /api/v1/admin/rooms/r1/status HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer {token}\r\n"
+                  "Content-Length: 1048576\r\n\r\n"},
         OverLimit{"sign_in_chunked_over_4KB",
                   "POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n2000\r\n" +
                       std::string(0x2000, '[') + "\r\n"}),
@@ -353,6 +369,95 @@ TEST_F(HostileClients, OrphanedUploadsOlderThanAnHourAreSweptAtStart) {
   EXPECT_TRUE(std::filesystem::exists(not_ours));
 }
 
+// A bearer route answers a missing or bad token from the header alone: no
+// byte of the body is waited for, an upload's included, nor a 100 Continue sent.
+TEST_F(HostileClients, ABearerRouteRefusesAMissingOrBadTokenBeforeTheBody) {
+  const std::string upload = "POST /api/v1/admin/media/upload?propertyId=" + std::string(kLarkspur) +
+                             " HTTP/1.1\r\nHost: x\r\nContent-Type: multipart/form-data; boundary=b\r\n"
+                             "Content-Length: 5000000\r\n";
+  const struct {
+    const char* name;
+    std::string head;
+    const char* message;
+  } cases[] = {
+      {"upload, no token", upload + "\r\n", "Sign in to continue."},
+      {"upload, forged token", upload + "Authorization: Bearer abc.def.ghi\r\n\r\n", "not valid"},
+      {"upload, no token, asking to continue", upload + "Expect: 100-continue\r\n\r\n", "Sign in to continue."},
+      {"status change, no token",
+       "PATCH /api/v1/admin/rooms/r1/status HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+       "Content-Length: 30\r\n\r\n",
+       "Sign in to continue."},
+  };
+  for (const auto& c : cases) {
+    Raw raw(running_->port());
+    ASSERT_TRUE(raw.send(c.head));
+    const auto answer = raw.read(1s, "\"success\":false}");
+    EXPECT_EQ(status_line(answer), "HTTP/1.1 401 Unauthorized") << c.name << ": " << answer;
+    EXPECT_NE(answer.find(c.message), std::string::npos) << c.name << ": " << answer;
+    EXPECT_EQ(answer.find("100 Continue"), std::string::npos) << c.name << ": " << answer;
+  }
+  // A public route with a body still reads it: sign-in answers once it is whole.
+  Raw sign_in(running_->port());
+  const std::string body = Json{{"email", kAdminEmail}, {"password", kAdminPassword}}.dump();
+  ASSERT_TRUE(
+      sign_in.send("POST /api/v1/auth/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                   "Content-Length: " +
+                   std::to_string(body.size()) + "\r\n\r\n" + body.substr(0, 5)));
+  EXPECT_EQ(sign_in.read(300ms), "") << "answered before the body was whole";
+  ASSERT_TRUE(sign_in.send(body.substr(5)));
+  EXPECT_EQ(status_line(sign_in.read(2s, "}}")), "HTTP/1.1 200 OK");
+}
+
+class PerAddressCap : public ServiceTest {
+ protected:
+  void configure(config::Settings& s) override { s.max_connections_per_address = 3; }
+  // Whether a connection from `from` gets an answer.
+  bool answered(Raw& raw, const std::string& extra_header = "") {
+    if (!raw.send("GET /api/v1/nothing-here HTTP/1.1\r\nHost: x\r\n" + extra_header + "\r\n")) return false;
+    return status_line(raw.read(2s, "\"success\":false}")) == "HTTP/1.1 404 Not Found";
+  }
+};
+
+TEST_F(PerAddressCap, OneAddressGetsItsShareAndNoMore) {
+  std::vector<std::unique_ptr<Raw>> held;
+  for (int i = 0; i < 3; ++i) held.push_back(std::make_unique<Raw>(running_->port(), 0, "127.0.0.3"));
+  for (auto& h : held) EXPECT_TRUE(answered(*h)) << "within the share";
+  Raw over(running_->port(), 0, "127.0.0.3");
+  EXPECT_TRUE(over.closed_within(1s)) << "a fourth connection of one address stays open";
+  Raw other(running_->port(), 0, "127.0.0.4");
+  EXPECT_TRUE(answered(other)) << "another address is turned away";
+  held.pop_back();
+  std::this_thread::sleep_for(100ms);
+  Raw again(running_->port(), 0, "127.0.0.3");
+  EXPECT_TRUE(answered(again)) << "a closed connection is not given back to its address";
+}
+
+class PerAddressCapBehindAProxy : public PerAddressCap {
+ protected:
+  void configure(config::Settings& s) override {
+    PerAddressCap::configure(s);
+    s.trusted_proxies = {"127.0.0.1"};
+  }
+};
+
+TEST_F(PerAddressCapBehindAProxy, TheForwardedClientCountsNotTheProxy) {
+  std::vector<std::unique_ptr<Raw>> proxied;
+  for (int i = 0; i < 3; ++i) {
+    proxied.push_back(std::make_unique<Raw>(running_->port()));
+    EXPECT_TRUE(answered(*proxied.back(), "X-Forwarded-For: 203.0.113.7\r\n"));
+  }
+  Raw fourth(running_->port());
+  ASSERT_TRUE(fourth.send("GET /api/v1/nothing-here HTTP/1.1\r\nHost: x\r\nX-Forwarded-For: 203.0.113.7\r\n\r\n"));
+  const auto refused = fourth.read(2s, "\"success\":false}");
+  EXPECT_EQ(status_line(refused), "HTTP/1.1 429 Too Many Requests") << refused;
+  EXPECT_NE(refused.find("TOO_MANY_CONNECTIONS"), std::string::npos) << refused;
+  for (const char* client : {"198.51.100.2", "198.51.100.3"}) {
+    proxied.push_back(std::make_unique<Raw>(running_->port()));
+    EXPECT_TRUE(answered(*proxied.back(), std::string("X-Forwarded-For: ") + client + "\r\n"))
+        << "the proxy's own connections are capped";
+  }
+}
+
 // The built executable, for what only a process shows: its memory, its
 // signals, its files.
 class HostileProcess : public ::testing::Test {
@@ -445,20 +550,53 @@ TEST_F(HostileProcess, SigtermFinishesWhatIsInFlightClosesTheRestAndExitsPromptl
   EXPECT_LT(std::chrono::steady_clock::now() - signalled, 2500ms);
 }
 
+int mode_of(const std::filesystem::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+}
+
+// Every folder under `root` is 0700 and every file 0600.
+void expect_private(const std::filesystem::path& root) {
+  EXPECT_EQ(mode_of(root), 0700) << root;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    EXPECT_EQ(mode_of(entry.path()), entry.is_directory() ? 0700 : 0600) << entry.path();
+  }
+}
+
 TEST_F(HostileProcess, DataAtRestIsTheServicesAloneWhateverTheUmask) {
   start(0);
-  ASSERT_EQ(upload(token(), kPng), 201);
-  const auto mode = [](const std::filesystem::path& p) {
-    struct stat st {};
-    return ::stat(p.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
-  };
-  EXPECT_EQ(mode(data()), 0700);
+  const auto admin = token();
+  ASSERT_EQ(upload(admin, kPng), 201);
+  // An invitation goes to the outbox folder, made on first use.
+  const Json staff{{"email", "new.staff@brimhale.test"},
+                   {"firstName", "New"},
+                   {"lastName", "Staff"},
+                   {"role", "staff"},
+                   {"propertyId", kLarkspur}};
+  const auto made =
+      client().Post("/api/v1/admin/staff", {{"Authorization", "Bearer " + admin}}, staff.dump(), "application/json");
+  ASSERT_TRUE(made && made->status == 201) << (made ? made->body : "no answer");
   for (const auto* name : {"brimhale.db", "brimhale.db-wal", "brimhale.db-shm", "jwt-secret", "callback-secret"}) {
-    EXPECT_EQ(mode(data() / name), 0600) << name;
+    EXPECT_TRUE(std::filesystem::exists(data() / name)) << name;
   }
-  for (const auto& file : std::filesystem::directory_iterator(data() / "media")) {
-    EXPECT_EQ(mode(file.path()), 0600) << file.path();
+  ASSERT_FALSE(std::filesystem::is_empty(data() / "outbox"));
+  ASSERT_FALSE(std::filesystem::is_empty(data() / "media"));
+  expect_private(data());
+  EXPECT_EQ(child_->stop(), 0);
+}
+
+TEST_F(HostileProcess, AStartNarrowsWhatAnOlderRunLeftWider) {
+  start();
+  ASSERT_EQ(upload(token(), kPng), 201);
+  EXPECT_EQ(child_->stop(), 0);
+  std::filesystem::create_directories(data() / "outbox");
+  std::ofstream(data() / "outbox" / "old.eml") << "To: someone";
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(data())) {
+    ::chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0644);
   }
+  ::chmod(data().c_str(), 0755);
+  start();
+  expect_private(data());
   EXPECT_EQ(child_->stop(), 0);
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +23,23 @@ namespace {
 
 using storage::Error;
 using storage::Session;
+
+// "YYYY-MM-DD" `days` after 2030-01-01, and the nights between two such dates.
+std::string day(int days) {
+  const std::chrono::year_month_day d{std::chrono::sys_days{std::chrono::year{2030} / 1 / 1} + std::chrono::days{days}};
+  char out[11];
+  std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(d.year()), static_cast<unsigned>(d.month()),
+                static_cast<unsigned>(d.day()));
+  return out;
+}
+std::int64_t nights(const std::string& in, const std::string& out) {
+  const auto parse = [](const std::string& t) {
+    return std::chrono::sys_days{std::chrono::year{std::stoi(t.substr(0, 4))} /
+                                 std::chrono::month{static_cast<unsigned>(std::stoi(t.substr(5, 2)))} /
+                                 std::chrono::day{static_cast<unsigned>(std::stoi(t.substr(8, 2)))}};
+  };
+  return (parse(out) - parse(in)).count();
+}
 
 struct Backend {
   const char* name;
@@ -328,7 +347,7 @@ TEST_P(StorageContract, PaymentsRefundsAndLinksSettleOnce) {
     EXPECT_TRUE(s.unmatched_payments().find(home_, "u-1")->linked);
 
     // A completed payment keeps the booking from expiring past its hold.
-    EXPECT_EQ(s.bookings().expire_holds(1000), 0);
+    EXPECT_EQ(s.bookings().expire_holds(1000, 100), 0);
   });
   EXPECT_EQ(thrown([&](Session& s) {
               storage::Payment again = *s.payments().find(home_, "p-1");
@@ -595,12 +614,12 @@ TEST_P(StorageContract, BookingTotalsStayExactThroughEveryWriteAndRollback) {
     EXPECT_TRUE(s.bookings().set_status(home_, "h3", "checked_in"));
     EXPECT_FALSE(s.bookings().set_status(other_, "h3", "cancelled")) << "another property's booking moves nothing";
     EXPECT_TRUE(s.bookings().set_status(home_, "h2", "pending_payment")) << "a move to the same status";
-    EXPECT_EQ(s.bookings().expire_holds(20), 2);  // h1 and o1
+    EXPECT_EQ(s.bookings().expire_holds(20, 100), 2);  // h1 and o1
   });
   EXPECT_THROW(store_->change([&](Session& s) {
     s.bookings().create(booking("h4", home_, "confirmed", 0));
     s.bookings().set_status(home_, "h2", "cancelled");
-    s.bookings().expire_holds(100);
+    s.bookings().expire_holds(100, 100);
     throw Error(Error::Kind::Failure, "rolled back");
   }),
                Error);
@@ -770,8 +789,8 @@ TEST_P(StorageContract, AHoldLapsesOnlyWithNoMoneyUnderWay) {
       if (*c.payment_status)
         s.payments().create(money::payment(std::string("p-") + c.id, b, 1'000, c.payment_status, c.provider));
     }
-    EXPECT_EQ(s.bookings().expire_holds(99), 0) << "before the holds pass";
-    EXPECT_EQ(s.bookings().expire_holds(100), 2);
+    EXPECT_EQ(s.bookings().expire_holds(99, 100), 0) << "before the holds pass";
+    EXPECT_EQ(s.bookings().expire_holds(100, 100), 2);
   });
   store_->read([&](Session& s) {
     for (const auto& c : cases) EXPECT_EQ(s.bookings().find(home_, c.id)->status, c.status_after) << c.id;
@@ -857,6 +876,172 @@ TEST_P(StorageContract, SearchTotalsCountWhatTheListFinds) {
       EXPECT_EQ(static_cast<std::int64_t>(s.bookings().list(home_, filter, 0, 100).size()), c.total) << c.search;
     }
   });
+}
+
+// Enough bookings that deep pages may be read from the list's far end; a
+// page is the same slice of one order wherever it is read from. Creation
+// times repeat (several bookings a second), as they do at a busy desk.
+TEST_P(StorageContract, EveryPageIsASliceOfTheListsOrder) {
+  constexpr int kBookings = 1300;
+  static constexpr const char* kStatuses[] = {"confirmed", "checked_in", "pending_payment", "checked_in"};
+  std::vector<storage::Booking> made;
+  store_->change([&](Session& s) {
+    s.room_types().create(type("t-1", home_, "one"));
+    for (int i = 0; i < kBookings; ++i) {
+      storage::Booking b;
+      b.id = "b-" + std::to_string(i);
+      b.property_id = home_;
+      b.booking_code = "CODE" + std::to_string(kBookings - i);
+      b.status = kStatuses[i % 4];
+      b.check_in_date = day((i * 7) % 40);
+      b.check_out_date = day((i * 7) % 40 + 1 + (i * 3) % 5);
+      b.room_type_id = "t-1";
+      b.created_at = 1000 + i / 3;
+      s.bookings().create(b);
+      made.push_back(b);
+    }
+  });
+  const auto expected = [&](const storage::BookingFilter& f) {
+    std::vector<std::pair<std::tuple<std::string, std::string, std::string, std::int64_t, int>, std::string>> keyed;
+    for (int i = 0; i < kBookings; ++i) {
+      const auto& b = made[i];
+      if (f.status && b.status != *f.status) continue;
+      if (f.from && b.check_in_date < *f.from) continue;
+      if (f.to && b.check_in_date > *f.to) continue;
+      // Newest first, the later of two made in one second first; in house by departure.
+      keyed.push_back({f.status == "checked_in"
+                           ? std::tuple{b.check_out_date, b.check_in_date, b.booking_code, std::int64_t{0}, 0}
+                           : std::tuple{std::string(), std::string(), std::string(), -b.created_at, -i},
+                       b.id});
+    }
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<std::string> out;
+    for (const auto& [key, id] : keyed) out.push_back(id);
+    return out;
+  };
+  storage::BookingFilter all, in_house, confirmed, dates;
+  in_house.status = "checked_in";
+  confirmed.status = "confirmed";
+  dates.from = "2030-01-05";
+  dates.to = "2030-01-30";
+  for (const auto& f : {all, in_house, confirmed, dates}) {
+    const auto order = expected(f);
+    const auto total = static_cast<std::int64_t>(order.size());
+    store_->read([&](Session& s) {
+      EXPECT_EQ(s.bookings().count(home_, f), total);
+      for (const auto& [offset, limit] : std::vector<std::pair<std::int64_t, std::int64_t>>{
+               {0, 20}, {total / 2 - 3, 20}, {total - 45, 20}, {total - 7, 20}, {total - 1, 100}, {total, 20}}) {
+        const auto want = std::vector<std::string>(order.begin() + std::min(offset, total),
+                                                   order.begin() + std::min(offset + limit, total));
+        EXPECT_EQ(ids(s.bookings().list(home_, f, offset, limit)), want)
+            << f.status.value_or("any") << " offset " << offset << " of " << total;
+      }
+    });
+  }
+}
+
+// The report sums may be kept apart from the rows; whatever writes or rolls
+// back, they match the stays summed one by one.
+TEST_P(StorageContract, ReportSumsStayExactThroughEveryWriteAndRollback) {
+  const std::vector<std::string> counted{"confirmed", "checked_in", "checked_out"};
+  std::vector<std::string> ids_made;
+  store_->change([&](Session& s) {
+    s.room_types().create(type("t-1", home_, "one"));
+    s.room_types().create(type("t-2", home_, "two"));
+    s.room_types().create(type("t-3", other_, "three"));
+    static constexpr const char* kStatuses[] = {"confirmed", "checked_in", "pending_payment", "checked_out",
+                                                "cancelled"};
+    for (int i = 0; i < 60; ++i) {
+      storage::Booking b;
+      b.id = "b-" + std::to_string(i);
+      b.property_id = i % 7 == 0 ? other_ : home_;
+      b.booking_code = "CODE" + std::to_string(i);
+      b.status = kStatuses[i % 5];
+      b.check_in_date = day(50 + (i * 11) % 50);
+      b.check_out_date = day(50 + (i * 11) % 50 + (i * 5) % 9);  // some of no night
+      b.room_type_id = b.property_id == other_ ? "t-3" : (i % 2 ? "t-1" : "t-2");
+      b.num_rooms = 1 + i % 3;
+      b.subtotal = 1000 + i;
+      b.amount_paid = i * 7;
+      s.bookings().create(b);
+      ids_made.push_back(b.id);
+    }
+  });
+  store_->change([&](Session& s) {
+    s.bookings().set_status(home_, "b-2", "confirmed");
+    s.bookings().set_status(home_, "b-1", "checked_out");
+    s.bookings().set_status(home_, "b-3", "cancelled");
+    s.bookings().add_paid("b-5", 250);
+    s.bookings().add_paid("b-6", -6);
+  });
+  EXPECT_THROW(store_->change([&](Session& s) {
+    s.bookings().set_status(home_, "b-10", "cancelled");
+    s.bookings().add_paid("b-11", 999);
+    throw Error(Error::Kind::Failure, "rolled back");
+  }),
+               Error);
+  using Sums = std::map<std::string, std::tuple<std::int64_t, std::int64_t, std::int64_t>>;
+  for (const auto& [from, until] : {std::pair{"2030-03-01", "2030-04-01"}, std::pair{"2030-02-20", "2030-02-27"},
+                                    std::pair{"2030-01-01", "2031-01-01"}}) {
+    store_->read([&](Session& s) {
+      Sums want;
+      for (const auto& id : ids_made) {
+        const auto b = s.bookings().find(home_, id);
+        if (!b || std::find(counted.begin(), counted.end(), b->status) == counted.end()) continue;
+        if (b->check_in_date < from || b->check_out_date > until || b->check_out_date <= b->check_in_date) continue;
+        auto& [room_nights, subtotal, paid] = want[b->room_type_id];
+        room_nights += nights(b->check_in_date, b->check_out_date) * b->num_rooms;
+        subtotal += b->subtotal;
+        paid += b->amount_paid;
+      }
+      Sums got;
+      for (const auto& t : s.reports().inner_totals(home_, counted, from, until)) {
+        got[t.room_type_id] = {t.room_nights, t.subtotal, t.amount_paid};
+      }
+      EXPECT_EQ(got, want) << from << " to " << until;
+    });
+  }
+}
+
+// Lapsed holds go in batches, the oldest first, or just those on one room
+// type's nights; a hold still running, or one already paid, stays.
+TEST_P(StorageContract, HoldsExpireInBatchesOrByRoomTypeAndNights) {
+  store_->change([&](Session& s) {
+    s.room_types().create(type("t-1", home_, "one"));
+    s.room_types().create(type("t-2", home_, "two"));
+    const auto hold = [&](const char* id, const char* type_id, const char* in, const char* out, std::int64_t until) {
+      storage::Booking b;
+      b.id = id;
+      b.property_id = home_;
+      b.booking_code = std::string("CODE") + id;
+      b.status = "pending_payment";
+      b.check_in_date = in;
+      b.check_out_date = out;
+      b.room_type_id = type_id;
+      b.hold_until = until;
+      s.bookings().create(b);
+    };
+    hold("a", "t-1", "2030-01-01", "2030-01-03", 30);
+    hold("b", "t-1", "2030-01-02", "2030-01-04", 10);
+    hold("c", "t-2", "2030-01-02", "2030-01-04", 20);
+    hold("d", "t-1", "2030-01-04", "2030-01-05", 15);   // leaves before the nights asked
+    hold("e", "t-1", "2030-01-02", "2030-01-03", 500);  // still held
+  });
+  const auto statuses = [&] {
+    return store_->query([&](Session& s) {
+      std::string out;
+      for (const char* id : {"a", "b", "c", "d", "e"}) out += s.bookings().find(home_, id)->status.substr(0, 1);
+      return out;
+    });
+  };
+  store_->change([&](Session& s) {
+    EXPECT_EQ(s.bookings().expire_holds_overlapping(home_, "t-1", "2030-01-02", "2030-01-04", 100), 2);
+  });
+  EXPECT_EQ(statuses(), "eeppp");
+  store_->change([&](Session& s) { EXPECT_EQ(s.bookings().expire_holds(100, 1), 1); });
+  EXPECT_EQ(statuses(), "eepep") << "the hold that lapsed first";
+  store_->change([&](Session& s) { EXPECT_EQ(s.bookings().expire_holds(100, 100), 1); });
+  EXPECT_EQ(statuses(), "eeeep");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, StorageContract, ::testing::ValuesIn(kBackends),

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <set>
 #include <stdexcept>
+#include <thread>
 
 #include "app/secret.hpp"
 #include "applicants/routes.hpp"
@@ -17,6 +18,7 @@
 #include "bookings/domain.hpp"
 #include "bookings/routes.hpp"
 #include "common/crypto.hpp"
+#include "common/private_files.hpp"
 #include "common/sweeper.hpp"
 #include "content/routes.hpp"
 #include "http/server.hpp"
@@ -81,13 +83,12 @@ std::string callback_base(const config::Settings& s) {
 }
 
 // The data folder holds password and token hashes: ours alone, whatever
-// the umask, also when an older version made it wider.
+// the umask, also what an older version left wider (the outbox and the
+// media included).
 std::filesystem::path prepare_data_dir(const std::filesystem::path& dir) {
-  using std::filesystem::perms;
   std::error_code ec;
-  std::filesystem::create_directories(dir / "media", ec);
-  if (!ec) std::filesystem::permissions(dir, perms::owner_all, ec);
-  if (!ec) std::filesystem::permissions(dir / "media", perms::owner_all, ec);
+  common::make_private_folder(dir / "media", ec);
+  if (!ec) common::narrow_tree(dir, ec);
   if (ec) throw std::runtime_error("cannot create data folder " + dir.string() + ": " + ec.message());
   return dir;
 }
@@ -98,10 +99,25 @@ http::ServerLimits server_limits(const config::Settings& s) {
   limits.body_timeout = std::chrono::seconds(s.body_timeout);
   limits.idle_timeout = std::chrono::seconds(s.idle_timeout);
   limits.max_connections = static_cast<size_t>(s.max_connections);
+  limits.max_connections_per_address = static_cast<size_t>(s.max_connections_per_address);
   limits.trusted_proxies = s.trusted_proxies;
   // Room for the multipart framing around the largest allowed file.
   limits.max_body = static_cast<size_t>(s.upload_limit) + 64 * 1024;
   return limits;
+}
+
+// Holds expired in one transaction: a few milliseconds of the writer.
+constexpr int kHoldBatch = 500;
+// Between two batches, so the writes waiting for the writer go first.
+constexpr auto kHoldBreather = std::chrono::milliseconds(5);
+
+// A backlog of lapsed holds goes in small batches, so no request waits
+// behind it.
+void expire_lapsed_holds(storage::Storage& storage, const common::Clock& clock) {
+  while (storage.change([&](storage::Session& s) { return bookings::expire_holds(s, clock.now(), kHoldBatch); }) ==
+         kHoldBatch) {
+    std::this_thread::sleep_for(kHoldBreather);
+  }
 }
 
 }  // namespace
@@ -128,9 +144,7 @@ struct Service::Parts {
             daraja_account(settings.mpesa), [this] { return clock.now(); },
             std::chrono::milliseconds(settings.mpesa.simulator_delay_ms),
             [this](const std::string& url, const nlohmann::json& body) { self_deliver(url, body); })),
-        hold_sweeper(
-            "payment hold sweep", std::chrono::seconds(60),
-            [this] { storage->change([this](storage::Session& s) { bookings::expire_holds(s, clock.now()); }); }),
+        hold_sweeper("payment hold sweep", std::chrono::seconds(60), [this] { expire_lapsed_holds(*storage, clock); }),
         prompt_sweeper("prompt sweep", std::chrono::seconds(30),
                        [this] { payments::settle_overdue_prompts(*storage, *mpesa, clock, settings.prompt_timeout); }) {
     auto& db = *storage;

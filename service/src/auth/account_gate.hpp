@@ -17,6 +17,7 @@ class AccountGate final : public http::TokenVerifier {
  public:
   AccountGate(const http::TokenVerifier& tokens, storage::Storage& storage) : tokens_(tokens), storage_(storage) {}
   std::optional<http::Caller> verify(const std::string& token) const override;
+  bool plausible(const std::string& token) const override { return tokens_.verify(token).has_value(); }
 
  private:
   const http::TokenVerifier& tokens_;

@@ -50,16 +50,30 @@ domain::Outcome<storage::Booking> get_booking(storage::Session& s, const std::st
 }
 
 domain::Outcome<storage::Booking> change_status(storage::Session& s, const std::string& property_id,
-                                                const std::string& id, const std::string& status) {
-  const auto booking = s.bookings().find(property_id, id);
-  if (!booking) return no_such_booking();
-  if (!may_move(booking->status, status)) return domain::conflict(move_refusal(booking->status, status));
+                                                const std::string& id, const std::string& status,
+                                                storage::UnixTime now) {
+  auto found = s.bookings().find(property_id, id);
+  if (!found) return no_such_booking();
+  const auto booking = with_lapsed_hold_expired(s, std::move(*found), now);
+  if (!may_move(booking.status, status)) return domain::conflict(move_refusal(booking.status, status));
   s.bookings().set_status(property_id, id, status);
   return *s.bookings().find(property_id, id);
 }
 
-int expire_holds(storage::Session& s, storage::UnixTime now) {
-  return s.bookings().expire_holds(now);
+int expire_holds(storage::Session& s, storage::UnixTime now, int at_most) {
+  return s.bookings().expire_holds(now, at_most);
+}
+
+void expire_holds_overlapping(storage::Session& s, const std::string& property_id, const std::string& room_type_id,
+                              const std::string& check_in, const std::string& check_out, storage::UnixTime now) {
+  s.bookings().expire_holds_overlapping(property_id, room_type_id, check_in, check_out, now);
+}
+
+storage::Booking with_lapsed_hold_expired(storage::Session& s, storage::Booking booking, storage::UnixTime now) {
+  if (booking.status != "pending_payment" || booking.hold_until > now) return booking;
+  expire_holds_overlapping(s, booking.property_id, booking.room_type_id, booking.check_in_date, booking.check_out_date,
+                           now);
+  return *s.bookings().find(booking.property_id, booking.id);
 }
 
 std::int64_t most_taken(const std::vector<storage::Occupancy>& live, const std::string& check_in,
@@ -108,7 +122,7 @@ domain::Outcome<storage::Booking> create_walk_in(storage::Session& s, const Walk
     return domain::invalid("The field 'roomTypeId' must name an active room type of this property.");
   }
 
-  expire_holds(s, now);
+  expire_holds_overlapping(s, in.property_id, in.room_type_id, in.check_in_date, in.check_out_date, now);
   const auto live = s.bookings().overlapping(in.property_id, in.room_type_id, in.check_in_date, in.check_out_date);
   if (most_taken(live, in.check_in_date, in.check_out_date) + in.num_rooms > type->total_units) {
     return domain::conflict("no rooms free");

@@ -24,16 +24,26 @@ BookingPage list_bookings(storage::Session& s, const std::string& property_id, c
 domain::Outcome<storage::Booking> get_booking(storage::Session& s, const std::string& property_id,
                                               const std::string& id);
 
-// Staff moves along the status table; anything else is a conflict naming both statuses.
+// Staff moves along the status table; anything else is a conflict naming
+// both statuses. A hold that has lapsed by `now` is "expired" first.
 domain::Outcome<storage::Booking> change_status(storage::Session& s, const std::string& property_id,
-                                                const std::string& id, const std::string& status);
+                                                const std::string& id, const std::string& status,
+                                                storage::UnixTime now);
 
 // The hold rule: a "pending_payment" booking whose payment hold has passed
 // becomes "expired", unless money is paid or under way: a completed payment,
 // a prompt still waiting for its outcome, or a manual report waiting for
-// staff. It lapses once those end unpaid. Run at the start of every booking
-// change and prompt, when a prompt or report ends, and now and then.
-int expire_holds(storage::Session& s, storage::UnixTime now);
+// staff. It lapses once those end unpaid. The sweeper runs through them in
+// batches of at most `at_most`, each its own transaction, so no request waits
+// behind a long backlog; a change, a prompt and the end of a prompt or report
+// see the holds they depend on expired through the two calls below, which
+// touch only those (a few: they once held units).
+int expire_holds(storage::Session& s, storage::UnixTime now, int at_most);
+// The lapsed holds on a room type's units for these nights.
+void expire_holds_overlapping(storage::Session& s, const std::string& property_id, const std::string& room_type_id,
+                              const std::string& check_in, const std::string& check_out, storage::UnixTime now);
+// The booking as a change must see it: "expired" if its hold has lapsed.
+storage::Booking with_lapsed_hold_expired(storage::Session& s, storage::Booking booking, storage::UnixTime now);
 
 // What a new booking asks for; the guest fields are already read and checked.
 struct WalkIn {

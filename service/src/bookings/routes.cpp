@@ -39,10 +39,8 @@ Reply update_status(RouteDeps& d, http::Context& ctx) {
   if (!body) return body.refusal();
   auto status = read_status(body->json());
   if (!status) return status.refusal();
-  const auto booking = d.storage.change([&](Session& s) {
-    expire_holds(s, d.clock.now());
-    return change_status(s, ctx.property_id, ctx.param("id"), *status);
-  });
+  const auto booking = d.storage.change(
+      [&](Session& s) { return change_status(s, ctx.property_id, ctx.param("id"), *status, d.clock.now()); });
   if (!booking) return booking.refusal();
   return Reply::ok(to_json(*booking));
 }
@@ -77,7 +75,7 @@ void add_booking_routes(http::Router& router, RouteDeps deps) {
   const auto bind = [d](Reply (*handler)(RouteDeps&, http::Context&)) {
     return [d, handler](http::Context& ctx) { return handler(*d, ctx); };
   };
-  router.api("GET", "/admin/bookings", kOperate, bind(list));
+  router.api("GET", "/admin/bookings", kOperate, bind(list), http::kJsonBodyLimit, http::Lane::Bulk);
   router.api("POST", "/admin/bookings/manual", kOperate, bind(create_manual));
   router.api("GET", "/admin/bookings/{id}", kOperate, bind(get));
   router.api("PATCH", "/admin/bookings/{id}/status", kOperate, bind(update_status));

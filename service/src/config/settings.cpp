@@ -132,6 +132,8 @@ const std::vector<Option>& options() {
       {"BRIMHALE_BODY_TIMEOUT", "bodyTimeout", integer(&Settings::body_timeout, 1)},
       {"BRIMHALE_IDLE_TIMEOUT", "idleTimeout", integer(&Settings::idle_timeout, 1)},
       {"BRIMHALE_MAX_CONNECTIONS", "maxConnections", integer(&Settings::max_connections, 1)},
+      {"BRIMHALE_MAX_CONNECTIONS_PER_ADDRESS", "maxConnectionsPerAddress",
+       integer(&Settings::max_connections_per_address, 1)},
       {"BRIMHALE_UPLOAD_LIMIT", "uploadLimit", integer(&Settings::upload_limit, 1)},
       {"BRIMHALE_INVITE_TTL", "inviteTtl", integer(&Settings::invite_ttl, 1)},
       {"BRIMHALE_ADMIN_EMAIL", "adminEmail", text(&Settings::admin_email)},

@@ -53,6 +53,7 @@ struct Settings {
   std::int64_t body_timeout = 30;
   std::int64_t idle_timeout = 15;
   std::int64_t max_connections = 10'000;
+  std::int64_t max_connections_per_address = 1000;
   std::int64_t upload_limit = 5 * 1024 * 1024;
   std::int64_t invite_ttl = 7 * 24 * 3600;
   std::string admin_email = "admin@brimhale.local";

@@ -55,6 +55,10 @@ class TokenVerifier {
   virtual ~TokenVerifier() = default;
   // nullopt for a malformed, forged or expired token.
   virtual std::optional<Caller> verify(const std::string& token) const = 0;
+  // What the token alone shows (its form, signature and expiry), with no
+  // store asked: the check made before a body is read. By default the whole
+  // check.
+  virtual bool plausible(const std::string& token) const { return verify(token).has_value(); }
 };
 
 // The rights table: any role text other than "superadmin" and "admin",

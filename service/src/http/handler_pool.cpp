@@ -1,10 +1,19 @@
 #include "http/handler_pool.hpp"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace brimhale::http {
 
-HandlerPool::HandlerPool(unsigned threads) {
+HandlerPool::HandlerPool(unsigned threads, int niceness) {
   for (unsigned i = 0; i < threads; ++i) workers_.push_back(std::make_unique<Worker>());
-  for (auto& w : workers_) threads_.emplace_back([this, w = w.get()] { work(*w); });
+  for (auto& w : workers_) {
+    threads_.emplace_back([this, w = w.get(), niceness] {
+      // On Linux a thread's nice value is its own.
+      if (niceness > 0) ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), niceness);
+      work(*w);
+    });
+  }
 }
 
 HandlerPool::~HandlerPool() {

@@ -17,7 +17,9 @@ namespace brimhale::http {
 // warm. Tasks wait in order when every worker is busy.
 class HandlerPool {
  public:
-  explicit HandlerPool(unsigned threads);
+  // `niceness` above 0 lowers the threads' CPU priority (Linux nice values),
+  // so that a busy pool yields the cores to the others.
+  explicit HandlerPool(unsigned threads, int niceness = 0);
   // Runs what is still queued, then joins.
   ~HandlerPool();
   HandlerPool(const HandlerPool&) = delete;

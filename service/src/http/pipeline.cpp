@@ -29,7 +29,7 @@ Request assemble_request(Incoming in, const std::vector<std::string>& trusted_pr
   req.query = parse_query(query_of(in.target));
   req.method = std::move(in.method);
   req.headers = std::move(in.headers);
-  req.client_address = real_client(in.peer, req.joined_header("X-Forwarded-For"), trusted_proxies);
+  req.client_address = real_client(in.peer, joined_values(req.headers, "X-Forwarded-For"), trusted_proxies);
   req.body = std::move(in.body);
   return req;
 }

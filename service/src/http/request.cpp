@@ -21,7 +21,7 @@ std::optional<std::string> Request::header(std::string_view name) const {
   return std::nullopt;
 }
 
-std::string Request::joined_header(std::string_view name) const {
+std::string joined_values(const std::vector<std::pair<std::string, std::string>>& headers, std::string_view name) {
   std::string out;
   for (const auto& [k, v] : headers) {
     if (!same_name(k, name)) continue;

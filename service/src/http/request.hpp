@@ -16,6 +16,10 @@ struct FormFile {
   std::string content;
 };
 
+// Every value of a header, in order, joined by commas: one list, as a header
+// sent several times is read. Names compare without regard to case.
+std::string joined_values(const std::vector<std::pair<std::string, std::string>>& headers, std::string_view name);
+
 // A request as the router and the handlers see it, whatever server read it
 // off the connection.
 struct Request {
@@ -29,9 +33,6 @@ struct Request {
 
   // The first value of a header, its name compared without regard to case.
   std::optional<std::string> header(std::string_view name) const;
-  // Every value of a header, in order, joined by commas: one list, as a
-  // header sent several times is read.
-  std::string joined_header(std::string_view name) const;
   // The first value of a query parameter.
   std::optional<std::string> query_value(std::string_view name) const;
   const FormFile* file(std::string_view name) const;

@@ -23,11 +23,17 @@ std::vector<std::string> split_path(std::string_view path) {
   return out;
 }
 
-std::string bearer_token(const Request& req) {
-  const auto header = req.header("Authorization").value_or("");
+std::string bearer_token(std::string_view header) {
   constexpr std::string_view kScheme = "Bearer ";
-  if (header.size() <= kScheme.size() || header.compare(0, kScheme.size(), kScheme) != 0) return "";
-  return header.substr(kScheme.size());
+  if (header.size() <= kScheme.size() || header.substr(0, kScheme.size()) != kScheme) return "";
+  return std::string(header.substr(kScheme.size()));
+}
+
+Reply missing_token() {
+  return Reply::unauthorized("Sign in to continue.");
+}
+Reply invalid_token() {
+  return Reply::unauthorized("Your session has expired or is not valid. Sign in again.");
 }
 
 Reply from_storage_error(const storage::Error& e) {
@@ -57,16 +63,23 @@ Router::Router(const TokenVerifier& tokens, std::set<std::string> property_ids, 
     : tokens_(tokens), property_ids_(std::move(property_ids)), path_secret_(std::move(path_secret)) {}
 
 void Router::api(const std::string& method, const std::string& pattern, Access access, Handler handler,
-                 size_t body_limit) {
-  raw(method, kApiPrefix + pattern, access, std::move(handler), body_limit);
+                 size_t body_limit, Lane lane) {
+  raw(method, kApiPrefix + pattern, access, std::move(handler), body_limit, lane);
 }
 
 void Router::raw(const std::string& method, const std::string& pattern, Access access, Handler handler,
-                 size_t body_limit) {
-  routes_.push_back(Route{method, split_path(pattern), access, std::move(handler), body_limit});
+                 size_t body_limit, Lane lane) {
+  routes_.push_back(Route{method, split_path(pattern), access, std::move(handler), body_limit, lane});
 }
 
-size_t Router::body_limit(std::string_view method, std::string_view path) const {
+std::optional<Reply> Router::refuse_before_body(std::string_view authorization) const {
+  const auto token = bearer_token(authorization);
+  if (token.empty()) return missing_token();
+  if (!tokens_.plausible(token)) return invalid_token();
+  return std::nullopt;
+}
+
+RouteTraits Router::traits(std::string_view method, std::string_view path) const {
   const auto segments = split_path(path);
   for (const auto& route : routes_) {
     if (route.method != method || route.segments.size() != segments.size()) continue;
@@ -76,9 +89,9 @@ size_t Router::body_limit(std::string_view method, std::string_view path) const 
       match =
           (want.size() > 2 && want.front() == '{' && want.back() == '}') ? !segments[i].empty() : want == segments[i];
     }
-    if (match) return route.body_limit;
+    if (match) return {route.body_limit, route.lane, route.access.proof == Proof::Bearer};
   }
-  return kJsonBodyLimit;
+  return {};
 }
 
 std::optional<Reply> Router::admit(const Route& route, Context& ctx) const {
@@ -96,10 +109,10 @@ std::optional<Reply> Router::admit(const Route& route, Context& ctx) const {
     case Proof::Bearer:
       break;
   }
-  const auto token = bearer_token(ctx.request);
-  if (token.empty()) return Reply::unauthorized("Sign in to continue.");
+  const auto token = bearer_token(ctx.request.header("Authorization").value_or(""));
+  if (token.empty()) return missing_token();
   ctx.caller = tokens_.verify(token);
-  if (!ctx.caller) return Reply::unauthorized("Your session has expired or is not valid. Sign in again.");
+  if (!ctx.caller) return invalid_token();
   const auto& role = ctx.caller->role;
   if (!role_may(role, route.access.need)) return Reply::forbidden("Your role may not do this.");
   if (route.access.scope == Scope::Global) return std::nullopt;

@@ -34,6 +34,18 @@ struct Context {
 
 using Handler = std::function<Reply(Context&)>;
 
+// The handler threads a route runs on: reads of lists and reports, which
+// may take milliseconds, run apart from everything else, so that no other
+// call waits behind them.
+enum class Lane { Quick, Bulk };
+
+// What the server knows of a route from the request's header alone.
+struct RouteTraits {
+  size_t body_limit = kJsonBodyLimit;
+  Lane lane = Lane::Quick;
+  bool bearer = false;
+};
+
 // The outcome of one request, with what the access log may show of it.
 struct Dispatched {
   Reply reply;
@@ -49,15 +61,18 @@ class Router {
   // `pattern` is relative to the API prefix; "{name}" segments are parameters.
   // `body_limit` is the largest request body the route reads.
   void api(const std::string& method, const std::string& pattern, Access access, Handler handler,
-           size_t body_limit = kJsonBodyLimit);
+           size_t body_limit = kJsonBodyLimit, Lane lane = Lane::Quick);
   // A route outside the API prefix (media files).
   void raw(const std::string& method, const std::string& pattern, Access access, Handler handler,
-           size_t body_limit = kJsonBodyLimit);
+           size_t body_limit = kJsonBodyLimit, Lane lane = Lane::Quick);
 
   Dispatched dispatch(const Request& req) const;
-  // The body limit of the route a method and path reach; for a path that
-  // reaches none, the default (it is answered 404 or 405 anyway).
-  size_t body_limit(std::string_view method, std::string_view path) const;
+  // The traits of the route a method and path reach; for a path that
+  // reaches none, the defaults (it is answered 404 or 405 anyway).
+  RouteTraits traits(std::string_view method, std::string_view path) const;
+  // A bearer route's refusal of a missing or invalid token, as the
+  // `Authorization` header alone shows it: answered before any body is read.
+  std::optional<Reply> refuse_before_body(std::string_view authorization) const;
 
  private:
   struct Route {
@@ -66,6 +81,7 @@ class Router {
     Access access;
     Handler handler;
     size_t body_limit;
+    Lane lane;
   };
   std::optional<Reply> admit(const Route& route, Context& ctx) const;
 

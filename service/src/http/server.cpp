@@ -11,11 +11,13 @@
 #include <boost/beast/http.hpp>
 #include <cerrno>
 #include <chrono>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_map>
 
+#include "http/client_address.hpp"
 #include "http/handler_pool.hpp"
 #include "http/pipeline.hpp"
 #include "http/target.hpp"
@@ -44,6 +46,18 @@ Reply too_large() {
 Reply header_too_large() {
   return Reply::error(431, "HEADER_TOO_LARGE", "The request header is too large.");
 }
+Reply too_many_connections() {
+  auto reply = Reply::error(429, "TOO_MANY_CONNECTIONS", "Too many connections from your address.");
+  reply.headers.emplace_back("Retry-After", "1");
+  return reply;
+}
+
+// Bulk threads: half the cores, at most 8 (the storage keeps at least 2
+// and up to 16 read connections, one per core), at nice 10.
+unsigned bulk_threads(unsigned configured) {
+  return configured ? configured : std::clamp(std::thread::hardware_concurrency() / 2, 1u, 8u);
+}
+constexpr int kBulkNiceness = 10;
 
 }  // namespace
 
@@ -60,6 +74,7 @@ struct Server::Impl {
                                                : std::max(2u, std::thread::hardware_concurrency() / 2)),
         contexts(make_contexts(network_threads)),
         pool(limits.handler_threads ? limits.handler_threads : std::max(8u, 2 * std::thread::hardware_concurrency())),
+        bulk_pool(bulk_threads(limits.bulk_threads), kBulkNiceness),
         acceptor(*contexts.front()) {
     for (auto& c : contexts) guards.push_back(asio::make_work_guard(*c));
   }
@@ -75,6 +90,22 @@ struct Server::Impl {
   asio::io_context& next_context() { return *contexts[next.fetch_add(1, std::memory_order_relaxed) % contexts.size()]; }
 
   void accept();
+  bool trusted(const std::string& peer) const {
+    return std::find(limits.trusted_proxies.begin(), limits.trusted_proxies.end(), peer) !=
+           limits.trusted_proxies.end();
+  }
+  // One more connection of `address`, unless it has its share already.
+  bool take_address(const std::string& address) {
+    std::lock_guard lock(addresses_mutex);
+    auto& n = per_address[address];
+    if (n >= limits.max_connections_per_address) return false;
+    ++n;
+    return true;
+  }
+  void release_address(const std::string& address) {
+    std::lock_guard lock(addresses_mutex);
+    if (const auto it = per_address.find(address); it != per_address.end() && --it->second == 0) per_address.erase(it);
+  }
   void begin_shutdown();
   void drain(SteadyClock::time_point deadline);
 
@@ -88,6 +119,8 @@ struct Server::Impl {
   std::mutex sessions_mutex;
   std::unordered_map<Session*, std::weak_ptr<Session>> sessions;
   std::atomic<size_t> open{0};
+  std::mutex addresses_mutex;
+  std::unordered_map<std::string, size_t> per_address;
   std::atomic<bool> stopping{false};
   std::atomic<bool> running{false};
   bool bound = false;
@@ -97,6 +130,7 @@ struct Server::Impl {
   std::atomic<unsigned> next{0};
   // Destroyed, so joined, before the contexts: every answer handed back finds its context.
   HandlerPool pool;
+  HandlerPool bulk_pool;
   tcp::acceptor acceptor;
   std::optional<asio::steady_timer> drain_timer;
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
@@ -106,16 +140,17 @@ struct Server::Impl {
 // handler pool hands its answer back there.
 class Server::Impl::Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(Impl& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) {
-    boost::system::error_code ec;
-    const auto peer = stream_.socket().remote_endpoint(ec);
-    peer_ = ec ? "" : peer.address().to_string();
+  // `counted` is the address the connection counts against, if any.
+  Session(Impl& server, tcp::socket socket, std::string peer, std::string counted)
+      : server_(server), stream_(std::move(socket)), peer_(std::move(peer)), counted_(std::move(counted)) {
     // Header and body go out in separate writes; without this each answer
     // waits for the peer's delayed ACK.
+    boost::system::error_code ec;
     stream_.socket().set_option(tcp::no_delay(true), ec);
   }
 
   ~Session() {
+    if (!counted_.empty()) server_.release_address(counted_);
     server_.open.fetch_sub(1);
     std::lock_guard lock(server_.sessions_mutex);
     server_.sessions.erase(this);
@@ -158,7 +193,8 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
     start_ = SteadyClock::now();
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(server_.limits.header_limit));
-    parser_->body_limit(server_.largest_body);
+    // Set once the route is known, so that a refused token comes before a refused length.
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());
     stream_.expires_after(server_.limits.header_timeout);
     bhttp::async_read_header(stream_, buffer_, *parser_,
                              [self = shared_from_this()](beast::error_code ec, size_t) { self->on_header(ec); });
@@ -178,9 +214,19 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
     auto& head = parser_->get();
     method_ = std::string(head.method_string());
     target_ = std::string(head.target());
+    headers_.clear();
+    for (const auto& field : head) headers_.emplace_back(std::string(field.name_string()), std::string(field.value()));
+    if (!count_forwarded_client()) return refuse(too_many_connections());
     const auto route_method = method_ == "HEAD" ? std::string_view("GET") : std::string_view(method_);
-    const auto limit = std::min(server_.largest_body, server_.router.body_limit(route_method, path_of(target_)));
-    // Refused from its declared length, before any of the body is read.
+    traits_ = server_.router.traits(route_method, path_of(target_));
+    // Neither a refused token nor a refused length waits for the body.
+    if (!parser_->is_done() && traits_.bearer) {
+      const auto authorization = head[bhttp::field::authorization];
+      if (auto refusal = server_.router.refuse_before_body({authorization.data(), authorization.size()})) {
+        return refuse(std::move(*refusal));
+      }
+    }
+    const auto limit = std::min(server_.largest_body, traits_.body_limit);
     if (const auto length = parser_->content_length(); length && *length > limit) return refuse(too_large());
     parser_->body_limit(limit);
     if (parser_->is_done()) return dispatch();
@@ -210,7 +256,20 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
     });
   }
 
-  // The request goes to the handler pool; its answer comes back to the network thread.
+  // Behind a trusted proxy the connection counts against the client it
+  // forwards, from its first request on (and moves along if that changes).
+  bool count_forwarded_client() {
+    if (!server_.trusted(peer_)) return true;
+    const auto client = real_client(peer_, joined_values(headers_, "X-Forwarded-For"), server_.limits.trusted_proxies);
+    if (client == counted_) return true;
+    if (!counted_.empty()) server_.release_address(counted_);
+    counted_.clear();
+    if (!server_.take_address(client)) return false;
+    counted_ = client;
+    return true;
+  }
+
+  // The request goes to the handler pool of its lane; its answer comes back to the network thread.
   void dispatch() {
     state_ = State::Busy;
     stream_.expires_never();
@@ -218,12 +277,12 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
     parser_.reset();
     keep_alive_ = message.keep_alive();
     head_ = method_ == "HEAD";
-    Incoming in{method_, target_, {}, std::move(message.body()), peer_};
-    for (const auto& field : message)
-      in.headers.emplace_back(std::string(field.name_string()), std::string(field.value()));
-    auto req = std::make_shared<Request>(assemble_request(std::move(in), server_.limits.trusted_proxies));
+    auto req = std::make_shared<Request>(assemble_request(
+        {method_, target_, std::move(headers_), std::move(message.body()), peer_}, server_.limits.trusted_proxies));
+    headers_.clear();
     const bool large = req->body.size() >= kTrimAfter;
-    server_.pool.post([self = shared_from_this(), req, large] {
+    auto& pool = traits_.lane == Lane::Bulk ? server_.bulk_pool : server_.pool;
+    pool.post([self = shared_from_this(), req, large] {
       auto reply = self->server_.pipeline.answer(*req, self->start_);
       req->body.clear();
       req->body.shrink_to_fit();
@@ -369,6 +428,9 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
   std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
   std::unique_ptr<std::array<char, 16 * 1024>> discard_;
   std::string peer_;
+  std::string counted_;
+  Headers headers_;
+  RouteTraits traits_;
   std::string method_;
   std::string target_;
   SteadyClock::time_point start_{};
@@ -381,14 +443,21 @@ void Server::Impl::accept() {
   acceptor.async_accept(next_context(), [this](beast::error_code ec, tcp::socket socket) {
     if (ec == asio::error::operation_aborted || !acceptor.is_open()) return;
     if (!ec) {
-      // Over the cap a connection is closed at once rather than left to
+      beast::error_code failed;
+      const auto endpoint = socket.remote_endpoint(failed);
+      auto peer = failed ? std::string() : endpoint.address().to_string();
+      // A trusted proxy's connections count against the clients they carry, once their headers name them.
+      auto counted = trusted(peer) ? std::string() : peer;
+      // Over a cap a connection is closed at once rather than left to
       // wait in the queue for a turn it may never get.
       if (open.fetch_add(1) >= limits.max_connections || stopping) {
         open.fetch_sub(1);
-        beast::error_code ignored;
-        socket.close(ignored);
+        socket.close(failed);
+      } else if (!counted.empty() && !take_address(counted)) {
+        open.fetch_sub(1);
+        socket.close(failed);
       } else {
-        std::make_shared<Session>(*this, std::move(socket))->start();
+        std::make_shared<Session>(*this, std::move(socket), std::move(peer), std::move(counted))->start();
       }
     }
     accept();

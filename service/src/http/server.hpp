@@ -20,6 +20,9 @@ struct ServerLimits {
   // Waiting for the first byte of a request, on a new or kept-alive connection.
   std::chrono::milliseconds idle_timeout{15'000};
   size_t max_connections = 10'000;
+  // Open connections of one client address (behind a trusted proxy, the
+  // address it forwards): one client cannot take the whole of the above.
+  size_t max_connections_per_address = 1000;
   size_t header_limit = 16 * 1024;
   // No body beyond this is read, whatever a route allows.
   size_t max_body = 64 * 1024 * 1024;
@@ -28,11 +31,17 @@ struct ServerLimits {
   // 0 picks from the number of cores.
   unsigned network_threads = 0;
   unsigned handler_threads = 0;
+  // The threads of the bulk lane (list and report reads), at a lower CPU
+  // priority; fewer than the storage's read connections, so the quick lane
+  // always finds one free.
+  unsigned bulk_threads = 0;
 };
 
-// The HTTP server underneath our router: every request goes through CORS,
-// the router and the access log; refusals made by the server itself get the
-// envelope too. Connections cost no thread while they wait: the network
+// The HTTP server underneath our router: every request goes through the
+// pipeline (CORS, the router, the access log); refusals made by the server
+// itself get the envelope too. Bulk routes (list and report reads) run on
+// handler threads of their own; a bearer route's missing or invalid token is
+// refused as soon as the header is in, before any body is read. Connections cost no thread while they wait: the network
 // threads only read and write, and handlers run on a pool of their own
 // (whose thread sends an answer the socket takes whole).
 // Only server.cpp knows which library that is.

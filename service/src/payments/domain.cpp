@@ -100,10 +100,17 @@ void receive_money(storage::Session& s, const storage::Booking& booking, std::in
   bookings::apply_completed_payment(s, booking, amount);
 }
 
+// A payment that was under way has ended: its booking's hold may lapse now.
+void lapse_hold_if_due(storage::Session& s, const Payment& payment, storage::UnixTime now) {
+  if (auto booking = s.bookings().find(payment.property_id, payment.booking_id)) {
+    bookings::with_lapsed_hold_expired(s, std::move(*booking), now);
+  }
+}
+
 // A prompt ended unpaid: its booking's hold may lapse now.
 void prompt_failed(storage::Session& s, const Payment& prompt, const std::string& reason, storage::UnixTime now) {
   s.payments().settle(prompt.id, prompt.status, kFailed, std::nullopt, reason);
-  bookings::expire_holds(s, now);
+  lapse_hold_if_due(s, prompt, now);
 }
 
 // A success for a prompt that is no longer waiting: a repeat, the receipt of
@@ -198,9 +205,9 @@ void record_collected(storage::Session& s, const storage::Booking& booking, cons
 domain::Outcome<Prompt> prepare_prompt(storage::Session& s, const std::string& booking_code, const std::string& phone,
                                        const std::string& amount_type, const std::string& callback_url,
                                        storage::UnixTime now) {
-  bookings::expire_holds(s, now);
-  const auto booking = bookings::find_by_typed_code(s, booking_code);
+  auto booking = bookings::find_by_typed_code(s, booking_code);
   if (!booking) return no_such_code();
+  booking = bookings::with_lapsed_hold_expired(s, std::move(*booking), now);
   const auto owed = bookings::amount_owed(*booking, amount_type);
   if (!owed) return domain::invalid("The field 'amountType' must be one of deposit, balance or full.");
   if (auto refused = bookings::refuse_money_if_final(*booking)) return *refused;
@@ -292,7 +299,7 @@ domain::Outcome<Payment> verify_manual(storage::Session& s, const std::string& p
     s.payments().settle(payment_id, kPending, kCompleted, std::nullopt, std::nullopt);
     if (booking) bookings::apply_completed_payment(s, *booking, payment->amount);
   }
-  bookings::expire_holds(s, now);
+  lapse_hold_if_due(s, *payment, now);
   return *s.payments().find(property_id, payment_id);
 }
 

@@ -58,7 +58,8 @@ struct Occupancy {
 class BookingRepository {
  public:
   virtual ~BookingRepository() = default;
-  // Newest first.
+  // Newest first; with the status "checked_in" alone, the soonest check-out
+  // first (then check-in, then code).
   virtual std::vector<Booking> list(const std::string& property_id, const BookingFilter& filter, std::int64_t offset,
                                     std::int64_t limit) = 0;
   virtual std::int64_t count(const std::string& property_id, const BookingFilter& filter) = 0;
@@ -75,8 +76,12 @@ class BookingRepository {
   // Adds `delta` (negative for a refund) to what was paid.
   virtual void add_paid(const std::string& booking_id, std::int64_t delta) = 0;
   // "pending_payment" bookings whose hold has passed with nothing paid and no payment waiting for its
-  // outcome (a prompt "initiated" or "pending", a manual report "pending") become "expired"; answers how many.
-  virtual int expire_holds(UnixTime now) = 0;
+  // outcome (a prompt "initiated" or "pending", a manual report "pending") become "expired", at most
+  // `at_most` of them (the oldest holds first); answers how many.
+  virtual int expire_holds(UnixTime now, int at_most) = 0;
+  // The same for the holds on one room type whose stay overlaps [check_in, check_out).
+  virtual int expire_holds_overlapping(const std::string& property_id, const std::string& room_type_id,
+                                       const std::string& check_in, const std::string& check_out, UnixTime now) = 0;
 
   // Rooms: ids of rooms of the type held by live bookings overlapping the stay, other than `booking_id`.
   virtual std::vector<std::string> rooms_taken(const std::string& property_id, const std::string& booking_id,

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 
 #include "storage/sqlite/bookings.hpp"
@@ -27,10 +28,23 @@ constexpr auto kFilterSearch =
 // the key's separator takes the long form, so that it never matches across
 // two fields.
 constexpr auto kFilterSearchKey = "AND b.search_key LIKE ?4 ESCAPE '\\' ";
+// Found from the room's side: the bookings the room was given, not every
+// booking of the property tried against the room.
 constexpr auto kFilterRoomNumber =
-    "AND EXISTS (SELECT 1 FROM booking_rooms br JOIN rooms r ON r.id = br.room_id"
-    " WHERE br.booking_id = b.id AND r.room_number = ?6 COLLATE NOCASE) ";
-constexpr auto kNewestFirst = "ORDER BY b.created_at DESC, b.rowid DESC LIMIT ?7 OFFSET ?8";
+    "AND b.rowid IN (SELECT rb.rowid FROM rooms r JOIN booking_rooms br ON br.room_id = r.id"
+    " JOIN bookings rb ON rb.id = br.booking_id WHERE r.property_id = ?1 AND r.room_number = ?6 COLLATE NOCASE) ";
+// A page's rows are picked by row id from an index alone, then only they
+// are read. The search reads its keys from the index beside the list's order.
+constexpr auto kPageRows = "SELECT b.rowid FROM bookings b ";
+constexpr auto kSearchIndex = "INDEXED BY bookings_newest_search ";
+constexpr auto kPage = " LIMIT ?7 OFFSET ?8";
+constexpr auto kPageOf = "WHERE b.rowid IN (";
+// The list's orders, and the same read from the other end.
+constexpr auto kNewestFirst = "ORDER BY b.created_at DESC, b.rowid DESC";
+constexpr auto kOldestFirst = "ORDER BY b.created_at, b.rowid";
+// Guests in house: the soonest departure first.
+constexpr auto kSoonestDeparture = "ORDER BY b.check_out_date, b.check_in_date, b.booking_code";
+constexpr auto kLatestDeparture = "ORDER BY b.check_out_date DESC, b.check_in_date DESC, b.booking_code DESC";
 constexpr auto kCount = "SELECT COUNT(*) FROM bookings b ";
 // Kept per property and status by the triggers of the bookings table.
 constexpr auto kKeptCount = "SELECT COALESCE(SUM(bookings), 0) FROM booking_stats WHERE property_id = ?1 ";
@@ -45,9 +59,15 @@ constexpr auto kFind = "WHERE b.property_id = ?1 AND b.id = ?2";
 constexpr auto kFindByCode = "WHERE b.booking_code = ?1";
 constexpr auto kCodeTaken = "SELECT 1 FROM bookings WHERE booking_code = ?1";
 constexpr auto kLive = "status IN ('pending_payment', 'confirmed', 'checked_in')";
+// Stays that overlap [?3, ?4) began at most the longest stay ever written
+// on the property before ?3 (kept in booking_stats), which bounds how far
+// back the stay indexes are read.
+#define BEGAN_SINCE_LONGEST_BEFORE_3                                                                       \
+  "check_in_date >= date(?3, printf('-%d days', (SELECT COALESCE(MAX(longest_stay), 0) FROM booking_stats" \
+  " WHERE property_id = ?1)))"
 constexpr auto kOverlapping =
     "SELECT check_in_date, check_out_date, num_rooms FROM bookings WHERE property_id = ?1 AND room_type_id = ?2"
-    " AND check_in_date < ?4 AND check_out_date > ?3 AND ";
+    " AND check_in_date < ?4 AND check_out_date > ?3 AND " BEGAN_SINCE_LONGEST_BEFORE_3 " AND ";
 constexpr auto kInsert =
     "INSERT INTO bookings (id, property_id, booking_code, status, guest_first_name, guest_last_name, guest_email,"
     " guest_phone, check_in_date, check_out_date, num_adults, num_children, num_rooms, room_type_id, subtotal,"
@@ -56,13 +76,23 @@ constexpr auto kInsert =
     " ?5 || ' ' || ?6 || char(31) || ?7 || char(31) || ?8 || char(31) || ?3)";
 constexpr auto kSetStatus = "UPDATE bookings SET status = ?3 WHERE property_id = ?1 AND id = ?2";
 constexpr auto kAddPaid = "UPDATE bookings SET amount_paid = amount_paid + ?2 WHERE id = ?1";
-constexpr auto kExpire =
-    "UPDATE bookings SET status = 'expired' WHERE status = 'pending_payment' AND hold_until <= ?1"
+// Nothing paid and nothing under way: no completed payment, no prompt
+// waiting for its outcome ("initiated", "pending"), no manual report waiting
+// for staff ("pending").
+constexpr auto kLapsed =
+    "status = 'pending_payment' AND hold_until <= ?5"
     " AND NOT EXISTS (SELECT 1 FROM payments p WHERE p.booking_id = bookings.id"
     " AND p.status IN ('completed', 'initiated', 'pending'))";
+constexpr auto kExpire = "UPDATE bookings SET status = 'expired' WHERE rowid IN (SELECT rowid FROM bookings WHERE ";
+constexpr auto kOldestHoldsFirst = " ORDER BY hold_until LIMIT ?6)";
+constexpr auto kExpireOverlapping =
+    "UPDATE bookings SET status = 'expired' WHERE property_id = ?1 AND room_type_id = ?2 AND check_in_date < ?4"
+    " AND check_out_date > ?3 AND " BEGAN_SINCE_LONGEST_BEFORE_3 " AND ";
 constexpr auto kRoomsTaken =
     "SELECT DISTINCT br.room_id FROM booking_rooms br JOIN bookings b ON b.id = br.booking_id"
-    " WHERE b.property_id = ?1 AND b.id <> ?2 AND b.check_in_date < ?4 AND b.check_out_date > ?3 AND b.";
+    " WHERE b.property_id = ?1 AND b.id <> ?2 AND b.check_in_date < ?4 AND b.check_out_date > ?3 AND "
+    "b." BEGAN_SINCE_LONGEST_BEFORE_3 " AND b.";
+#undef BEGAN_SINCE_LONGEST_BEFORE_3
 constexpr auto kAssigned = "SELECT room_id FROM booking_rooms WHERE booking_id = ?1 ORDER BY position";
 constexpr auto kAssign =
     "INSERT OR IGNORE INTO booking_rooms (booking_id, room_id, position)"
@@ -71,6 +101,10 @@ constexpr auto kUnassign = "DELETE FROM booking_rooms WHERE booking_id = ?1 AND 
 }  // namespace sql
 
 namespace {
+
+// Pages from here on may be read from the list's end; nearer the front, the
+// count that decides it would cost more than the rows it saves.
+constexpr std::int64_t kReadFromEitherEnd = 1000;
 
 std::vector<std::string> split_units(const std::optional<std::string>& joined) {
   std::vector<std::string> out;
@@ -166,7 +200,26 @@ std::vector<std::string> ids(Statement& st) {
 
 std::vector<Booking> SqliteBookings::list(const std::string& property_id, const BookingFilter& filter,
                                           std::int64_t offset, std::int64_t limit) {
-  auto st = db_.prepare(std::string(sql::kBookingColumns) + filter_sql(filter) + sql::kNewestFirst);
+  const bool in_house = filter.status == "checked_in";
+  const char* forward = in_house ? sql::kSoonestDeparture : sql::kNewestFirst;
+  const char* backward = in_house ? sql::kLatestDeparture : sql::kOldestFirst;
+  // A page past the middle is read from the other end, so that no page
+  // skips more than half of the list.
+  const char* order = forward;
+  if (offset >= kReadFromEitherEnd) {
+    const auto total = count(property_id, filter);
+    if (offset >= total) return {};
+    if (total - offset - limit < offset) {
+      order = backward;
+      const auto last = std::min(limit, total - offset);
+      offset = total - offset - last;
+      limit = last;
+    }
+  }
+  std::string rows = sql::kPageRows;
+  if (filter.search) rows += sql::kSearchIndex;
+  rows += filter_sql(filter) + order + sql::kPage;
+  auto st = db_.prepare(std::string(sql::kBookingColumns) + sql::kPageOf + rows + ") " + forward);
   bind_filter(st, property_id, filter);
   st.bind(7, limit).bind(8, offset);
   std::vector<Booking> out;
@@ -237,8 +290,19 @@ void SqliteBookings::add_paid(const std::string& booking_id, std::int64_t delta)
   db_.change(sql::kAddPaid, booking_id, delta);
 }
 
-int SqliteBookings::expire_holds(UnixTime now) {
-  return db_.change(sql::kExpire, now);
+int SqliteBookings::expire_holds(UnixTime now, int at_most) {
+  auto st = db_.prepare(std::string(sql::kExpire) + sql::kLapsed + sql::kOldestHoldsFirst);
+  st.bind(5, now).bind(6, static_cast<std::int64_t>(at_most));
+  st.run();
+  return db_.changes();
+}
+
+int SqliteBookings::expire_holds_overlapping(const std::string& property_id, const std::string& room_type_id,
+                                             const std::string& check_in, const std::string& check_out, UnixTime now) {
+  auto st = db_.prepare(std::string(sql::kExpireOverlapping) + sql::kLapsed);
+  st.bind(1, property_id).bind(2, room_type_id).bind(3, check_in).bind(4, check_out).bind(5, now);
+  st.run();
+  return db_.changes();
 }
 
 std::vector<std::string> SqliteBookings::rooms_taken(const std::string& property_id, const std::string& booking_id,

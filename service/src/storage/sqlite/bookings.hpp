@@ -19,7 +19,9 @@ class SqliteBookings final : public BookingRepository {
   void create(const Booking& booking) override;
   bool set_status(const std::string& property_id, const std::string& id, const std::string& status) override;
   void add_paid(const std::string& booking_id, std::int64_t delta) override;
-  int expire_holds(UnixTime now) override;
+  int expire_holds(UnixTime now, int at_most) override;
+  int expire_holds_overlapping(const std::string& property_id, const std::string& room_type_id,
+                               const std::string& check_in, const std::string& check_out, UnixTime now) override;
   std::vector<std::string> rooms_taken(const std::string& property_id, const std::string& booking_id,
                                        const std::string& check_in, const std::string& check_out) override;
   std::vector<std::string> assigned_room_ids(const std::string& booking_id) override;

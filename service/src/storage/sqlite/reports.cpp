@@ -4,25 +4,36 @@
 
 namespace brimhale::storage {
 namespace sql {
-// The statuses are the numbered parameters from ?4 on, one probe of the
-// status index each, read from that index alone.
+// The statuses are the numbered parameters from ?4 on. How far before a day
+// a stay that reaches it may have begun: the longest stay ever written with
+// one of the statuses, which the triggers keep in booking_stats.
+#define LONGEST_BEFORE(day)                                                        \
+  "date(" day                                                                      \
+  ", printf('-%d days', (SELECT COALESCE(MAX(longest_stay), 0) FROM booking_stats" \
+  " WHERE property_id = ?1 AND status IN ({statuses}))))"
+// Those that arrive inside the range and leave after its end: no earlier
+// than the longest stay before its end (one bound, so the index is read from there).
+#define LEAVING_AFTER                                                                                              \
+  " FROM bookings WHERE property_id = ?1 AND status IN ({statuses}) AND check_in_date >= MAX(?2, " LONGEST_BEFORE( \
+      "?3") ") AND check_in_date < ?3 AND check_out_date > ?3"
+// Every arrival inside the range from the kept totals (a few rows per day),
+// less those that leave after its end.
 constexpr auto kInnerTotals =
-    "SELECT room_type_id, SUM(CAST(julianday(check_out_date) - julianday(check_in_date) AS INTEGER) * num_rooms),"
-    " SUM(subtotal), SUM(amount_paid) FROM bookings"
+    "SELECT room_type_id, SUM(room_nights), SUM(subtotal), SUM(amount_paid) FROM ("
+    " SELECT room_type_id, bookings, room_nights, subtotal, amount_paid FROM booking_arrival_totals"
     " WHERE property_id = ?1 AND status IN ({statuses}) AND check_in_date >= ?2 AND check_in_date < ?3"
-    " AND check_out_date <= ?3 AND check_out_date > check_in_date GROUP BY room_type_id";
+    " UNION ALL SELECT room_type_id, -1,"
+    " -CAST(julianday(check_out_date) - julianday(check_in_date) AS INTEGER) * num_rooms, -subtotal,"
+    " -amount_paid" LEAVING_AFTER ") GROUP BY room_type_id HAVING SUM(bookings) > 0";
 // Those that arrive before the range and leave after its first night, then
-// those that arrive inside it and leave after its end. The first look back
-// only as far as the longest stay ever written with one of the statuses,
-// which the triggers keep in booking_stats.
+// those that leave after its end.
 constexpr auto kEdgeStays =
     "SELECT room_type_id, check_in_date, check_out_date, num_rooms, subtotal, amount_paid FROM bookings"
     " WHERE property_id = ?1 AND status IN ({statuses}) AND check_in_date < ?2 AND check_out_date > ?2"
-    " AND check_in_date >= date(?2, printf('-%d days', (SELECT COALESCE(MAX(longest_stay), 0)"
-    " FROM booking_stats WHERE property_id = ?1 AND status IN ({statuses}))))"
-    " UNION ALL SELECT room_type_id, check_in_date, check_out_date, num_rooms, subtotal, amount_paid FROM bookings"
-    " WHERE property_id = ?1 AND status IN ({statuses}) AND check_in_date >= ?2 AND check_in_date < ?3"
-    " AND check_out_date > ?3";
+    " AND check_in_date >= " LONGEST_BEFORE("?2")
+    " UNION ALL SELECT room_type_id, check_in_date, check_out_date, num_rooms, subtotal, amount_paid" LEAVING_AFTER;
+#undef LEAVING_AFTER
+#undef LONGEST_BEFORE
 }  // namespace sql
 
 namespace {
