@@ -39,6 +39,9 @@ const STACKS = {
   // A property's settings are one record that every flow of a stack shares;
   // the settings flow saves them and reads them back on a service of its own.
   settings: {},
+  // The rooms flow picks its room types from a list; other flows' room types
+  // with 200-letter names make that list tall enough to hide the option it picks.
+  rooms: {},
 };
 
 const { values: options, positionals: wanted } = parseArgs({

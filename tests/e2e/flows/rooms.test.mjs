@@ -20,7 +20,8 @@ import {
 } from '../lib/inventory.mjs';
 import { runEnv } from '../lib/run-env.mjs';
 
-const site = stack('main');
+// Its own stack: the room-type lists it picks from hold only its own types.
+const site = stack('rooms');
 
 describe('physical rooms page', () => {
   const handle = useBrowser();
