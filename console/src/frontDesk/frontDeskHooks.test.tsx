@@ -128,9 +128,10 @@ describe('keys and requests', () => {
   it.each([null, ''])('asks nothing for a booking or its payments while the id is %j', async (id) => {
     signInAs('admin');
     const desk = fakeFrontDesk(start());
-    const { wrapper } = withCache();
+    const { client, wrapper } = withCache();
     const { result } = renderHook(() => [useBooking(id), useBookingPayments(id)], { wrapper });
-    await new Promise((resolve) => setTimeout(resolve, 50));
+    // Refetching waits for every query that may fetch; a disabled one may not.
+    await act(() => client.refetchQueries());
     expect(result.current.map((q) => q.fetchStatus)).toEqual(['idle', 'idle']);
     expect(desk.calls).toEqual([]);
   });
@@ -273,7 +274,7 @@ describe('what each change refreshes, and whether it waits', () => {
   it('sends nothing more and refreshes nothing when the change fails', async () => {
     signInAs('admin');
     const desk = fakeFrontDesk({ bookings: [] });
-    const { wrapper } = withCache();
+    const { client, wrapper } = withCache();
     const { result } = renderHook(() => ({ reads: useBookings({ page: 1 }), change: useUpdateBookingStatus() }), {
       wrapper,
     });
@@ -282,7 +283,15 @@ describe('what each change refreshes, and whether it waits', () => {
     await act(() =>
       expect(result.current.change.mutateAsync({ id: 'gone', status: 'cancelled' })).rejects.toThrow('Not found'),
     );
-    await new Promise((resolve) => setTimeout(resolve, 50));
+    // The change settles before its promise rejects, so a refresh it asked
+    // for would already be marked or under way.
+    expect(client.isFetching()).toBe(0);
+    expect(
+      client
+        .getQueryCache()
+        .getAll()
+        .map((query) => query.state.isInvalidated),
+    ).toEqual([false]);
     expect(desk.calls.map((call) => call.method)).toEqual(['PATCH']);
   });
 });
