@@ -144,11 +144,15 @@ async def one_upload(port, address, body_bytes, answers):
 
 
 def resident_memory(pid):
+    """(all resident, its own) in MB. The rest is the database file, which
+    SQLite maps and the system's file cache holds for every process alike."""
+    fields = {}
     with open(f'/proc/{pid}/status') as f:
         for line in f:
-            if line.startswith('VmRSS:'):
-                return int(line.split()[1]) / 1024
-    return float('nan')
+            name, _, value = line.partition(':')
+            if name in ('VmRSS', 'RssAnon'):
+                fields[name] = int(value.split()[0]) / 1024
+    return fields.get('VmRSS', float('nan')), fields.get('RssAnon', float('nan'))
 
 
 async def uploads(args):
@@ -156,12 +160,12 @@ async def uploads(args):
     body = int(args.megabytes * 1024 * 1024)
     tasks = [one_upload(args.port, '127.0.2.1', body, answers) for _ in range(args.connections)]
     at_rest = resident_memory(args.pid)
-    most = [at_rest]
+    most = list(at_rest)
     done = asyncio.Event()
 
     async def sample():
         while not done.is_set():
-            most[0] = max(most[0], resident_memory(args.pid))
+            most[:] = map(max, most, resident_memory(args.pid))
             await asyncio.sleep(0.05)
 
     sampler = asyncio.ensure_future(sample())
@@ -175,8 +179,9 @@ async def uploads(args):
     times = [a[1] for a in answered]
     print(f'{len(answered)} of {args.connections} answered ({", ".join(statuses)}) in {took:.1f}s; '
           f'after the header: p50 {percentile(times, 50):.0f}ms p99 {percentile(times, 99):.0f}ms '
-          f'max {max(times) if times else float("nan"):.0f}ms; service resident memory {at_rest:.0f} MB before, '
-          f'at most {most[0]:.0f} MB meanwhile')
+          f'max {max(times) if times else float("nan"):.0f}ms; service resident memory {at_rest[0]:.0f} MB before '
+          f'({at_rest[1]:.0f} MB its own, the rest the mapped database), at most {most[0]:.0f} MB '
+          f'({most[1]:.0f} MB its own) meanwhile')
 
 
 async def crowd(args):
