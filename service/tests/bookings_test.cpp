@@ -136,7 +136,8 @@ TEST_F(Bookings, AMultiRoomBookingTakesAndPaysForEveryRoom) {
                         .guest_email = "amina@example.com",
                         .guest_phone = "0712345678",
                         .payment_collected = "none",
-                        .num_rooms = 2};
+                        .num_rooms = 2,
+                        .special_requests = std::nullopt};
     return running_->service().storage().change(
         [&](storage::Session& s) { return bookings::create_walk_in(s, in, clock_.now(), 3600); });
   };

@@ -144,32 +144,16 @@ std::vector<Json> FakeDaraja::queries() const {
 }
 
 void FakeDaraja::handle_query(const httplib::Request& req, httplib::Response& res) {
-  if (!bearer_ok(req, res)) return;
-  const auto body = Json::parse(req.body, nullptr, false);
-  std::vector<std::string> wrong;
-  if (!body.is_object()) {
-    wrong.push_back("body is not a JSON object");
-  } else {
-    const auto timestamp = text(body, "Timestamp");
-    if (text(body, "BusinessShortCode") != account_.short_code) wrong.push_back("BusinessShortCode");
-    if (const auto p = timestamp_problem(timestamp); !p.empty()) wrong.push_back(p);
-    if (text(body, "Password") != mpesa::stk_password(account_.short_code, account_.pass_key, timestamp)) {
-      wrong.push_back("Password");
-    }
-    if (text(body, "CheckoutRequestID").empty()) wrong.push_back("CheckoutRequestID");
-  }
-  for (const auto& w : wrong) problem("stk query: " + w);
-  if (!wrong.empty()) {
-    res.status = 400;
-    res.set_content(Json{{"errorCode", "400.002.02"}, {"errorMessage", "Bad Request - Invalid " + wrong[0]}}.dump(),
-                    "application/json");
-    return;
-  }
-  const auto checkout = text(body, "CheckoutRequestID");
+  const auto body = checked_body(req, res, kStkCall, "stk query", [this](const Json& fields, Problems& wrong) {
+    check_password(fields, wrong);
+    if (text(fields, "CheckoutRequestID").empty()) wrong.push_back("CheckoutRequestID");
+  });
+  if (!body) return;
+  const auto checkout = text(*body, "CheckoutRequestID");
   std::optional<std::pair<int, std::string>> answer;
   {
     std::lock_guard lock(mutex_);
-    queries_.push_back(body);
+    queries_.push_back(*body);
     if (const auto it = query_answers_.find(checkout); it != query_answers_.end()) answer = it->second;
   }
   if (!answer) {
@@ -208,6 +192,37 @@ bool FakeDaraja::bearer_ok(const httplib::Request& req, httplib::Response& res) 
   return false;
 }
 
+std::optional<Json> FakeDaraja::checked_body(const httplib::Request& req, httplib::Response& res,
+                                             const Refusal& refusal, const char* call,
+                                             const std::function<void(const Json&, Problems&)>& check) {
+  if (!bearer_ok(req, res)) return std::nullopt;
+  auto body = Json::parse(req.body, nullptr, false);
+  Problems wrong;
+  if (req.get_header_value("Content-Type").find("application/json") == std::string::npos) {
+    wrong.push_back("Content-Type is not JSON");
+  }
+  if (body.is_object()) {
+    check(body, wrong);
+  } else {
+    wrong.push_back("body is not a JSON object");
+  }
+  for (const auto& w : wrong) problem(std::string(call) + ": " + w);
+  if (wrong.empty()) return body;
+  res.status = 400;
+  res.set_content(Json{{"errorCode", refusal.code}, {"errorMessage", refusal.message + wrong[0]}}.dump(),
+                  "application/json");
+  return std::nullopt;
+}
+
+void FakeDaraja::check_password(const Json& body, Problems& wrong) const {
+  const auto timestamp = text(body, "Timestamp");
+  if (text(body, "BusinessShortCode") != account_.short_code) wrong.push_back("BusinessShortCode");
+  if (const auto p = timestamp_problem(timestamp); !p.empty()) wrong.push_back(p);
+  if (text(body, "Password") != mpesa::stk_password(account_.short_code, account_.pass_key, timestamp)) {
+    wrong.push_back("Password");
+  }
+}
+
 void FakeDaraja::handle_token(const httplib::Request& req, httplib::Response& res) {
   ++token_calls_;
   const auto expected = "Basic " + mpesa::base64(account_.consumer_key + ":" + account_.consumer_secret);
@@ -225,46 +240,27 @@ void FakeDaraja::handle_token(const httplib::Request& req, httplib::Response& re
 }
 
 void FakeDaraja::handle_stk(const httplib::Request& req, httplib::Response& res) {
-  if (!bearer_ok(req, res)) return;
-  const auto body = Json::parse(req.body, nullptr, false);
-  std::vector<std::string> wrong;
-  if (req.get_header_value("Content-Type").find("application/json") == std::string::npos) {
-    wrong.push_back("Content-Type is not JSON");
-  }
-  if (!body.is_object()) {
-    wrong.push_back("body is not a JSON object");
-  } else {
+  const auto body = checked_body(req, res, kStkCall, "stk push", [this](const Json& fields, Problems& wrong) {
     static const std::regex kPhone("2547[0-9]{8}|2541[0-9]{8}");
-    const auto timestamp = text(body, "Timestamp");
-    if (text(body, "BusinessShortCode") != account_.short_code) wrong.push_back("BusinessShortCode");
-    if (const auto p = timestamp_problem(timestamp); !p.empty()) wrong.push_back(p);
-    if (text(body, "Password") != mpesa::stk_password(account_.short_code, account_.pass_key, timestamp)) {
-      wrong.push_back("Password");
-    }
-    const auto type = text(body, "TransactionType");
+    check_password(fields, wrong);
+    const auto type = text(fields, "TransactionType");
     if (type != mpesa::kPayBill && type != mpesa::kBuyGoods) wrong.push_back("TransactionType");
-    if (!body.contains("Amount") || !body["Amount"].is_number_integer() || body["Amount"].get<long long>() < 1) {
+    if (!fields.contains("Amount") || !fields["Amount"].is_number_integer() || fields["Amount"].get<long long>() < 1) {
       wrong.push_back("Amount must be a whole number of shillings from 1");
     }
-    if (!std::regex_match(text(body, "PhoneNumber"), kPhone)) wrong.push_back("PhoneNumber form");
-    if (text(body, "PartyA") != text(body, "PhoneNumber")) wrong.push_back("PartyA differs from PhoneNumber");
-    if (text(body, "PartyB") != account_.short_code) wrong.push_back("PartyB");
-    if (const auto p = callback_problem(text(body, "CallBackURL")); !p.empty()) wrong.push_back("CallBackURL " + p);
-    const auto reference = text(body, "AccountReference");
+    if (!std::regex_match(text(fields, "PhoneNumber"), kPhone)) wrong.push_back("PhoneNumber form");
+    if (text(fields, "PartyA") != text(fields, "PhoneNumber")) wrong.push_back("PartyA differs from PhoneNumber");
+    if (text(fields, "PartyB") != account_.short_code) wrong.push_back("PartyB");
+    if (const auto p = callback_problem(text(fields, "CallBackURL")); !p.empty()) wrong.push_back("CallBackURL " + p);
+    const auto reference = text(fields, "AccountReference");
     if (reference.empty() || reference.size() > mpesa::kMaxAccountReference) wrong.push_back("AccountReference");
-    if (!is_text(body, "TransactionDesc")) wrong.push_back("TransactionDesc");
-  }
-  for (const auto& w : wrong) problem("stk push: " + w);
-  if (!wrong.empty()) {
-    res.status = 400;
-    res.set_content(Json{{"errorCode", "400.002.02"}, {"errorMessage", "Bad Request - Invalid " + wrong[0]}}.dump(),
-                    "application/json");
-    return;
-  }
+    if (!is_text(fields, "TransactionDesc")) wrong.push_back("TransactionDesc");
+  });
+  if (!body) return;
   std::string refusal;
   {
     std::lock_guard lock(mutex_);
-    stk_requests_.push_back(body);
+    stk_requests_.push_back(*body);
     refusal = std::exchange(refuse_next_, "");
   }
   if (!refusal.empty()) {
@@ -283,29 +279,18 @@ void FakeDaraja::handle_stk(const httplib::Request& req, httplib::Response& res)
 }
 
 void FakeDaraja::handle_register(const httplib::Request& req, httplib::Response& res) {
-  if (!bearer_ok(req, res)) return;
-  const auto body = Json::parse(req.body, nullptr, false);
-  std::vector<std::string> wrong;
-  if (!body.is_object()) {
-    wrong.push_back("body is not a JSON object");
-  } else {
-    if (text(body, "ShortCode") != account_.short_code) wrong.push_back("ShortCode");
-    const auto type = text(body, "ResponseType");
+  const auto body = checked_body(req, res, kRegisterCall, "register", [this](const Json& fields, Problems& wrong) {
+    if (text(fields, "ShortCode") != account_.short_code) wrong.push_back("ShortCode");
+    const auto type = text(fields, "ResponseType");
     if (type != "Completed" && type != "Cancelled") wrong.push_back("ResponseType");
     for (const char* key : {"ConfirmationURL", "ValidationURL"}) {
-      if (const auto p = callback_problem(text(body, key)); !p.empty()) wrong.push_back(std::string(key) + " " + p);
+      if (const auto p = callback_problem(text(fields, key)); !p.empty()) wrong.push_back(std::string(key) + " " + p);
     }
-  }
-  for (const auto& w : wrong) problem("register: " + w);
-  if (!wrong.empty()) {
-    res.status = 400;
-    res.set_content(Json{{"errorCode", "400.003.01"}, {"errorMessage", "Invalid " + wrong[0]}}.dump(),
-                    "application/json");
-    return;
-  }
+  });
+  if (!body) return;
   {
     std::lock_guard lock(mutex_);
-    registrations_.push_back(body);
+    registrations_.push_back(*body);
   }
   res.set_content(R"({"OriginatorCoversationID":"7619-37765134-1","ResponseCode":"0","ResponseDescription":"success"})",
                   "application/json");

@@ -4,9 +4,11 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,7 +54,24 @@ class FakeDaraja {
   std::vector<nlohmann::json> queries() const;
 
  private:
+  using Problems = std::vector<std::string>;
+  // How Daraja words a refused request: its error code and the words before the first fault.
+  struct Refusal {
+    const char* code;
+    std::string message;
+  };
+  inline static const Refusal kStkCall{"400.002.02", "Bad Request - Invalid "};
+  inline static const Refusal kRegisterCall{"400.003.01", "Invalid "};
+
   void problem(std::string text);
+  // The opening every call shares: a live token, a JSON object, then the
+  // call's own field checks. A fault is kept in problems() and answered 400
+  // in Daraja's words, and nothing is returned.
+  std::optional<nlohmann::json> checked_body(const httplib::Request& req, httplib::Response& res,
+                                             const Refusal& refusal, const char* call,
+                                             const std::function<void(const nlohmann::json&, Problems&)>& check);
+  // The short code, the timestamp and the password made of the two.
+  void check_password(const nlohmann::json& body, Problems& wrong) const;
   // False, with Daraja's 401 written, without a live token.
   bool bearer_ok(const httplib::Request& req, httplib::Response& res);
   void handle_token(const httplib::Request& req, httplib::Response& res);

@@ -216,7 +216,9 @@ TEST_F(FrontDeskRules, LateOrExcessMoneyIsHeldWhereStaffSeeIt) {
   };
   for (const auto& c : cases) {
     const auto b = stay();
-    if (c.prompt_first) ASSERT_EQ(prompt(b).status, 200) << c.name;
+    if (c.prompt_first) {
+      ASSERT_EQ(prompt(b).status, 200) << c.name;
+    }
     c.meanwhile(b);
     c.money(b);
     c.money(b);  // a repeat changes nothing
@@ -375,7 +377,9 @@ TEST_F(PromptsEnd, AnOverduePromptIsSettledByDarajasAnswer) {
     EXPECT_EQ(prompt_status(b)["status"], c.status) << c.name;  // the console's poll
     EXPECT_EQ(queries_for(checkout), c.queries) << c.name;
     EXPECT_DOUBLE_EQ(exact(b)["amountPaid"].get<double>(), c.paid) << c.name;
-    if (std::string(c.status) != "pending") EXPECT_EQ(prompt(b).status, c.paid > 0 ? 409 : 200) << c.name;
+    if (std::string(c.status) != "pending") {
+      EXPECT_EQ(prompt(b).status, c.paid > 0 ? 409 : 200) << c.name;
+    }
     cancel_all();
   }
   EXPECT_EQ(fake_.problems(), std::vector<std::string>{});
