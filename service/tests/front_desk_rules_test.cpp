@@ -211,6 +211,8 @@ TEST_F(FrontDeskRules, LateOrExcessMoneyIsHeldWhereStaffSeeIt) {
          callback("c2b/confirmation", c2b_body("RC2B000002", code(b), "4000"));
        },
        0, 4000},
+      {"C2B after the hold lapsed, before any sweep", [this](const Json&) { clock_.advance(61); }, false,
+       [this](const Json& b) { callback("c2b/confirmation", c2b_body("RC2B000004", code(b), "4000")); }, 0, 4000},
       {"C2B within the balance counts", [](const Json&) {}, false,
        [this](const Json& b) { callback("c2b/confirmation", c2b_body("RC2B000003", code(b), "4000")); }, 4000, 0},
   };
@@ -259,32 +261,51 @@ TEST_F(FrontDeskRules, CashAndAPromptsMoneyArrivingTogetherNeverOverpay) {
 // Rule 5: final statuses take no prompt, cash, manual report or room.
 TEST_F(FrontDeskRules, FinalStatusesRefuseMoneyAndRooms) {
   const auto room = create_room(larkspur_admin_, type_, "101");
-  const std::vector<std::pair<const char*, std::vector<const char*>>> paths = {
-      {"cancelled", {"cancelled"}},
-      {"no_show", {"confirmed", "no_show"}},
-      {"checked_out", {"confirmed", "checked_in", "checked_out"}},
-      {"expired", {}},
+  enum class Lapse { No, Swept, NotSwept };
+  struct Path {
+    const char* name;
+    std::vector<const char*> moves;
+    Lapse lapse;
   };
-  for (const auto& [status, moves] : paths) {
-    const auto b = stay();
-    for (const auto* m : moves) ASSERT_EQ(move(b, m).status, 200) << status << " " << m;
-    if (moves.empty()) {
-      clock_.advance(61);
-      walk_in(larkspur_admin_, type_, "2030-01-11", "2030-01-12");  // runs the hold rule on its nights
+  const std::vector<Path> paths = {
+      {"cancelled", {"cancelled"}, Lapse::No},
+      {"no_show", {"confirmed", "no_show"}, Lapse::No},
+      {"checked_out", {"confirmed", "checked_in", "checked_out"}, Lapse::No},
+      {"expired", {}, Lapse::Swept},
+      // The hold has passed but nothing has expired it yet: the call itself must.
+      {"lapsed, not yet swept", {}, Lapse::NotSwept},
+  };
+  int receipts = 0;
+  const std::vector<std::pair<const char*, std::function<Answer(const Json&)>>> calls = {
+      {"prompt", [this](const Json& b) { return prompt(b); }},
+      {"cash", [this](const Json& b) { return cash(b, 1000); }},
+      {"manual report",
+       [&](const Json& b) { return report(b, ("RFIN00000" + std::to_string(++receipts)).c_str(), 1000); }},
+      {"room",
+       [&](const Json& b) {
+         return call("POST", "/api/v1/admin/bookings/" + id(b) + "/assign-room", {{"roomId", room}}, larkspur_admin_);
+       }},
+  };
+  for (const auto& path : paths) {
+    // Each call on a booking of its own, so that none sees what another did.
+    for (const auto& [what, send] : calls) {
+      const auto b = stay();
+      for (const auto* m : path.moves) ASSERT_EQ(move(b, m).status, 200) << path.name << " " << m;
+      if (path.lapse != Lapse::No) clock_.advance(61);
+      if (path.lapse == Lapse::Swept) {
+        walk_in(larkspur_admin_, type_, "2030-01-11", "2030-01-12");  // runs the hold rule on its nights
+        ASSERT_EQ(booking(larkspur_admin_, id(b))["status"], "expired");
+      }
+      const auto a = send(b);
+      EXPECT_EQ(a.status, 409) << path.name << " " << what << a.body.dump();
+      EXPECT_FALSE(message(a).empty()) << path.name << " " << what;
+      const auto after = exact(b);
+      EXPECT_EQ(after["amountPaid"], 0) << path.name << " " << what;
+      EXPECT_NE(after["status"], "pending_payment") << path.name << " " << what;
+      cancel_all();  // the walk-in that ran the hold rule holds the unit
     }
-    ASSERT_EQ(booking(larkspur_admin_, id(b))["status"], status);
-    const std::vector<std::pair<const char*, Answer>> answers = {
-        {"prompt", prompt(b)},
-        {"cash", cash(b, 1000)},
-        {"manual report", report(b, "RFIN000001", 1000)},
-        {"room", call("POST", "/api/v1/admin/bookings/" + id(b) + "/assign-room", {{"roomId", room}}, larkspur_admin_)},
-    };
-    for (const auto& [what, a] : answers) {
-      EXPECT_EQ(a.status, 409) << status << " " << what << a.body.dump();
-      EXPECT_FALSE(message(a).empty());
-    }
-    EXPECT_EQ(exact(b)["amountPaid"], 0);
   }
+  EXPECT_EQ(pending_reports(), Json::array());
 }
 
 // Rule 6: a manual report is checked against the balance when it is confirmed.

@@ -159,9 +159,11 @@ domain::Outcome<storage::Booking> create_walk_in(storage::Session& s, const Walk
 }
 
 domain::Outcome<storage::Booking> assign_room(storage::Session& s, const std::string& property_id,
-                                              const std::string& booking_id, const std::string& room_id) {
-  const auto booking = s.bookings().find(property_id, booking_id);
+                                              const std::string& booking_id, const std::string& room_id,
+                                              storage::UnixTime now) {
+  auto booking = s.bookings().find(property_id, booking_id);
   if (!booking) return no_such_booking();
+  booking = with_lapsed_hold_expired(s, std::move(*booking), now);
   if (is_final(booking->status)) {
     return domain::conflict("A booking in status \"" + booking->status + "\" gets no room.");
   }

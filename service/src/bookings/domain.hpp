@@ -89,11 +89,12 @@ std::int64_t deposit_for(storage::Session& s, const std::string& property_id, co
                          const std::string& check_in, std::int64_t subtotal);
 
 // An "active" room of the booking's type and property that no overlapping
-// live booking holds; a booking in a final status gets none (409). A
-// booking of one room has its room replaced; one of several rooms gets rooms
-// added until all are assigned.
+// live booking holds; a booking in a final status gets none (409), a hold
+// that has lapsed by `now` included. A booking of one room has its room
+// replaced; one of several rooms gets rooms added until all are assigned.
 domain::Outcome<storage::Booking> assign_room(storage::Session& s, const std::string& property_id,
-                                              const std::string& booking_id, const std::string& room_id);
+                                              const std::string& booking_id, const std::string& room_id,
+                                              storage::UnixTime now);
 
 // What payments needs of bookings, and no more.
 

@@ -50,8 +50,8 @@ Reply assign(RouteDeps& d, http::Context& ctx) {
   if (!body) return body.refusal();
   auto room_id = http::required_text(body->json(), "roomId", 64);
   if (!room_id) return room_id.refusal();
-  const auto booking =
-      d.storage.change([&](Session& s) { return assign_room(s, ctx.property_id, ctx.param("id"), *room_id); });
+  const auto booking = d.storage.change(
+      [&](Session& s) { return assign_room(s, ctx.property_id, ctx.param("id"), *room_id, d.clock.now()); });
   if (!booking) return booking.refusal();
   return Reply::ok(to_json(*booking));
 }

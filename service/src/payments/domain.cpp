@@ -177,8 +177,9 @@ domain::Outcome<std::vector<Payment>> list_payments(storage::Session& s, const s
 
 domain::Outcome<Payment> record_cash(storage::Session& s, const std::string& property_id, const std::string& booking_id,
                                      std::int64_t amount, const std::string& type, storage::UnixTime now) {
-  const auto booking = s.bookings().find(property_id, booking_id);
+  auto booking = s.bookings().find(property_id, booking_id);
   if (!booking) return no_such_booking();
+  booking = bookings::with_lapsed_hold_expired(s, std::move(*booking), now);
   if (auto refused = bookings::refuse_money_if_final(*booking)) return *refused;
   if (amount <= 0) return domain::invalid("The field 'amount' must be above 0.");
   if (amount > booking->balance_due()) {
@@ -252,18 +253,21 @@ domain::Outcome<Payment> prompt_status(storage::Session& s, const std::string& b
 
 void apply_c2b(storage::Session& s, const mpesa::C2bPayment& c2b, storage::UnixTime now) {
   if (receipt_known(s, c2b.receipt)) return;
-  const auto booking = bookings::find_by_typed_code(s, c2b.bill_reference);
+  auto booking = bookings::find_by_typed_code(s, c2b.bill_reference);
   if (!booking) {
     s.unmatched_payments().create({common::random_uuid(), std::nullopt, c2b.amount, "", c2b.msisdn, c2b.receipt,
                                    c2b.bill_reference, std::nullopt, now, false});
     return;
   }
+  // Money after the hold has lapsed is held, whether or not the sweep has run.
+  booking = bookings::with_lapsed_hold_expired(s, std::move(*booking), now);
   receive_money(s, *booking, c2b.amount, "mpesa_c2b", c2b.receipt, c2b.msisdn, now);
 }
 
 domain::Outcome<Payment> report_manual(storage::Session& s, const ManualReport& report, storage::UnixTime now) {
-  const auto booking = bookings::find_by_typed_code(s, report.booking_code);
+  auto booking = bookings::find_by_typed_code(s, report.booking_code);
   if (!booking) return no_such_code();
+  booking = bookings::with_lapsed_hold_expired(s, std::move(*booking), now);
   if (auto refused = bookings::refuse_money_if_final(*booking)) return *refused;
   // Receipts are typed like booking codes: blanks around them, any case.
   const auto receipt = bookings::canonical_code(report.receipt);
