@@ -276,7 +276,9 @@ export async function click(driver, kind, name, options) {
     () => driver.executeAsyncScript(SETTLED, element),
     `the ${kind} named "${name}" keeps moving`,
   );
-  // The update check's notifications can arrive over the target at any time.
+  // Notifications sit over the page's top-right buttons: the update check's
+  // can arrive at any time, and a loaded machine keeps the last change's
+  // open past its 2.5 s. A user would close them and press again.
   for (let attempt = 1; ; attempt += 1) {
     try {
       await element.click();
@@ -288,24 +290,18 @@ export async function click(driver, kind, name, options) {
   }
 }
 
-// Every start of the app runs the update check, which here (no update
-// server) leaves "Checking for updates" and "Update check failed" open until
-// closed, over the page's top-right buttons.
-const CLOSE_UPDATE_NOTICES = `
-const titles = ['Checking for updates', 'Update check failed'];
-const notices = [...document.querySelectorAll('[role="alert"]')].filter((notice) =>
-  [...notice.querySelectorAll('*')].some((el) => el.children.length === 0 && titles.includes(el.textContent.trim())),
-);
+const CLOSE_NOTICES = `
+const notices = [...document.querySelectorAll('.mantine-Notifications-root [role="alert"]')];
 for (const notice of notices) notice.querySelector('button')?.click();
 return notices.length;
 `;
 
-/** Closes the update check's notifications and waits until they are gone. */
+/** Closes every notification on screen and waits until they are gone. */
 async function closeNoticesInTheWay(driver) {
   await waitOrShow(
     driver,
-    async () => (await driver.executeScript(CLOSE_UPDATE_NOTICES)) === 0,
-    'the update notifications stay open',
+    async () => (await driver.executeScript(CLOSE_NOTICES)) === 0,
+    'the notifications stay open',
   );
 }
 
