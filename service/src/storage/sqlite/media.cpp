@@ -1,4 +1,4 @@
-#include "storage/sqlite/repositories.hpp"
+#include "storage/sqlite/media.hpp"
 
 namespace brimhale::storage {
 namespace sql {

@@ -1,4 +1,4 @@
-#include "storage/sqlite/repositories.hpp"
+#include "storage/sqlite/properties.hpp"
 
 namespace brimhale::storage {
 namespace sql {

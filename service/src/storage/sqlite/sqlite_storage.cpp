@@ -16,14 +16,17 @@
 #include "storage/sqlite/inventory.hpp"
 #include "storage/sqlite/invites.hpp"
 #include "storage/sqlite/kept_values.hpp"
+#include "storage/sqlite/media.hpp"
 #include "storage/sqlite/migrations/migrations.hpp"
 #include "storage/sqlite/payments.hpp"
 #include "storage/sqlite/pricing.hpp"
+#include "storage/sqlite/properties.hpp"
 #include "storage/sqlite/property_settings.hpp"
+#include "storage/sqlite/refresh_tokens.hpp"
 #include "storage/sqlite/refunds.hpp"
 #include "storage/sqlite/reports.hpp"
-#include "storage/sqlite/repositories.hpp"
 #include "storage/sqlite/unmatched_payments.hpp"
+#include "storage/sqlite/users.hpp"
 
 namespace brimhale::storage {
 namespace sql {
