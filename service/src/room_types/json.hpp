@@ -1,7 +1,7 @@
 #pragma once
 
 #include "http/json_writer.hpp"
-#include "storage/inventory.hpp"
+#include "storage/room_types.hpp"
 
 namespace brimhale::room_types {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "http/json_writer.hpp"
-#include "storage/inventory.hpp"
+#include "storage/rooms.hpp"
 
 namespace brimhale::rooms {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "http/reply.hpp"
-#include "storage/inventory.hpp"
+#include "storage/rooms.hpp"
 
 namespace brimhale::rooms {
 

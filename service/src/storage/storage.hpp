@@ -8,7 +8,6 @@
 #include "storage/applicants.hpp"
 #include "storage/bookings.hpp"
 #include "storage/content.hpp"
-#include "storage/inventory.hpp"
 #include "storage/invites.hpp"
 #include "storage/kept_values.hpp"
 #include "storage/media.hpp"
@@ -20,6 +19,8 @@
 #include "storage/refresh_tokens.hpp"
 #include "storage/refunds.hpp"
 #include "storage/reports.hpp"
+#include "storage/room_types.hpp"
+#include "storage/rooms.hpp"
 #include "storage/unmatched_payments.hpp"
 #include "storage/users.hpp"
 

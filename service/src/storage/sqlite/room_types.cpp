@@ -1,7 +1,7 @@
 #include <nlohmann/json.hpp>
 #include <unordered_map>
 
-#include "storage/sqlite/inventory.hpp"
+#include "storage/sqlite/room_types.hpp"
 
 namespace brimhale::storage {
 namespace sql {

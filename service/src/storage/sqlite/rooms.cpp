@@ -1,4 +1,4 @@
-#include "storage/sqlite/inventory.hpp"
+#include "storage/sqlite/rooms.hpp"
 
 namespace brimhale::storage {
 namespace sql {

@@ -13,7 +13,6 @@
 #include "storage/sqlite/bookings.hpp"
 #include "storage/sqlite/connection.hpp"
 #include "storage/sqlite/content.hpp"
-#include "storage/sqlite/inventory.hpp"
 #include "storage/sqlite/invites.hpp"
 #include "storage/sqlite/kept_values.hpp"
 #include "storage/sqlite/media.hpp"
@@ -25,6 +24,8 @@
 #include "storage/sqlite/refresh_tokens.hpp"
 #include "storage/sqlite/refunds.hpp"
 #include "storage/sqlite/reports.hpp"
+#include "storage/sqlite/room_types.hpp"
+#include "storage/sqlite/rooms.hpp"
 #include "storage/sqlite/unmatched_payments.hpp"
 #include "storage/sqlite/users.hpp"
 

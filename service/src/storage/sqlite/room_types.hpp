@@ -1,6 +1,6 @@
 #pragma once
 
-#include "storage/inventory.hpp"
+#include "storage/room_types.hpp"
 #include "storage/sqlite/connection.hpp"
 
 namespace brimhale::storage {
@@ -18,20 +18,6 @@ class SqliteRoomTypes final : public RoomTypeRepository {
   bool set_cover(const std::string& room_type_id, const std::string& image_id, bool is_cover) override;
   void clear_covers(const std::string& room_type_id) override;
   bool remove_image(const std::string& room_type_id, const std::string& image_id) override;
-
- private:
-  Connection& db_;
-};
-
-class SqliteRooms final : public RoomRepository {
- public:
-  explicit SqliteRooms(Connection& db) : db_(db) {}
-  std::vector<Room> list(const std::string& property_id, const RoomFilter& filter) override;
-  std::optional<Room> find(const std::string& property_id, const std::string& id) override;
-  bool number_taken(const std::string& property_id, const std::string& room_number) override;
-  void create(const Room& room) override;
-  bool set_status(const std::string& property_id, const std::string& id, const std::string& status) override;
-  bool remove(const std::string& property_id, const std::string& id) override;
 
  private:
   Connection& db_;
