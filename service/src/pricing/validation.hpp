@@ -1,7 +1,8 @@
 #pragma once
 
 #include "http/reply.hpp"
-#include "storage/pricing.hpp"
+#include "storage/cancellation_policies.hpp"
+#include "storage/rate_plans.hpp"
 
 namespace brimhale::pricing {
 

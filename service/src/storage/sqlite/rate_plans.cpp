@@ -1,4 +1,4 @@
-#include "storage/sqlite/pricing.hpp"
+#include "storage/sqlite/rate_plans.hpp"
 
 namespace brimhale::storage {
 namespace sql {

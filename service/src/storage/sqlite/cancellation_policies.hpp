@@ -1,23 +1,9 @@
 #pragma once
 
-#include "storage/pricing.hpp"
+#include "storage/cancellation_policies.hpp"
 #include "storage/sqlite/connection.hpp"
 
 namespace brimhale::storage {
-
-class SqliteRatePlans final : public RatePlanRepository {
- public:
-  explicit SqliteRatePlans(Connection& db) : db_(db) {}
-  std::vector<RatePlan> list(const std::string& property_id, const std::optional<std::string>& room_type_id) override;
-  std::optional<RatePlan> find(const std::string& property_id, const std::string& id) override;
-  void create(const RatePlan& plan) override;
-  bool set_active(const std::string& property_id, const std::string& id, bool active) override;
-  bool remove(const std::string& property_id, const std::string& id) override;
-  void forget_policy(const std::string& property_id, const std::string& policy_id) override;
-
- private:
-  Connection& db_;
-};
 
 class SqliteCancellationPolicies final : public CancellationPolicyRepository {
  public:

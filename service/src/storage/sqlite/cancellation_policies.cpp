@@ -1,4 +1,4 @@
-#include "storage/sqlite/pricing.hpp"
+#include "storage/sqlite/cancellation_policies.hpp"
 
 namespace brimhale::storage {
 namespace sql {
