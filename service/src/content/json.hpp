@@ -1,7 +1,9 @@
 #pragma once
 
 #include "http/reply.hpp"
-#include "storage/content.hpp"
+#include "storage/event_types.hpp"
+#include "storage/gallery.hpp"
+#include "storage/offers.hpp"
 
 namespace brimhale::content {
 

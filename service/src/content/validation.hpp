@@ -4,7 +4,9 @@
 #include <string>
 
 #include "http/reply.hpp"
-#include "storage/content.hpp"
+#include "storage/event_types.hpp"
+#include "storage/gallery.hpp"
+#include "storage/offers.hpp"
 
 namespace brimhale::content {
 

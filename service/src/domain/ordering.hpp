@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "domain/refusal.hpp"
-#include "storage/content.hpp"
+#include "storage/placement.hpp"
 
 namespace brimhale::domain {
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "http/reply.hpp"
-#include "storage/content.hpp"
+#include "storage/placement.hpp"
 
 namespace brimhale::http {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "http/reply.hpp"
-#include "storage/content.hpp"
+#include "storage/menu.hpp"
 
 namespace brimhale::menu {
 

@@ -1,4 +1,4 @@
-#include "storage/sqlite/content.hpp"
+#include "storage/sqlite/event_types.hpp"
 
 namespace brimhale::storage {
 namespace sql {

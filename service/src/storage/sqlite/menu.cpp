@@ -1,6 +1,6 @@
 #include <unordered_map>
 
-#include "storage/sqlite/content.hpp"
+#include "storage/sqlite/menu.hpp"
 
 namespace brimhale::storage {
 namespace sql {

@@ -1,4 +1,4 @@
-#include "storage/sqlite/content.hpp"
+#include "storage/sqlite/offers.hpp"
 
 namespace brimhale::storage {
 namespace sql {
