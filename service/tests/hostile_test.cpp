@@ -17,7 +17,6 @@
 #include "child_process.hpp"
 #include "http/client_address.hpp"
 #include "service_fixture.hpp"
-#include "storage/storage.hpp"
 #include "test_images.hpp"
 
 namespace brimhale::testing {
