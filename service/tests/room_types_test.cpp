@@ -169,7 +169,7 @@ TEST_F(InventoryTest, TypeTextsAreTheLibrarysOwn) {
                 .status,
             201);
   create_type(larkspur_admin_, "with-attributes");
-  for (const std::string path :
+  for (const std::string& path :
        {std::string(kTypes), std::string(kTypes) + "?page=2&pageSize=1", std::string(kTypes) + "/" + id}) {
     const auto raw = running_->client().Get(path, {{"Authorization", "Bearer " + larkspur_admin_}});
     ASSERT_TRUE(raw && raw->status == 200) << path;

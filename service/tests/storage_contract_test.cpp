@@ -27,7 +27,7 @@ using storage::Session;
 // "YYYY-MM-DD" `days` after 2030-01-01, and the nights between two such dates.
 std::string day(int days) {
   const std::chrono::year_month_day d{std::chrono::sys_days{std::chrono::year{2030} / 1 / 1} + std::chrono::days{days}};
-  char out[11];
+  char out[16];  // room for any int the compiler cannot rule out
   std::snprintf(out, sizeof out, "%04d-%02u-%02u", static_cast<int>(d.year()), static_cast<unsigned>(d.month()),
                 static_cast<unsigned>(d.day()));
   return out;

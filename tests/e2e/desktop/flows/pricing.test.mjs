@@ -46,18 +46,25 @@ describe('pricing in the desktop app', () => {
     await type(driver, 'Price override', '12500', { within: dialog });
     await type(driver, 'Valid from', from, { within: dialog });
     await click(driver, 'textbox', 'Valid to', { within: dialog });
-    // Only this field's calendar: the first field's closes as the second opens.
+    // Only this field's calendar, which opens at its lower left: the first
+    // field's closes as the second opens, and on a loaded machine the first
+    // may still be the one on screen.
     const day = `28 ${longMonth} ${year}`;
-    await waitUntil(
+    const calendar = await waitUntil(
       driver,
       async () =>
         (await driver.executeScript(
-          'return [...document.querySelectorAll(`button[aria-label="${arguments[0]}"]`)].filter((b) => b.getClientRects().length).length;',
+          `const field = arguments[0].getBoundingClientRect();
+           const shown = [...document.querySelectorAll(\`button[aria-label="\${arguments[1]}"]\`)].filter((b) => b.getClientRects().length);
+           const calendar = shown.length === 1 ? shown[0].closest('.mantine-Popover-dropdown') : null;
+           const box = calendar?.getBoundingClientRect();
+           return box && Math.abs(box.left - field.left) < 2 && box.top >= field.bottom ? calendar : false;`,
+          await find(driver, 'textbox', 'Valid to', { within: dialog }),
           day,
-        )) === 1,
-      'more than one calendar stays open',
+        )) || false,
+      'the calendar of "Valid to" is not the only one open',
     );
-    await click(driver, 'button', day);
+    await click(driver, 'button', day, { within: calendar });
     await waitUntil(
       driver,
       async () => (await (await find(driver, 'textbox', 'Valid to', { within: dialog })).getAttribute('value')) === to,
