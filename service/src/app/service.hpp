@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -33,6 +34,9 @@ class Service {
   const std::string& generated_admin_password() const { return generated_password_; }
   storage::Storage& storage();
   const config::Settings& settings() const;
+  // Waits until the prompt sweeper has ended `rounds` rounds since the start
+  // (the first runs at once), at most `at_most`; whether it has.
+  bool wait_for_prompt_sweeps(int rounds, std::chrono::milliseconds at_most);
 
  private:
   struct Parts;

@@ -58,8 +58,4 @@ std::string status_label(std::string_view status) {
   return label;
 }
 
-bool holds_unit(std::string_view status) {
-  return status == "pending_payment" || status == "confirmed" || status == "checked_in";
-}
-
 }  // namespace brimhale::bookings
