@@ -52,10 +52,4 @@ bool is_final(std::string_view status) {
   return is_status(status) && next_statuses(status).empty();
 }
 
-std::string status_label(std::string_view status) {
-  std::string label(status);
-  std::replace(label.begin(), label.end(), '_', ' ');
-  return label;
-}
-
 }  // namespace brimhale::bookings

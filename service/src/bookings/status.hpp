@@ -21,7 +21,4 @@ std::string move_refusal(std::string_view from, std::string_view to);
 // "cancelled", "no_show", "expired"). Such a booking gets no room.
 bool is_final(std::string_view status);
 
-// The status as words: its "_" a blank ("no show").
-std::string status_label(std::string_view status);
-
 }  // namespace brimhale::bookings
