@@ -176,12 +176,10 @@ struct JpegProgress {
   const DecodeLimits* limits;
 };
 
-// Called for each row of blocks read and each row written: the scans are
-// counted again as the library reads them, and a decode no longer wanted ends.
+// Called for each row of blocks read and each row written: a decode no
+// longer wanted ends there.
 void jpeg_progressed(j_common_ptr c) {
-  const auto* progress = reinterpret_cast<JpegProgress*>(c->progress);
-  if (reinterpret_cast<j_decompress_ptr>(c)->input_scan_number > kMaxJpegScans) jpeg_stop(c, Decode::TooManyScans);
-  if (abandoned(*progress->limits)) jpeg_stop(c, Decode::Abandoned);
+  if (abandoned(*reinterpret_cast<JpegProgress*>(c->progress)->limits)) jpeg_stop(c, Decode::Abandoned);
 }
 
 std::uint64_t round_up(std::uint64_t n, std::uint64_t to) {
