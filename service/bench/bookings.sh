@@ -12,10 +12,16 @@
 #    side by side;
 # 4. 400 connections without a token, each sending a 5 MiB upload: how long
 #    after the header the answer came and the service's memory meanwhile;
-# 5. one client holding 10,500 idle connections while another opens 200.
+# 5. one client holding 10,500 idle connections while another opens 200;
+# 6. BENCH_HELD (1000) signed-in connections each sending half of a 5 MiB
+#    upload and holding it: the service's memory, all of it and its own
+#    (RssAnon), before and while they are held;
+# 7. a cheap read (the property's settings, one call after the other) alone,
+#    and while BENCH_UPLOADERS (16) connections upload a progressive 4000 x
+#    4000 JPEG (made with ImageMagick) over and over: p50 and p99.
 #   bench/bookings.sh <brimhale-service> <brimhale-testkit>
 # BENCH_THREADS (4) and BENCH_DURATION (10s) as for run-wrk.sh; BENCH_PARTS
-# ("1 2 3 4 5") picks parts, BENCH_ROUNDS (100) the rounds of part 3. The load
+# ("1 2 3 4 5 6 7") picks parts, BENCH_ROUNDS (100) the rounds of part 3. The load
 # generators run on BENCH_CLIENT_CPUS (by default the last two cores); the
 # machine's load is printed before each part, since other work moves every figure.
 set -euo pipefail
@@ -58,7 +64,7 @@ room_type=$(curl -sf "${auth[@]}" "$base/api/v1/admin/room-types?$scope&pageSize
   sed -n 's/.*"data":\[{[^]]*"id":"\([^"]*\)".*/\1/p')
 [ -n "$room_type" ] || { echo "bookings.sh: no room type to book" >&2; exit 1; }
 
-parts=" ${BENCH_PARTS:-1 2 3 4 5} "
+parts=" ${BENCH_PARTS:-1 2 3 4 5 6 7} "
 part() { [[ $parts == *" $1 "* ]]; }
 
 if part 1; then
@@ -140,4 +146,23 @@ fi
 if part 5; then
 echo "5. one client holding 10,500 idle connections (load average $(load_average))"
 "${client[@]}" python3 "$here/front-desk-load.py" crowd "$port" | sed 's/^/   /'
+fi
+
+if part 6; then
+echo "6. ${BENCH_HELD:-1000} signed-in uploads, half sent and held (load average $(load_average))"
+"${client[@]}" python3 "$here/front-desk-load.py" held-uploads "$port" "$pid" "$token" "$larkspur" \
+  --connections "${BENCH_HELD:-1000}" | sed 's/^/   /'
+sleep 1
+fi
+
+if part 7; then
+convert -size 4000x4000 gradient:navy-orange -interlace JPEG -quality 85 "$data/progressive.jpg"
+echo "7. a cheap read alone and while ${BENCH_UPLOADERS:-16} connections upload a progressive 4000 x 4000 JPEG" \
+  "($(($(stat -c %s "$data/progressive.jpg") / 1024)) KiB) (load average $(load_average))"
+"${client[@]}" python3 "$here/front-desk-load.py" decodes "$port" "$token" "$larkspur" "$data/progressive.jpg" \
+  --uploaders "${BENCH_UPLOADERS:-16}" | awk -F'|' '
+  NF == 4 {printf "   %-10s p50 %8.2f ms  p99 %8.2f ms  (%d calls)\n", $1, $2, $3, $4; p99[$1] = $3; next}
+  {printf "   %s: %s\n", $1, $2}
+  END {if (p99["alone"] > 0) printf "   p99 ratio x%.1f\n", p99["decoding"] / p99["alone"]}'
+echo "   (load average $(load_average))"
 fi

@@ -8,6 +8,16 @@
       N connections without a token each send an upload's header and then
       its body; prints how long after the header the answer came, and the
       service's resident memory before and at most meanwhile.
+  front-desk-load.py held-uploads <port> <pid> <token> <property> [--connections N] [--megabytes M]
+          [--sent F]
+      N signed-in connections each send an upload's header and the first F
+      (0.5) of its body, then hold it; prints the service's resident memory
+      (all of it, and its own) before and once every one is held.
+  front-desk-load.py decodes <port> <token> <property> <jpeg> [--uploaders N] [--rounds R]
+      Reads the property's settings R times, one call after the other, alone
+      and then while N connections upload <jpeg> over and over; prints
+      "alone|p50|p99|calls" and "decoding|p50|p99|calls" (ms), with how many
+      uploads were answered meanwhile and with which statuses.
   front-desk-load.py crowd <port> [--held N] [--tries M]
       One client (127.0.3.1) holds N idle connections; another (127.0.0.1)
       then opens M connections, one request each; prints how many failed.
@@ -18,6 +28,7 @@ import argparse
 import asyncio
 import http.client
 import json
+import os
 import resource
 import socket
 import time
@@ -184,6 +195,102 @@ async def uploads(args):
           f'({most[1]:.0f} MB its own) meanwhile')
 
 
+async def held_uploads(args):
+    body = int(args.megabytes * 1024 * 1024)
+    sent = int(body * args.sent)
+    boundary = 'benchboundary'
+    head = (f'POST /api/v1/admin/media/upload?propertyId={args.property} HTTP/1.1\r\nHost: bench\r\n'
+            f'Authorization: Bearer {args.token}\r\nContent-Type: multipart/form-data; boundary={boundary}\r\n'
+            f'Content-Length: {body}\r\n\r\n--{boundary}\r\nContent-Disposition: form-data; name="file"; '
+            f'filename="a.jpg"\r\nContent-Type: image/jpeg\r\n\r\n').encode()
+    chunk = b'x' * 65536
+    at_rest = resident_memory(args.pid)
+
+    async def hold(i):
+        try:
+            # From 250 loopback addresses, so that the per-address cap leaves them open.
+            reader, writer = await asyncio.wait_for(
+                asyncio.open_connection('127.0.0.1', args.port, local_addr=(f'127.0.4.{1 + i % 250}', 0)), TIMEOUT)
+            writer.write(head)
+            left = sent - len(head)
+            while left > 0:
+                writer.write(chunk[:min(left, len(chunk))])
+                left -= min(left, len(chunk))
+                await writer.drain()
+            return writer
+        except (OSError, asyncio.TimeoutError, ConnectionError):
+            return None
+
+    start = time.perf_counter()
+    writers = []
+    for first in range(0, args.connections, 100):
+        writers += await asyncio.gather(*[hold(i) for i in range(first, min(args.connections, first + 100))])
+    took = time.perf_counter() - start
+    await asyncio.sleep(2)
+    held = resident_memory(args.pid)
+    # Counted on the service's side: a connection it closed meanwhile (its body timeout) holds nothing.
+    sockets = sum(1 for fd in os.listdir(f'/proc/{args.pid}/fd')
+                  if os.readlink(f'/proc/{args.pid}/fd/{fd}').startswith('socket:'))
+    print(f'{args.connections} signed-in uploads sent {sent / 1048576:.1f} of {args.megabytes:g} MiB each '
+          f'in {took:.1f}s, the service holding {sockets} sockets; its resident memory {at_rest[0]:.0f} MB '
+          f'({at_rest[1]:.0f} MB its own) before, {held[0]:.0f} MB ({held[1]:.0f} MB its own, RssAnon) while held')
+    for w in writers:
+        if w is not None:
+            w.close()
+
+
+def decodes(args):
+    import threading
+    with open(args.jpeg, 'rb') as f:
+        jpeg = f.read()
+    boundary = 'benchboundary'
+    form = (f'--{boundary}\r\nContent-Disposition: form-data; name="file"; filename="a.jpg"\r\n'
+            f'Content-Type: image/jpeg\r\n\r\n').encode() + jpeg + f'\r\n--{boundary}--\r\n'.encode()
+    path = f'/api/v1/admin/property?propertyId={args.property}'
+
+    def reads():
+        conn = connection(args.port)
+        times = []
+        for _ in range(args.rounds):
+            status, _, ms = call(conn, 'GET', path, args.token)
+            times.append(ms if status == 200 else float('inf'))
+            time.sleep(0.005)
+        return times
+
+    def line(name, times):
+        return f'{name}|{percentile(times, 50):.2f}|{percentile(times, 99):.2f}|{len(times)}'
+
+    print(line('alone', reads()))
+    stop = threading.Event()
+    statuses = {}
+    lock = threading.Lock()
+
+    def uploader():
+        while not stop.is_set():
+            conn = http.client.HTTPConnection('127.0.0.1', args.port, timeout=120)
+            try:
+                conn.request('POST', f'/api/v1/admin/media/upload?propertyId={args.property}', body=form,
+                             headers={'Authorization': 'Bearer ' + args.token,
+                                      'Content-Type': f'multipart/form-data; boundary={boundary}'})
+                status = conn.getresponse().status
+            except (OSError, http.client.HTTPException):
+                status = 0
+            conn.close()
+            with lock:
+                statuses[status] = statuses.get(status, 0) + 1
+
+    threads = [threading.Thread(target=uploader) for _ in range(args.uploaders)]
+    for t in threads:
+        t.start()
+    time.sleep(1)
+    loaded = reads()
+    stop.set()
+    for t in threads:
+        t.join()
+    print(line('decoding', loaded))
+    print('uploads answered meanwhile|' + ', '.join(f'{n} x {s}' for s, n in sorted(statuses.items())))
+
+
 async def crowd(args):
     async def open_idle():
         try:
@@ -246,6 +353,21 @@ def main():
     u.add_argument('pid', type=int)
     u.add_argument('--connections', type=int, default=400)
     u.add_argument('--megabytes', type=float, default=5)
+    h = sub.add_parser('held-uploads')
+    h.add_argument('port', type=int)
+    h.add_argument('pid', type=int)
+    h.add_argument('token')
+    h.add_argument('property')
+    h.add_argument('--connections', type=int, default=1000)
+    h.add_argument('--megabytes', type=float, default=5)
+    h.add_argument('--sent', type=float, default=0.5)
+    d = sub.add_parser('decodes')
+    d.add_argument('port', type=int)
+    d.add_argument('token')
+    d.add_argument('property')
+    d.add_argument('jpeg')
+    d.add_argument('--uploaders', type=int, default=16)
+    d.add_argument('--rounds', type=int, default=300)
     c = sub.add_parser('crowd')
     c.add_argument('port', type=int)
     c.add_argument('--held', type=int, default=10500)
@@ -257,6 +379,10 @@ def main():
         probe(args)
     elif args.command == 'uploads':
         asyncio.run(uploads(args))
+    elif args.command == 'held-uploads':
+        asyncio.run(held_uploads(args))
+    elif args.command == 'decodes':
+        decodes(args)
     else:
         asyncio.run(crowd(args))
 

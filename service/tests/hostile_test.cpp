@@ -463,12 +463,8 @@ class HostileProcess : public ::testing::Test {
  protected:
   void start(std::optional<mode_t> umask = std::nullopt) {
     port_ = free_port();
-    child_ = std::make_unique<Child>(std::vector<std::string>{"BRIMHALE_LISTEN=127.0.0.1:" + std::to_string(port_),
-                                                              "BRIMHALE_DATA_DIR=" + data().string(),
-                                                              std::string("BRIMHALE_ADMIN_EMAIL=") + kAdminEmail,
-                                                              std::string("BRIMHALE_ADMIN_PASSWORD=") + kAdminPassword,
-                                                              "BRIMHALE_PASSWORD_HASH_COST=minimal"},
-                                     dir_.path() / "out.txt", dir_.path() / "err.txt", umask);
+    child_ =
+        std::make_unique<Child>(process_env(port_, data()), dir_.path() / "out.txt", dir_.path() / "err.txt", umask);
     ASSERT_TRUE(wait_for_port(port_)) << read_file(dir_.path() / "err.txt");
   }
   std::filesystem::path data() const { return dir_.path() / "data"; }

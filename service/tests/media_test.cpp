@@ -95,6 +95,13 @@ std::string flipped(std::string bytes, size_t at) {
   return bytes;
 }
 
+// Bytes that belong to no marker segment, after the first one.
+std::string with_stray_bytes(const std::string& jpeg) {
+  const size_t first_end =
+      4 + ((size_t{static_cast<unsigned char>(jpeg[4])} << 8) | static_cast<unsigned char>(jpeg[5]));
+  return jpeg.substr(0, first_end) + "\x12\x34\x56" + jpeg.substr(first_end);
+}
+
 struct Broken {
   const char* name;
   std::string bytes;
@@ -133,6 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
         Broken{"jpeg_cut_in_half", kJpeg.substr(0, kJpeg.size() / 2)},
         Broken{"jpeg_without_its_end", kJpeg.substr(0, kJpeg.size() - 2)},
         Broken{"progressive_jpeg_cut", kProgressive.substr(0, kProgressive.size() * 3 / 4)},
+        // What the decoders only warn about: "extraneous bytes before marker",
+        // "inconsistent progression sequence", "too much image data".
+        Broken{"jpeg_with_stray_bytes_between_its_markers", with_stray_bytes(kJpeg)},
+        Broken{"progressive_jpeg_with_a_scan_sent_again", with_scan_repeated(kProgressive, 1, 3)},
+        Broken{"png_with_more_rows_than_it_claims", claiming_size(kPng, 16, 11)},
         Broken{"jpeg_header_alone", kJpeg.substr(0, 200)},
         Broken{"webp_bare_riff_header", std::string("RIFF\x24\x00\x00\x00WEBP", 12)},
         Broken{"webp_riff_header_and_empty_chunk", std::string("RIFF\x24\x00\x00\x00WEBPVP8 \x18\x00\x00\x00", 20)},

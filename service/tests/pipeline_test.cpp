@@ -36,7 +36,7 @@ class Pipeline : public ::testing::Test {
     router_.api("POST", "/hooks/{secret}", http::kPathSecret, [](http::Context&) { return Reply::ok({}); });
     router_.api("POST", "/forms", http::kPublic, [](http::Context& ctx) {
       Json names = Json::array();
-      for (const auto& f : ctx.request.files) names.push_back(f.name + ":" + f.content);
+      for (const auto& f : ctx.request.files) names.push_back(f.name + ":" + std::string(f.content));
       return Reply::ok({{"files", names}, {"body", ctx.request.body}});
     });
     router_.api("GET", "/granted", http::kPublic, [](http::Context&) {

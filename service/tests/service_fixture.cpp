@@ -29,6 +29,12 @@ config::Settings test_settings(const std::filesystem::path& data_dir) {
   return s;
 }
 
+std::vector<std::string> process_env(int port, const std::filesystem::path& data_dir) {
+  return {"BRIMHALE_LISTEN=127.0.0.1:" + std::to_string(port), "BRIMHALE_DATA_DIR=" + data_dir.string(),
+          std::string("BRIMHALE_ADMIN_EMAIL=") + kAdminEmail, std::string("BRIMHALE_ADMIN_PASSWORD=") + kAdminPassword,
+          "BRIMHALE_PASSWORD_HASH_COST=minimal"};
+}
+
 RunningService::RunningService(config::Settings settings, const common::Clock& clock)
     : service_(std::make_unique<app::Service>(std::move(settings), clock)) {
   port_ = service_->bind();

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/service.hpp"
 #include "auth/accounts.hpp"
@@ -38,6 +39,10 @@ class TempDir {
 
 // Settings for a test service: loopback, a free port, fast hashing.
 config::Settings test_settings(const std::filesystem::path& data_dir);
+
+// The environment of the built service run as a child process on loopback:
+// its port, its data folder, the first superadmin, fast hashing.
+std::vector<std::string> process_env(int port, const std::filesystem::path& data_dir);
 
 // The real service, running on a thread against its own data folder.
 class RunningService {

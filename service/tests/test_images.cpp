@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -74,7 +75,11 @@ std::string large_png(size_t bytes) {
   return encode_png(width, height, rgb, false, 0);
 }
 
-std::string jpeg_image(int width, int height, bool progressive) {
+namespace {
+
+// A JPEG of RGB rows, `stride` bytes apart (0: the same row every time).
+std::string encode_jpeg(int width, int height, const unsigned char* rgb, size_t stride, int quality,
+                        const std::function<void(jpeg_compress_struct&)>& configure) {
   jpeg_compress_struct jpeg{};
   jpeg_error_mgr errors{};
   jpeg.err = jpeg_std_error(&errors);
@@ -87,12 +92,11 @@ std::string jpeg_image(int width, int height, bool progressive) {
   jpeg.input_components = 3;
   jpeg.in_color_space = JCS_RGB;
   jpeg_set_defaults(&jpeg);
-  jpeg_set_quality(&jpeg, 85, TRUE);
-  if (progressive) jpeg_simple_progression(&jpeg);
+  jpeg_set_quality(&jpeg, quality, TRUE);
+  configure(jpeg);
   jpeg_start_compress(&jpeg, TRUE);
-  auto rgb = gradient(width, height);
   while (jpeg.next_scanline < jpeg.image_height) {
-    JSAMPROW row = &rgb[static_cast<size_t>(jpeg.next_scanline) * width * 3];
+    JSAMPROW row = const_cast<unsigned char*>(rgb + static_cast<size_t>(jpeg.next_scanline) * stride);
     jpeg_write_scanlines(&jpeg, &row, 1);
   }
   jpeg_finish_compress(&jpeg);
@@ -100,6 +104,57 @@ std::string jpeg_image(int width, int height, bool progressive) {
   std::string out(reinterpret_cast<const char*>(buffer), size);
   std::free(buffer);
   return out;
+}
+
+}  // namespace
+
+std::string jpeg_image(int width, int height, bool progressive) {
+  const auto rgb = gradient(width, height);
+  return encode_jpeg(width, height, rgb.data(), static_cast<size_t>(width) * 3, 85, [&](jpeg_compress_struct& jpeg) {
+    if (progressive) jpeg_simple_progression(&jpeg);
+  });
+}
+
+std::string many_scan_jpeg(int width, int height, int bands, int refinements) {
+  std::vector<jpeg_scan_info> scans{{3, {0, 1, 2, 0}, 0, 0, 0, 0}};
+  for (int c = 0; c < 3; ++c) {
+    for (int b = 0; b < bands; ++b) {
+      const int from = 1 + 63 * b / bands, to = 63 * (b + 1) / bands;
+      scans.push_back({1, {c, 0, 0, 0}, from, to, 0, refinements});
+      for (int al = refinements - 1; al >= 0; --al) scans.push_back({1, {c, 0, 0, 0}, from, to, al + 1, al});
+    }
+  }
+  const std::vector<unsigned char> flat(static_cast<size_t>(width) * 3, 140);
+  return encode_jpeg(width, height, flat.data(), 0, 90, [&](jpeg_compress_struct& jpeg) {
+    for (int i = 0; i < 3; ++i) jpeg.comp_info[i].h_samp_factor = jpeg.comp_info[i].v_samp_factor = 1;
+    jpeg.scan_info = scans.data();
+    jpeg.num_scans = static_cast<int>(scans.size());
+  });
+}
+
+std::string with_scan_repeated(const std::string& jpeg, int scan, int times) {
+  // Walks the markers to the scan's SOS and to the marker after its coded data.
+  size_t at = 2;
+  int seen = -1;
+  while (at + 4 <= jpeg.size()) {
+    const auto marker = static_cast<unsigned char>(jpeg[at + 1]);
+    const size_t start = at;
+    const size_t length =
+        (size_t{static_cast<unsigned char>(jpeg[at + 2])} << 8) | static_cast<unsigned char>(jpeg[at + 3]);
+    at += 2 + length;
+    if (marker != 0xDA) continue;
+    while (at + 1 < jpeg.size()) {
+      const auto next = static_cast<unsigned char>(jpeg[at + 1]);
+      if (jpeg[at] == '\xFF' && next != 0x00 && !(next >= 0xD0 && next <= 0xD7)) break;
+      ++at;
+    }
+    if (++seen < scan) continue;
+    const auto copy = jpeg.substr(start, at - start);
+    std::string out = jpeg.substr(0, at);
+    for (int i = 0; i < times; ++i) out += copy;
+    return out + jpeg.substr(at);
+  }
+  throw std::runtime_error("no such scan");
 }
 
 std::string webp_image(int width, int height, bool lossless) {

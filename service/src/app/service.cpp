@@ -21,6 +21,7 @@
 #include "common/private_files.hpp"
 #include "common/sweeper.hpp"
 #include "content/routes.hpp"
+#include "http/body_spool.hpp"
 #include "http/server.hpp"
 #include "invites/routes.hpp"
 #include "invites/smtp_outbox.hpp"
@@ -82,12 +83,16 @@ std::string callback_base(const config::Settings& s) {
   return base;
 }
 
+// Where upload bodies are received, each in a file of its own.
+constexpr const char* kSpoolFolder = "incoming";
+
 // The data folder holds password and token hashes: ours alone, whatever
 // the umask, also what an older version left wider (the outbox and the
 // media included).
 std::filesystem::path prepare_data_dir(const std::filesystem::path& dir) {
   std::error_code ec;
   common::make_private_folder(dir / "media", ec);
+  if (!ec) common::make_private_folder(dir / kSpoolFolder, ec);
   if (!ec) common::narrow_tree(dir, ec);
   if (ec) throw std::runtime_error("cannot create data folder " + dir.string() + ": " + ec.message());
   return dir;
@@ -103,6 +108,8 @@ http::ServerLimits server_limits(const config::Settings& s) {
   limits.trusted_proxies = s.trusted_proxies;
   // Room for the multipart framing around the largest allowed file.
   limits.max_body = static_cast<size_t>(s.upload_limit) + 64 * 1024;
+  limits.upload_threads = static_cast<unsigned>(s.decode_threads);
+  limits.spool_folder = s.data_dir / kSpoolFolder;
   return limits;
 }
 
@@ -155,7 +162,7 @@ struct Service::Parts {
     auth::add_auth_routes(router, {db, passwords, tokens, throttle, clock});
     invites::add_invite_routes(router, {db, passwords, tokens, clock});
     const media::Uploads uploads{settings.public_url, data_dir / "media"};
-    media::add_media_routes(router, {db, uploads, settings.upload_limit, clock});
+    media::add_media_routes(router, {db, uploads, settings.upload_limit, settings.decode_memory, clock});
     room_types::add_room_type_routes(router, {db, uploads});
     rooms::add_room_routes(router, db);
     pricing::add_rate_plan_routes(router, db);
@@ -228,6 +235,7 @@ Service::Service(config::Settings settings, const common::Clock& clock) {
   }
   parts_->storage->change([&](storage::Session& session) { session.refresh_tokens().delete_expired(clock.now()); });
   parts_->tokens.load_revoked(*parts_->storage, clock.now());
+  http::sweep_spool_folder(parts_->data_dir / kSpoolFolder);
   if (const int swept = media::sweep_orphaned_uploads(*parts_->storage, parts_->data_dir / "media", clock.now());
       swept > 0) {
     std::fprintf(stderr, "removed %d uploaded files that no record shows\n", swept);

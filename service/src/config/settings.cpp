@@ -135,6 +135,8 @@ const std::vector<Option>& options() {
       {"BRIMHALE_MAX_CONNECTIONS_PER_ADDRESS", "maxConnectionsPerAddress",
        integer(&Settings::max_connections_per_address, 1)},
       {"BRIMHALE_UPLOAD_LIMIT", "uploadLimit", integer(&Settings::upload_limit, 1)},
+      {"BRIMHALE_DECODE_MEMORY", "decodeMemory", integer(&Settings::decode_memory, 1)},
+      {"BRIMHALE_DECODE_THREADS", "decodeThreads", integer(&Settings::decode_threads, 1)},
       {"BRIMHALE_INVITE_TTL", "inviteTtl", integer(&Settings::invite_ttl, 1)},
       {"BRIMHALE_ADMIN_EMAIL", "adminEmail", text(&Settings::admin_email)},
       {"BRIMHALE_ADMIN_PASSWORD", "adminPassword", text(&Settings::admin_password)},

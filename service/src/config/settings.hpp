@@ -55,6 +55,10 @@ struct Settings {
   std::int64_t max_connections = 10'000;
   std::int64_t max_connections_per_address = 1000;
   std::int64_t upload_limit = 5 * 1024 * 1024;
+  // The memory every image decode under way may use together, bytes; and the
+  // threads uploads are handled and decoded on.
+  std::int64_t decode_memory = 256 * 1024 * 1024;
+  std::int64_t decode_threads = 2;
   std::int64_t invite_ttl = 7 * 24 * 3600;
   std::string admin_email = "admin@brimhale.local";
   std::string admin_password;  // empty = generated and printed on first start

@@ -84,7 +84,7 @@ std::optional<std::vector<FormFile>> parse_multipart(std::string_view body, std:
     const auto content_start = head_end + 4;
     const auto end = body.find(delimiter, content_start);
     if (end == std::string_view::npos) return std::nullopt;
-    part.content = std::string(body.substr(content_start, end - content_start));
+    part.content = body.substr(content_start, end - content_start);
     parts.push_back(std::move(part));
     at = end + delimiter.size();
   }

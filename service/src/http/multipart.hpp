@@ -13,7 +13,8 @@ namespace brimhale::http {
 // other type.
 std::optional<std::string> multipart_boundary(std::string_view content_type);
 
-// The parts of a multipart/form-data body; nullopt when it is malformed.
+// The parts of a multipart/form-data body, their contents viewing `body`;
+// nullopt when it is malformed.
 std::optional<std::vector<FormFile>> parse_multipart(std::string_view body, std::string_view boundary);
 
 }  // namespace brimhale::http

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "http/body_spool.hpp"
 #include "http/client_address.hpp"
 #include "http/multipart.hpp"
 #include "http/target.hpp"
@@ -31,6 +32,7 @@ Request assemble_request(Incoming in, const std::vector<std::string>& trusted_pr
   req.headers = std::move(in.headers);
   req.client_address = real_client(in.peer, joined_values(req.headers, "X-Forwarded-For"), trusted_proxies);
   req.body = std::move(in.body);
+  req.spooled = std::move(in.spooled);
   return req;
 }
 
@@ -64,11 +66,23 @@ Reply Pipeline::answer(Request& req, Clock::time_point start) const {
   std::string log_path = req.path, user;
   bool readable = true;
   if (const auto boundary = multipart_boundary(req.header("Content-Type").value_or(""))) {
-    auto parts = parse_multipart(req.body, *boundary);
+    // The parts are read in place, from memory or from the body's file.
+    std::shared_ptr<const void> held;
+    std::string_view content;
+    if (req.spooled) {
+      content = req.spooled->view();
+      held = req.spooled;
+    } else {
+      auto body = std::make_shared<const std::string>(std::move(req.body));
+      req.body.clear();
+      content = *body;
+      held = std::move(body);
+    }
+    auto parts = parse_multipart(content, *boundary);
     readable = parts.has_value();
     if (parts) {
+      for (auto& part : *parts) part.held = held;
       req.files = std::move(*parts);
-      req.body.clear();
     }
   }
   if (Cors::is_preflight(req)) {

@@ -23,6 +23,8 @@ struct Incoming {
   Headers headers;     // names as sent, in order
   std::string body;
   std::string peer;  // the address the connection comes from
+  // Set instead of `body` when the body was received into a file.
+  std::shared_ptr<const BodySpool> spooled{};
 };
 
 // Our Request from what the connection read: the path without the query,

@@ -79,6 +79,12 @@ std::optional<Reply> Router::refuse_before_body(std::string_view authorization) 
   return std::nullopt;
 }
 
+std::optional<Reply> Router::refuse_caller(std::string_view authorization) const {
+  if (auto refusal = refuse_before_body(authorization)) return refusal;
+  if (!tokens_.verify(bearer_token(authorization))) return invalid_token();
+  return std::nullopt;
+}
+
 RouteTraits Router::traits(std::string_view method, std::string_view path) const {
   const auto segments = split_path(path);
   for (const auto& route : routes_) {

@@ -37,7 +37,13 @@ using Handler = std::function<Reply(Context&)>;
 // The handler threads a route runs on: reads of lists and reports, which
 // may take milliseconds, run apart from everything else, so that no other
 // call waits behind them.
-enum class Lane { Quick, Bulk };
+enum class Lane {
+  Quick,
+  Bulk,
+  // Uploads, whose images are decoded: a small pool of their own, so that
+  // no number of them holds up any other call.
+  Upload,
+};
 
 // What the server knows of a route from the request's header alone.
 struct RouteTraits {
@@ -73,6 +79,10 @@ class Router {
   // A bearer route's refusal of a missing or invalid token, as the
   // `Authorization` header alone shows it: answered before any body is read.
   std::optional<Reply> refuse_before_body(std::string_view authorization) const;
+  // The same, and also a token whose account can no longer sign in
+  // (deactivated, its family revoked): asks the store, so it is made on a
+  // handler thread, for bodies worth refusing unread (uploads).
+  std::optional<Reply> refuse_caller(std::string_view authorization) const;
 
  private:
   struct Route {

@@ -11,12 +11,14 @@
 #include <boost/beast/http.hpp>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <unordered_map>
 
+#include "http/body_spool.hpp"
 #include "http/client_address.hpp"
 #include "http/handler_pool.hpp"
 #include "http/pipeline.hpp"
@@ -31,6 +33,54 @@ namespace bhttp = boost::beast::http;
 using tcp = asio::ip::tcp;
 using SteadyClock = std::chrono::steady_clock;
 using Response = bhttp::response<bhttp::string_body>;
+
+// A request body received into a BodySpool: in memory while short, else
+// written to its file as it arrives.
+struct SpooledBody {
+  struct value_type {
+    std::filesystem::path folder;  // set once the header is read; empty keeps it in memory
+    std::shared_ptr<BodySpool> spool;
+  };
+
+  class reader {
+   public:
+    template <bool isRequest, class Fields>
+    reader(bhttp::header<isRequest, Fields>&, value_type& body) : body_(body) {}
+
+    void init(const boost::optional<std::uint64_t>& length, beast::error_code& ec) {
+      ec = {};
+      if (length && !spool().expect(static_cast<size_t>(*length))) ec = cannot_store();
+    }
+    template <class Buffers>
+    size_t put(const Buffers& buffers, beast::error_code& ec) {
+      ec = {};
+      size_t n = 0;
+      for (const auto b : beast::buffers_range_ref(buffers)) {
+        if (!spool().append({static_cast<const char*>(b.data()), b.size()})) {
+          ec = cannot_store();
+          break;
+        }
+        n += b.size();
+      }
+      return n;
+    }
+    void finish(beast::error_code& ec) { ec = spool().finish() ? beast::error_code() : cannot_store(); }
+
+   private:
+    // A body the header already showed to be empty is finished without being begun.
+    BodySpool& spool() {
+      if (!body_.spool) body_.spool = std::make_shared<BodySpool>(body_.folder, kSpoolThreshold);
+      return *body_.spool;
+    }
+
+    value_type& body_;
+  };
+
+  static beast::error_code cannot_store() {
+    return boost::system::errc::make_error_code(boost::system::errc::io_error);
+  }
+};
+using RequestParser = bhttp::request_parser<SpooledBody>;
 
 // How long a stopping server waits for requests in flight.
 constexpr auto kDrainLimit = std::chrono::milliseconds(1500);
@@ -75,6 +125,7 @@ struct Server::Impl {
         contexts(make_contexts(network_threads)),
         pool(limits.handler_threads ? limits.handler_threads : std::max(8u, 2 * std::thread::hardware_concurrency())),
         bulk_pool(bulk_threads(limits.bulk_threads), kBulkNiceness),
+        upload_pool(std::max(1u, limits.upload_threads)),
         acceptor(*contexts.front()) {
     for (auto& c : contexts) guards.push_back(asio::make_work_guard(*c));
   }
@@ -131,6 +182,7 @@ struct Server::Impl {
   // Destroyed, so joined, before the contexts: every answer handed back finds its context.
   HandlerPool pool;
   HandlerPool bulk_pool;
+  HandlerPool upload_pool;
   tcp::acceptor acceptor;
   std::optional<asio::steady_timer> drain_timer;
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
@@ -168,13 +220,14 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
 
   // On its network thread: close now unless a request is being read, handled or answered.
   void on_stop() {
-    if (state_ == State::Idle || state_ == State::Header || state_ == State::Lingering) {
+    if (state_ == State::Idle || state_ == State::Header || state_ == State::Checking || state_ == State::Lingering) {
       close();
     }
   }
 
  private:
-  enum class State { Idle, Header, Body, Busy, Lingering, Closed };
+  // Checking: the header is in, its token's account is being looked up.
+  enum class State { Idle, Header, Checking, Body, Busy, Lingering, Closed };
 
   void wait_for_request() {
     state_ = State::Idle;
@@ -225,10 +278,31 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
       if (auto refusal = server_.router.refuse_before_body({authorization.data(), authorization.size()})) {
         return refuse(std::move(*refusal));
       }
+      if (traits_.body_limit > kSpoolThreshold) return check_account(std::string(authorization));
     }
+    after_header();
+  }
+
+  // A body that may take disk space waits, unread, for the account behind
+  // its token as well: one storage read, made on a handler thread.
+  void check_account(std::string authorization) {
+    state_ = State::Checking;
+    server_.pool.post([self = shared_from_this(), authorization = std::move(authorization)] {
+      auto refusal = self->server_.router.refuse_caller(authorization);
+      asio::post(self->stream_.get_executor(), [self, refusal = std::move(refusal)]() mutable {
+        if (self->state_ != State::Checking) return;  // closed meanwhile
+        if (refusal) return self->refuse(std::move(*refusal));
+        self->after_header();
+      });
+    });
+  }
+
+  void after_header() {
+    auto& head = parser_->get();
     const auto limit = std::min(server_.largest_body, traits_.body_limit);
     if (const auto length = parser_->content_length(); length && *length > limit) return refuse(too_large());
     parser_->body_limit(limit);
+    head.body().folder = server_.limits.spool_folder;
     if (parser_->is_done()) return dispatch();
     state_ = State::Body;
     if (beast::iequals(head[bhttp::field::expect], "100-continue")) {
@@ -247,6 +321,10 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
     stream_.expires_after(server_.limits.body_timeout);
     bhttp::async_read(stream_, buffer_, *parser_, [self = shared_from_this()](beast::error_code ec, size_t) {
       if (ec == bhttp::error::body_limit) return self->refuse(too_large());
+      if (ec == SpooledBody::cannot_store()) {
+        std::fputs("cannot store a request body in the spool folder\n", stderr);
+        return self->refuse(Reply::internal());
+      }
       if (ec == beast::error::timeout || ec == asio::error::eof || ec == bhttp::error::end_of_stream ||
           ec == asio::error::connection_reset) {
         return self->close();
@@ -277,16 +355,30 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
     parser_.reset();
     keep_alive_ = message.keep_alive();
     head_ = method_ == "HEAD";
-    auto req = std::make_shared<Request>(assemble_request(
-        {method_, target_, std::move(headers_), std::move(message.body()), peer_}, server_.limits.trusted_proxies));
+    Incoming in{method_, target_, std::move(headers_), {}, peer_};
+    if (auto& spool = message.body().spool; spool && spool->on_disk()) {
+      in.spooled = std::move(spool);
+    } else if (spool) {
+      in.body = std::string(spool->view());
+    }
+    auto req = std::make_shared<Request>(assemble_request(std::move(in), server_.limits.trusted_proxies));
     headers_.clear();
     const bool large = req->body.size() >= kTrimAfter;
-    auto& pool = traits_.lane == Lane::Bulk ? server_.bulk_pool : server_.pool;
+    auto& pool = traits_.lane == Lane::Bulk     ? server_.bulk_pool
+                 : traits_.lane == Lane::Upload ? server_.upload_pool
+                                                : server_.pool;
+    if (traits_.lane == Lane::Upload) {
+      auto live = std::make_shared<Liveness>();
+      live->stopping = &server_.stopping;
+      req->liveness = live;
+      watch_client(std::move(live));
+    }
     pool.post([self = shared_from_this(), req, large] {
       auto reply = self->server_.pipeline.answer(*req, self->start_);
       req->body.clear();
       req->body.shrink_to_fit();
       req->files.clear();
+      req->spooled.reset();
       if (large) ::malloc_trim(0);
       self->send(std::move(reply));
     });
@@ -369,6 +461,7 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
     out->sent = n > 0 ? static_cast<size_t>(n) : 0;
     asio::post(stream_.get_executor(), [self = shared_from_this(), out = std::move(out), keep, failed] {
       self->head_ = false;
+      self->stop_watching();
       if (failed) return self->close();
       if (out->sent == out->head.size() + out->body.size()) return keep ? self->wait_for_request() : self->close();
       beast::buffers_suffix<std::array<asio::const_buffer, 2>> rest(out->buffers());
@@ -379,6 +472,29 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
         self->wait_for_request();
       });
     });
+  }
+
+  // While a long request is handled: a client that closes its end (or whose
+  // connection breaks) has gone, and its request's work is abandoned. Data
+  // instead (a request sent ahead) leaves it wanted.
+  void watch_client(std::shared_ptr<Liveness> live) {
+    watching_ = true;
+    stream_.socket().async_wait(tcp::socket::wait_read, [self = shared_from_this(), live](beast::error_code ec) {
+      if (ec == asio::error::operation_aborted || self->state_ != State::Busy) return;
+      char byte = 0;
+      const auto n = ::recv(self->stream_.socket().native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+      if (ec || n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+        live->client_gone = true;
+        return;
+      }
+      if (n < 0) return self->watch_client(live);
+    });
+  }
+  void stop_watching() {
+    if (!watching_) return;
+    watching_ = false;
+    beast::error_code ec;
+    stream_.socket().cancel(ec);
   }
 
   // On the network thread, for answers the server gives itself.
@@ -425,7 +541,7 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
   Impl& server_;
   beast::tcp_stream stream_;
   beast::flat_buffer buffer_;
-  std::optional<bhttp::request_parser<bhttp::string_body>> parser_;
+  std::optional<RequestParser> parser_;
   std::unique_ptr<std::array<char, 16 * 1024>> discard_;
   std::string peer_;
   std::string counted_;
@@ -437,6 +553,7 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
   State state_ = State::Idle;
   bool keep_alive_ = true;
   bool head_ = false;
+  bool watching_ = false;
 };
 
 void Server::Impl::accept() {

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ struct ServerLimits {
   // priority; fewer than the storage's read connections, so the quick lane
   // always finds one free.
   unsigned bulk_threads = 0;
+  // The threads uploads are handled (and their images decoded) on.
+  unsigned upload_threads = 2;
+  // Where bodies too long to keep in memory are received; empty keeps them in memory.
+  std::filesystem::path spool_folder;
 };
 
 // The HTTP server underneath our router: every request goes through the

@@ -19,7 +19,7 @@ bool MediaFolder::is_valid_name(const std::string& name) {
   return std::regex_match(name, kName);
 }
 
-std::optional<std::string> MediaFolder::store(const std::string& bytes, std::string_view extension) const {
+std::optional<std::string> MediaFolder::store(std::string_view bytes, std::string_view extension) const {
   std::array<unsigned char, 16> raw{};
   randombytes_buf(raw.data(), raw.size());
   std::array<char, 33> hex{};

@@ -22,7 +22,7 @@ class MediaFolder {
   static bool is_valid_name(const std::string& name);
   // Stores the bytes under a fresh name with the given extension; returns the
   // name, or nullopt when writing failed.
-  std::optional<std::string> store(const std::string& bytes, std::string_view extension) const;
+  std::optional<std::string> store(std::string_view bytes, std::string_view extension) const;
   // False when there was no such file.
   bool remove(const std::string& name) const;
   std::optional<StoredFile> load(const std::string& name) const;

@@ -12,7 +12,8 @@ namespace brimhale::media {
 struct RouteDeps {
   storage::Storage& storage;
   Uploads uploads;
-  std::int64_t upload_limit;  // bytes
+  std::int64_t upload_limit;   // bytes
+  std::int64_t decode_memory;  // bytes, for every decode under way together
   const common::Clock& clock;
 };
 
