@@ -48,7 +48,8 @@ export function RoomTypeCard({
           {`${roomType.bedType ?? ''} · ${roomType.maxAdults} adults, ${roomType.maxChildren} children`}
         </Text>
         <Text fw={600} className="text-accent-700">
-          {`${roomType.basePrice} ${roomType.currency} / night`}
+          {/* The amount and its currency stay on one line. */}
+          {`${roomType.basePrice}\u00a0${roomType.currency} / night`}
         </Text>
         <Group gap="xs">
           <ActionIcon variant="light" color="primary" title="Edit" aria-label="Edit" onClick={onEdit}>

@@ -100,9 +100,9 @@ describe('a card', () => {
   });
 
   it.each([
-    ['Deluxe Room', ['active', 'king · 3 adults, 2 children', '4500.00 KES / night'], 'Deactivate'],
-    ['Single Nook', ['active', ' · 1 adults, 0 children', '100 KES / night'], 'Deactivate'],
-    ['Bare Loft', ['inactive', 'double · 2 adults, 0 children', '100 KES / night'], 'Reactivate'],
+    ['Deluxe Room', ['active', 'king · 3 adults, 2 children', '4500.00\u00a0KES / night'], 'Deactivate'],
+    ['Single Nook', ['active', ' · 1 adults, 0 children', '100\u00a0KES / night'], 'Deactivate'],
+    ['Bare Loft', ['inactive', 'double · 2 adults, 0 children', '100\u00a0KES / night'], 'Reactivate'],
   ])('of %s reads %j and offers %s', async (name, texts, toggle) => {
     fakeInventory({ roomTypes: [DELUXE, SINGLE, BARE] });
     const view = await openCard(name);

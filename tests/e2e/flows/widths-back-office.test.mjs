@@ -93,7 +93,7 @@ const PAGES = [
     (page) => page.getByRole('group', { name: `Otieno Mwangi${tag}` }),
     ['+254722000123', '0733111222'],
   ],
-  ['room-types', '/room-types', null, (page) => page.getByText(longType).first(), []],
+  ['room-types', '/room-types', null, (page) => page.getByText(longType).first(), ['5000\u00a0KES']],
   ['rooms', '/rooms', null, (page) => page.getByText(rooms[1], { exact: true }), rooms],
   ['content-offers', '/content', 'Offers', (page) => page.getByText(huge).first(), [offerCode, '15% off']],
   [
