@@ -178,6 +178,24 @@ describe('deactivation and reactivation', () => {
   });
 });
 
+// The card turns only once the list is back: until then its switch is busy.
+it('keeps "Deactivate" busy until the list is read again, so a later press sends nothing', async () => {
+  const inventory = fakeInventory({ roomTypes: [DELUXE] });
+  const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
+  const shown = recordNotifications();
+  const view = await openCard('Deluxe Room');
+  const release = holdReads(inventory);
+  await user.click(view.getByRole('button', { name: 'Deactivate' }));
+  await waitFor(() => expect(shown).toHaveLength(1));
+  expect(view.getByRole('button', { name: 'Deactivate' })).toHaveAttribute('data-loading');
+  fireEvent.click(view.getByRole('button', { name: 'Deactivate' }));
+  release();
+  expect(await view.findByRole('button', { name: 'Reactivate' })).toBeInTheDocument();
+  await settleRequests();
+  expect(changes(inventory).map((c) => c.method)).toEqual(['DELETE']);
+  expect(confirm).toHaveBeenCalledTimes(1);
+});
+
 it('shows three placeholder cards until the first list arrives', async () => {
   const inventory = fakeInventory({ roomTypes: [DELUXE] });
   const release = holdReads(inventory);
@@ -218,22 +236,4 @@ it.each([
   await settleRequests();
   expect(sent()).toHaveLength(1);
   expect(confirm).toHaveBeenCalledTimes(questions);
-});
-
-// The card turns only once the list is back: until then its switch is busy.
-it('keeps "Deactivate" busy until the list is read again, so a later press sends nothing', async () => {
-  const inventory = fakeInventory({ roomTypes: [DELUXE] });
-  const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
-  const shown = recordNotifications();
-  const view = await openCard('Deluxe Room');
-  const release = holdReads(inventory);
-  await user.click(view.getByRole('button', { name: 'Deactivate' }));
-  await waitFor(() => expect(shown).toHaveLength(1));
-  expect(view.getByRole('button', { name: 'Deactivate' })).toHaveAttribute('data-loading');
-  fireEvent.click(view.getByRole('button', { name: 'Deactivate' }));
-  release();
-  expect(await view.findByRole('button', { name: 'Reactivate' })).toBeInTheDocument();
-  await settleRequests();
-  expect(changes(inventory).map((c) => c.method)).toEqual(['DELETE']);
-  expect(confirm).toHaveBeenCalledTimes(1);
 });
