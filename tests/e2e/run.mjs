@@ -42,6 +42,8 @@ const STACKS = {
   // The rooms flow picks its room types from a list; other flows' room types
   // with 200-letter names make that list tall enough to hide the option it picks.
   rooms: {},
+  // The width pass seeds names of 200 letters into every list it reads.
+  widths: {},
 };
 
 const { values: options, positionals: wanted } = parseArgs({

@@ -136,7 +136,7 @@ describe('ContentPage', () => {
     await openContent();
     const midweek = await screen.findByRole('article', { name: 'Midweek Escape' });
     expect(within(midweek).getByText('15% off')).toBeInTheDocument();
-    expect(within(midweek).getByText('Code: MIDWEEK20')).toBeInTheDocument();
+    expect(within(midweek).getByText(/^Code:/)).toHaveTextContent(/^Code: MIDWEEK20$/);
     expect(within(midweek).getByText('active')).toBeInTheDocument();
     const longStay = screen.getByRole('article', { name: 'Long Stay' });
     expect(within(longStay).getByText('500 off')).toBeInTheDocument();

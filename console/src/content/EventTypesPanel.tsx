@@ -1,9 +1,11 @@
+import type { MouseEvent } from 'react';
 import { ActionIcon, Card, Group, Image, Stack, Text } from '@mantine/core';
 import { ArrowDown, ArrowUp, Trash2 } from 'lucide-react';
 import { swapSortOrder } from '../shared/swapSortOrder';
 import type { EventType } from './api';
 import { useDeleteEventType, useEventTypes, useReorderEventTypes } from './hooks';
 import { NewButton, PanelList } from './PanelList';
+import { askOnce } from '../shared/askOnce';
 
 export function EventTypesPanel({ onNew }: { onNew: () => void }) {
   const eventTypes = useEventTypes();
@@ -16,8 +18,8 @@ export function EventTypesPanel({ onNew }: { onNew: () => void }) {
     const items = swapSortOrder(eventTypes.data, index, direction);
     if (items) reorder.mutate(items);
   };
-  const remove = (type: EventType) => {
-    if (window.confirm(`Deactivate "${type.title}"?`)) deleteEventType.mutate(type.id);
+  const remove = (press: MouseEvent, type: EventType) => {
+    if (askOnce(press, deleteEventType, `Deactivate "${type.title}"?`)) deleteEventType.mutate(type.id);
   };
 
   return (
@@ -28,11 +30,11 @@ export function EventTypesPanel({ onNew }: { onNew: () => void }) {
           {list.map((type, index) => (
             <Card key={type.id} withBorder padding="sm" component="article" aria-label={type.title}>
               <Group justify="space-between" wrap="nowrap">
-                <Group wrap="nowrap" align="flex-start">
+                <Group wrap="nowrap" align="flex-start" miw={0}>
                   {type.imageUrl !== '' ? (
                     <Image src={type.imageUrl} w={60} h={44} fit="cover" radius="sm" alt="" />
                   ) : null}
-                  <div>
+                  <div className="min-w-0">
                     <Text fw={600}>{type.title}</Text>
                     <Text size="sm" c="dimmed">
                       {type.description}
@@ -56,7 +58,7 @@ export function EventTypesPanel({ onNew }: { onNew: () => void }) {
                   >
                     <ArrowDown size={16} />
                   </ActionIcon>
-                  <ActionIcon variant="light" color="red" aria-label="Delete" onClick={() => remove(type)}>
+                  <ActionIcon variant="light" color="red" aria-label="Delete" onClick={(press) => remove(press, type)}>
                     <Trash2 size={16} />
                   </ActionIcon>
                 </Group>

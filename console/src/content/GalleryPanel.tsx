@@ -1,4 +1,4 @@
-import { useRef } from 'react';
+import { useRef, type MouseEvent } from 'react';
 import { ActionIcon, Button, Card, FileButton, Group, Image, Select, SimpleGrid, Stack, Text } from '@mantine/core';
 import { ArrowDown, ArrowUp, Trash2, Upload } from 'lucide-react';
 import { notifyFailure, notifySuccess } from '../shared/notify';
@@ -6,6 +6,7 @@ import { swapSortOrder } from '../shared/swapSortOrder';
 import { GALLERY_CATEGORIES, type GalleryCategory } from './api';
 import { useAddGalleryImage, useDeleteGalleryImage, useGalleryImages, useReorderGalleryImages } from './hooks';
 import { PanelList } from './PanelList';
+import { askOnce } from '../shared/askOnce';
 
 // Any 300 by 200 picture with the words No Image serves.
 const NO_IMAGE = 'https://placehold.co/300x200?text=No+Image';
@@ -43,8 +44,8 @@ export function GalleryPanel({ filter, setFilter, uploadCategory, setUploadCateg
     const items = swapSortOrder(images.data, index, direction);
     if (items) reorder.mutate(items);
   };
-  const remove = (id: string) => {
-    if (window.confirm('Delete this image?')) deleteImage.mutate(id);
+  const remove = (press: MouseEvent, id: string) => {
+    if (askOnce(press, deleteImage, 'Delete this image?')) deleteImage.mutate(id);
   };
 
   return (
@@ -123,7 +124,7 @@ export function GalleryPanel({ filter, setFilter, uploadCategory, setUploadCateg
                     variant="subtle"
                     color="red"
                     aria-label="Delete"
-                    onClick={() => remove(image.id)}
+                    onClick={(press) => remove(press, image.id)}
                   >
                     <Trash2 size={14} />
                   </ActionIcon>

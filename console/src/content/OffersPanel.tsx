@@ -1,9 +1,11 @@
+import type { MouseEvent } from 'react';
 import { ActionIcon, Badge, Button, Card, Group, SimpleGrid, Stack, Text } from '@mantine/core';
 import { Trash2 } from 'lucide-react';
 import { notifyFailure } from '../shared/notify';
 import { discountText, type Offer } from './api';
 import { useDeleteOffer, useOffers, useUpdateOffer } from './hooks';
 import { NewButton, PanelList } from './PanelList';
+import { askOnce } from '../shared/askOnce';
 
 export function OffersPanel({ onNew }: { onNew: () => void }) {
   const offers = useOffers();
@@ -17,8 +19,8 @@ export function OffersPanel({ onNew }: { onNew: () => void }) {
       { id: offer.id, input: { isActive: !offer.isActive } },
       { onError: (error) => notifyFailure(error) },
     );
-  const remove = (offer: Offer) => {
-    if (window.confirm(`Delete "${offer.title}"?`)) deleteOffer.mutate(offer.id);
+  const remove = (press: MouseEvent, offer: Offer) => {
+    if (askOnce(press, deleteOffer, `Delete "${offer.title}"?`)) deleteOffer.mutate(offer.id);
   };
 
   return (
@@ -28,9 +30,13 @@ export function OffersPanel({ onNew }: { onNew: () => void }) {
         <SimpleGrid cols={3}>
           {list.map((offer) => (
             <Card key={offer.id} withBorder radius="md" padding="sm" component="article" aria-label={offer.title}>
-              <Group justify="space-between" wrap="nowrap" gap="xs">
-                <Text fw={600}>{offer.title}</Text>
-                <Badge variant="light" color={offer.isActive ? 'green' : 'gray'}>
+              {/* The badge stands beside the title while the title's longest word
+                  fits there too, and under it, still at the right, when not. */}
+              <Group justify="space-between" gap="xs" align="flex-start">
+                <Text fw={600} className="min-w-0 grow basis-[min-content]">
+                  {offer.title}
+                </Text>
+                <Badge variant="light" color={offer.isActive ? 'green' : 'gray'} className="ml-auto">
                   {offer.isActive ? 'active' : 'inactive'}
                 </Badge>
               </Group>
@@ -42,7 +48,8 @@ export function OffersPanel({ onNew }: { onNew: () => void }) {
               </Text>
               {offer.code !== '' ? (
                 <Text size="sm" c="dimmed" ff="monospace">
-                  {`Code: ${offer.code}`}
+                  {'Code: '}
+                  <span className="whitespace-nowrap">{offer.code}</span>
                 </Text>
               ) : null}
               <Group gap="xs" mt="xs">
@@ -54,7 +61,7 @@ export function OffersPanel({ onNew }: { onNew: () => void }) {
                   variant="light"
                   aria-label="Delete"
                   title="Delete"
-                  onClick={() => remove(offer)}
+                  onClick={(press) => remove(press, offer)}
                 >
                   <Trash2 size={16} />
                 </ActionIcon>

@@ -88,12 +88,12 @@ export function DashboardPage() {
                 <Table.Tr key={booking.id}>
                   <Table.Td>{`${booking.guestFirstName} ${booking.guestLastName}`}</Table.Td>
                   <Table.Td>
-                    <Text size="sm" c="dimmed" ff="monospace">
+                    <Text size="sm" c="dimmed" ff="monospace" className="whitespace-nowrap">
                       {booking.bookingCode}
                     </Text>
                   </Table.Td>
-                  <Table.Td>{formatDate(booking.checkInDate)}</Table.Td>
-                  <Table.Td>{formatDate(booking.checkOutDate)}</Table.Td>
+                  <Table.Td className="whitespace-nowrap">{formatDate(booking.checkInDate)}</Table.Td>
+                  <Table.Td className="whitespace-nowrap">{formatDate(booking.checkOutDate)}</Table.Td>
                   <Table.Td>
                     <Text size="sm" c="dimmed">
                       {nightsBetween(booking.checkInDate, booking.checkOutDate)}

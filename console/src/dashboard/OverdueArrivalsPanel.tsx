@@ -43,7 +43,7 @@ export function OverdueArrivalsPanel() {
             py="xs"
             className={index < rows.length - 1 ? 'border-b border-orange-200 dark:border-orange-800' : undefined}
           >
-            <div>
+            <div className="min-w-0">
               <Text fw={500}>{`${booking.guestFirstName} ${booking.guestLastName}`}</Text>
               <Text size="sm" c="dimmed">
                 {`Was due ${formatDate(booking.checkInDate)} · `}

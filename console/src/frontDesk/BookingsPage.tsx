@@ -135,7 +135,8 @@ function BookingRow({ booking, onView }: { booking: Booking; onView: () => void 
           >
             {initials || <User size={14} />}
           </span>
-          <div>
+          {/* The cell's width holds the name; a longer word breaks within it. */}
+          <div className="min-w-0">
             <Text size="sm" fw={500}>{`${booking.guestFirstName} ${booking.guestLastName}`}</Text>
             <Text size="xs" c="dimmed">
               {booking.guestEmail}
@@ -144,12 +145,12 @@ function BookingRow({ booking, onView }: { booking: Booking; onView: () => void 
         </Group>
       </Table.Td>
       <Table.Td>
-        <Text size="sm" c="dimmed" ff="monospace">
+        <Text size="sm" c="dimmed" ff="monospace" className="whitespace-nowrap">
           {booking.bookingCode}
         </Text>
       </Table.Td>
-      <Table.Td>{formatDate(booking.checkInDate)}</Table.Td>
-      <Table.Td>
+      <Table.Td className="whitespace-nowrap">{formatDate(booking.checkInDate)}</Table.Td>
+      <Table.Td className="whitespace-nowrap">
         {formatDate(booking.checkOutDate)}
         <Text size="xs" c="dimmed">{`${nights} night(s)`}</Text>
       </Table.Td>
@@ -157,7 +158,9 @@ function BookingRow({ booking, onView }: { booking: Booking; onView: () => void 
         <BookingStatusBadge status={booking.status} radius="sm" size="sm" />
       </Table.Td>
       <Table.Td>
-        <Text size="sm" fw={500}>{`${booking.amountPaid} / ${booking.subtotal} ${booking.currency}`}</Text>
+        <Text size="sm" fw={500} className="whitespace-nowrap">
+          {`${booking.amountPaid} / ${booking.subtotal} ${booking.currency}`}
+        </Text>
         <div
           className="h-1 w-24 rounded-full bg-surface-200 overflow-hidden"
           role="meter"

@@ -87,7 +87,7 @@ export function InHouseGuestsPage() {
                   <Table.Tr key={booking.id} className="cursor-pointer" onClick={() => setOpenBooking(booking.id)}>
                     <Table.Td>
                       <Text size="sm" fw={500}>{`${booking.guestFirstName} ${booking.guestLastName}`}</Text>
-                      <Text size="xs" c="dimmed">
+                      <Text size="xs" c="dimmed" className="whitespace-nowrap">
                         {booking.guestPhone}
                       </Text>
                     </Table.Td>
@@ -107,8 +107,8 @@ export function InHouseGuestsPage() {
                       </Group>
                     </Table.Td>
                     <Table.Td>{typeName(booking.roomTypeId)}</Table.Td>
-                    <Table.Td>{booking.checkInDate}</Table.Td>
-                    <Table.Td>{booking.checkOutDate}</Table.Td>
+                    <Table.Td className="whitespace-nowrap">{booking.checkInDate}</Table.Td>
+                    <Table.Td className="whitespace-nowrap">{booking.checkOutDate}</Table.Td>
                     <Table.Td>
                       <Badge variant="light" color={left.color}>
                         {left.label}

@@ -100,8 +100,10 @@ export function AdminLayout() {
       <nav className={`${FRAME} bottom-0 left-0 top-16 z-[101] flex w-full flex-col border-r p-3 md:w-60`}>
         <CaptionCard />
         <Divider my="sm" />
-        <ScrollArea className="min-h-0 flex-1">
-          <nav aria-label="Main">
+        {/* Entries scroll up and down only; the 4 px that a hovered entry moves
+            right is kept free at the column's edge, so it is never cut. */}
+        <ScrollArea className="min-h-0 flex-1" scrollbars="y">
+          <nav aria-label="Main" className="pr-1">
             {visibleNavItems(role).map(({ label, icon: Icon, path }) => {
               const active = isNavItemActive(path, pathname);
               return (

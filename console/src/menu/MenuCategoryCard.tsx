@@ -1,3 +1,4 @@
+import type { MouseEvent } from 'react';
 import { ActionIcon, Badge, Button, Group, Paper, Stack, Text } from '@mantine/core';
 import { ArrowDown, ArrowUp, Eye, EyeOff, Trash2, UtensilsCrossed } from 'lucide-react';
 import { notifyFailure, notifySuccess } from '../shared/notify';
@@ -13,6 +14,7 @@ import {
   useUpdateMenuCategory,
   useUpdateMenuItem,
 } from './hooks';
+import { askOnce } from '../shared/askOnce';
 
 const reportFailure = { onError: (error: Error) => notifyFailure(error) };
 
@@ -66,8 +68,8 @@ function ItemRow({ category, item, index }: { category: MenuCategory; item: Menu
     const items = swapSortOrder(category.items, index, direction);
     if (items) reorder.mutate({ categoryId: category.id, items });
   };
-  const deleteItem = () => {
-    if (!window.confirm(`Permanently delete "${item.name}"? This cannot be undone.`)) return;
+  const deleteItem = (press: MouseEvent) => {
+    if (!askOnce(press, remove, `Permanently delete "${item.name}"? This cannot be undone.`)) return;
     remove.mutate(
       { categoryId: category.id, itemId: item.id },
       { onSuccess: () => notifySuccess('Item permanently deleted.'), ...reportFailure },
@@ -83,9 +85,9 @@ function ItemRow({ category, item, index }: { category: MenuCategory; item: Menu
       aria-label={item.name}
       role="group"
     >
-      <div>
+      <div className="min-w-0">
         <Group gap={6}>
-          <Text size="sm" fw={500}>
+          <Text size="sm" fw={500} miw={0}>
             {item.name}
           </Text>
           {!item.isActive ? (
@@ -146,8 +148,8 @@ export function MenuCategoryCard({ categories, index, onAddItem }: MenuCategoryC
     const items = swapSortOrder(categories, index, direction);
     if (items) reorder.mutate(items);
   };
-  const deleteCategory = () => {
-    if (!window.confirm(categoryDeletionQuestion(category))) return;
+  const deleteCategory = (press: MouseEvent) => {
+    if (!askOnce(press, remove, categoryDeletionQuestion(category))) return;
     remove.mutate(category.id, {
       onSuccess: () => notifySuccess('Category permanently deleted.'),
       ...reportFailure,
@@ -158,9 +160,9 @@ export function MenuCategoryCard({ categories, index, onAddItem }: MenuCategoryC
     <Paper withBorder radius="md" p="md" component="section" aria-label={category.name}>
       {/* A name too long for one line with the controls takes the row; they move under it, still at the right. */}
       <Group justify="space-between">
-        <Group gap="xs">
+        <Group gap="xs" miw={0}>
           <UtensilsCrossed size={18} className="text-primary-600" />
-          <Text fw={700} size="lg">
+          <Text fw={700} size="lg" miw={0}>
             {category.name}
           </Text>
           {!category.isActive ? (

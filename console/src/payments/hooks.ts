@@ -99,7 +99,11 @@ export function useVerifyManualPayment() {
   return useScopedMutation(
     ({ paymentId, action }: { paymentId: string; action: VerifyAction }, propertyId) =>
       verifyManualPayment(paymentId, action, propertyId),
-    { invalidate: useInvalidate(pendingManualPaymentKeys, bookingListKeys), waitForRefetch: false },
+    {
+      invalidate: useInvalidate(pendingManualPaymentKeys, bookingListKeys),
+      waitForRefetch: false,
+      busyUntilRead: true,
+    },
   );
 }
 

@@ -1,3 +1,4 @@
+import type { MouseEvent } from 'react';
 import { ActionIcon, Badge, Group, Table, Text } from '@mantine/core';
 import { Star, Trash2 } from 'lucide-react';
 import { notifyFailure, notifySuccess } from '../shared/notify';
@@ -5,6 +6,7 @@ import type { CancellationPolicy } from './api';
 import { useCancellationPolicies, useDeleteCancellationPolicy, useSetDefaultCancellationPolicy } from './hooks';
 import { ListPanel } from './ListPanel';
 import { tierLabel } from './tiers';
+import { askOnce } from '../shared/askOnce';
 
 const onError = { onError: (error: Error) => notifyFailure(error) };
 
@@ -16,8 +18,8 @@ export function PoliciesTab({ onNew }: { onNew: () => void }) {
 
   const makeDefault = (policy: CancellationPolicy) =>
     setDefault.mutate(policy.id, { onSuccess: () => notifySuccess('Default policy updated.'), ...onError });
-  const removePolicy = (policy: CancellationPolicy) => {
-    if (window.confirm('Delete this policy?')) deletePolicy.mutate(policy.id, onError);
+  const removePolicy = (press: MouseEvent, policy: CancellationPolicy) => {
+    if (askOnce(press, deletePolicy, 'Delete this policy?')) deletePolicy.mutate(policy.id, onError);
   };
   const list = policies.data ?? [];
 
@@ -67,7 +69,7 @@ export function PoliciesTab({ onNew }: { onNew: () => void }) {
                 aria-label={policy.isDefault ? "Can't delete the default policy" : 'Delete'}
                 disabled={policy.isDefault}
                 loading={deletePolicy.isPending}
-                onClick={() => removePolicy(policy)}
+                onClick={(press) => removePolicy(press, policy)}
               >
                 <Trash2 size={16} />
               </ActionIcon>

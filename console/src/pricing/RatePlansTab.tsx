@@ -1,3 +1,4 @@
+import type { MouseEvent } from 'react';
 import { ActionIcon, Button, Group, Table, Text } from '@mantine/core';
 import { Trash2 } from 'lucide-react';
 import { useRoomTypes } from '../roomTypes/hooks';
@@ -8,6 +9,7 @@ import { notifyFailure } from '../shared/notify';
 import type { RatePlan } from './api';
 import { useDeleteRatePlan, useRatePlans, useUpdateRatePlan } from './hooks';
 import { ListPanel } from './ListPanel';
+import { askOnce } from '../shared/askOnce';
 
 const onError = { onError: (error: Error) => notifyFailure(error) };
 
@@ -20,8 +22,8 @@ export function RatePlansTab({ onNew }: { onNew: () => void }) {
 
   const typeName = (id: string) => roomTypes.data?.find((type) => type.id === id)?.name ?? '-';
   const toggle = (plan: RatePlan) => updatePlan.mutate({ id: plan.id, input: { isActive: !plan.isActive } }, onError);
-  const remove = (plan: RatePlan) => {
-    if (window.confirm('Delete this rate plan?')) deletePlan.mutate(plan.id, onError);
+  const remove = (press: MouseEvent, plan: RatePlan) => {
+    if (askOnce(press, deletePlan, 'Delete this rate plan?')) deletePlan.mutate(plan.id, onError);
   };
   const list = plans.data ?? [];
 
@@ -60,7 +62,7 @@ export function RatePlansTab({ onNew }: { onNew: () => void }) {
                 aria-label="Delete"
                 title="Delete"
                 loading={deletePlan.isPending}
-                onClick={() => remove(plan)}
+                onClick={(press) => remove(press, plan)}
               >
                 <Trash2 size={16} />
               </ActionIcon>

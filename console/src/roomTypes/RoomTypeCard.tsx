@@ -1,3 +1,4 @@
+import type { MouseEvent } from 'react';
 import { ActionIcon, Card, Group, Image, Stack, Text } from '@mantine/core';
 import { Ban, Image as ImageIcon, Pencil, RotateCcw } from 'lucide-react';
 import { StatusBadge } from '../shared/cards';
@@ -8,7 +9,7 @@ export interface RoomTypeCardProps {
   roomType: RoomType;
   onEdit: () => void;
   onManageImages: () => void;
-  onDeactivate: () => void;
+  onDeactivate: (press: MouseEvent) => void;
   onReactivate: () => void;
   /** A deactivation or reactivation of some type is pending: every card's button waits. */
   deactivating: boolean;
@@ -47,7 +48,8 @@ export function RoomTypeCard({
           {`${roomType.bedType ?? ''} · ${roomType.maxAdults} adults, ${roomType.maxChildren} children`}
         </Text>
         <Text fw={600} className="text-accent-700">
-          {`${roomType.basePrice} ${roomType.currency} / night`}
+          {/* The amount and its currency stay on one line. */}
+          {`${roomType.basePrice}\u00a0${roomType.currency} / night`}
         </Text>
         <Group gap="xs">
           <ActionIcon variant="light" color="primary" title="Edit" aria-label="Edit" onClick={onEdit}>

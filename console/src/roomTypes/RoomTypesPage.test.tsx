@@ -100,9 +100,9 @@ describe('a card', () => {
   });
 
   it.each([
-    ['Deluxe Room', ['active', 'king · 3 adults, 2 children', '4500.00 KES / night'], 'Deactivate'],
-    ['Single Nook', ['active', ' · 1 adults, 0 children', '100 KES / night'], 'Deactivate'],
-    ['Bare Loft', ['inactive', 'double · 2 adults, 0 children', '100 KES / night'], 'Reactivate'],
+    ['Deluxe Room', ['active', 'king · 3 adults, 2 children', '4500.00\u00a0KES / night'], 'Deactivate'],
+    ['Single Nook', ['active', ' · 1 adults, 0 children', '100\u00a0KES / night'], 'Deactivate'],
+    ['Bare Loft', ['inactive', 'double · 2 adults, 0 children', '100\u00a0KES / night'], 'Reactivate'],
   ])('of %s reads %j and offers %s', async (name, texts, toggle) => {
     fakeInventory({ roomTypes: [DELUXE, SINGLE, BARE] });
     const view = await openCard(name);
@@ -178,6 +178,24 @@ describe('deactivation and reactivation', () => {
   });
 });
 
+// The card turns only once the list is back: until then its switch is busy.
+it('keeps "Deactivate" busy until the list is read again, so a later press sends nothing', async () => {
+  const inventory = fakeInventory({ roomTypes: [DELUXE] });
+  const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
+  const shown = recordNotifications();
+  const view = await openCard('Deluxe Room');
+  const release = holdReads(inventory);
+  await user.click(view.getByRole('button', { name: 'Deactivate' }));
+  await waitFor(() => expect(shown).toHaveLength(1));
+  expect(view.getByRole('button', { name: 'Deactivate' })).toHaveAttribute('data-loading');
+  fireEvent.click(view.getByRole('button', { name: 'Deactivate' }));
+  release();
+  expect(await view.findByRole('button', { name: 'Reactivate' })).toBeInTheDocument();
+  await settleRequests();
+  expect(changes(inventory).map((c) => c.method)).toEqual(['DELETE']);
+  expect(confirm).toHaveBeenCalledTimes(1);
+});
+
 it('shows three placeholder cards until the first list arrives', async () => {
   const inventory = fakeInventory({ roomTypes: [DELUXE] });
   const release = holdReads(inventory);
@@ -204,15 +222,18 @@ it("shows the other property's types once a superadmin switches to it", async ()
 });
 
 it.each([
-  ['Deactivate', 'Deluxe Room', 'DELETE'],
-  ['Reactivate', 'Bare Loft', 'PATCH'],
-])('switches once when "%s" is pressed twice fast', async (button, name, method) => {
+  ['Deactivate', 'pressed twice fast', 'Deluxe Room', 'DELETE', 1],
+  ['Deactivate', 'double-clicked', 'Deluxe Room', 'DELETE', 1],
+  ['Reactivate', 'pressed twice fast', 'Bare Loft', 'PATCH', 0],
+])('switches once, asking at most once, when "%s" is %s', async (button, how, name, method, questions) => {
   const inventory = fakeInventory({ roomTypes: [DELUXE, BARE] });
-  vi.spyOn(window, 'confirm').mockReturnValue(true);
+  const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
   const view = await openCard(name);
-  pressTwice(view.getByRole('button', { name: button }));
+  if (how === 'double-clicked') await user.dblClick(view.getByRole('button', { name: button }));
+  else pressTwice(view.getByRole('button', { name: button }));
   const sent = () => changes(inventory).filter((c) => c.method === method);
   await waitFor(() => expect(sent()).toHaveLength(1));
   await settleRequests();
   expect(sent()).toHaveLength(1);
+  expect(confirm).toHaveBeenCalledTimes(questions);
 });

@@ -1,5 +1,6 @@
-import { useState } from 'react';
+import { useState, type MouseEvent } from 'react';
 import { SimpleGrid, Skeleton, Stack, Text } from '@mantine/core';
+import { askOnce } from '../shared/askOnce';
 import { notifyFailure, notifySuccess } from '../shared/notify';
 import { PageHeader } from '../shared/PageHeader';
 import type { RoomType } from './api';
@@ -17,8 +18,8 @@ export function RoomTypesPage() {
   const deactivate = useDeactivateRoomType();
   const reactivate = useUpdateRoomType();
 
-  const askToDeactivate = (type: RoomType) => {
-    if (!window.confirm(`Deactivate "${type.name}"? It will disappear from the public site.`)) return;
+  const askToDeactivate = (press: MouseEvent, type: RoomType) => {
+    if (!askOnce(press, deactivate, `Deactivate "${type.name}"? It will disappear from the public site.`)) return;
     deactivate.mutate(type.id, {
       onSuccess: () => notifySuccess('Room type deactivated.'),
       onError: (error) => notifyFailure(error),
@@ -56,7 +57,7 @@ export function RoomTypesPage() {
               roomType={type}
               onEdit={() => setEditing(type)}
               onManageImages={() => setImagesOf(type.id)}
-              onDeactivate={() => askToDeactivate(type)}
+              onDeactivate={(press) => askToDeactivate(press, type)}
               onReactivate={() => reactivateType(type)}
               deactivating={deactivate.isPending}
               reactivating={reactivate.isPending}

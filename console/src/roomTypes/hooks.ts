@@ -35,7 +35,8 @@ export function useRoomType(id: string | null | undefined) {
 export const useInvalidateRoomTypes = () => useInvalidate(roomTypeKeys, oneRoomTypeKeys);
 
 // The room-type changes report success while the cards reload: none waits
-// for the refetch it starts.
+// for the refetch it starts. A card's switch stays busy until then, since the
+// card turns only once the list is back.
 
 export const useCreateRoomType = () =>
   useScopedMutation((input: RoomTypeInput, propertyId) => createRoomType(input, propertyId), {
@@ -46,13 +47,14 @@ export const useCreateRoomType = () =>
 export const useUpdateRoomType = () =>
   useScopedMutation(
     ({ id, input }: { id: string; input: RoomTypeUpdate }, propertyId) => updateRoomType(id, input, propertyId),
-    { invalidate: useInvalidateRoomTypes(), waitForRefetch: false },
+    { invalidate: useInvalidateRoomTypes(), waitForRefetch: false, busyUntilRead: true },
   );
 
 export const useDeactivateRoomType = () =>
   useScopedMutation((id: string, propertyId) => deactivateRoomType(id, propertyId), {
     invalidate: useInvalidateRoomTypes(),
     waitForRefetch: false,
+    busyUntilRead: true,
   });
 
 export const useUploadRoomTypeImage = () =>

@@ -1,3 +1,4 @@
+import type { MouseEvent } from 'react';
 import { ActionIcon, Badge, Select, Table, Text } from '@mantine/core';
 import { Trash2 } from 'lucide-react';
 import type { Room } from './api';
@@ -8,7 +9,7 @@ export interface RoomRowProps {
   /** The type's name, "-" when it is not among the loaded types. */
   typeName: string;
   onStatusChange: (value: string | null) => void;
-  onDelete: () => void;
+  onDelete: (press: MouseEvent) => void;
   deleting: boolean;
 }
 
@@ -18,7 +19,7 @@ export function RoomRow({ room, typeName, onStatusChange, onDelete, deleting }: 
     <Table.Tr>
       <Table.Td>
         <Text fw={500}>{room.roomNumber}</Text>
-        <Text size="xs" c="dimmed" ff="monospace">
+        <Text size="xs" c="dimmed" ff="monospace" className="whitespace-nowrap">
           {room.id}
         </Text>
       </Table.Td>

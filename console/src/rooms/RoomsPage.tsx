@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useState, type MouseEvent } from 'react';
 import { Stack, Table, Text } from '@mantine/core';
 import { useRoomTypes } from '../roomTypes/hooks';
 import { useRoomTypeChoice } from '../roomTypes/RoomTypeSelect';
@@ -11,6 +11,7 @@ import { NewRoomModal } from './NewRoomModal';
 import { RoomFilters, type RoomFilterValues } from './RoomFilters';
 import { RoomRow } from './RoomRow';
 import { isRoomStatus } from './statuses';
+import { askOnce } from '../shared/askOnce';
 
 const TOP_RIGHT = { position: 'top-right' } as const;
 const NO_FILTERS: RoomFilterValues = { roomTypeId: null, status: null };
@@ -41,8 +42,8 @@ export function RoomsPage() {
     );
   };
 
-  const remove = (room: Room) => {
-    if (!window.confirm('Delete this room?')) return;
+  const remove = (press: MouseEvent, room: Room) => {
+    if (!askOnce(press, deleteRoom, 'Delete this room?')) return;
     deleteRoom.mutate(room.id, { onError: (error) => notifyFailure(error, { ...TOP_RIGHT, autoClose: 3000 }) });
   };
 
@@ -79,7 +80,7 @@ export function RoomsPage() {
                 room={room}
                 typeName={typeName(room.roomTypeId)}
                 onStatusChange={(value) => changeStatus(room, value)}
-                onDelete={() => remove(room)}
+                onDelete={(press) => remove(press, room)}
                 deleting={deleteRoom.isPending}
               />
             ))}

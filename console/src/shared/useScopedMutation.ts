@@ -1,4 +1,4 @@
-import { useCallback, useRef } from 'react';
+import { useCallback, useRef, useState } from 'react';
 import { useMutation, type MutateOptions } from '@tanstack/react-query';
 import { usePropertyScope } from '../auth/usePropertyScope';
 import type { Scope } from './queryKeys';
@@ -16,6 +16,14 @@ export interface AfterChange {
   overlapping?: boolean;
   /** Names the change, so that other rows can tell it is pending (`useIsMutating`). */
   key?: readonly unknown[];
+  /**
+   * For a change whose row leaves or turns only once its list is read again
+   * (and `waitForRefetch` false): its success steps run at once, but it stays
+   * under way, pending and inert, until the queries on screen are fetched
+   * again, so that a second press reaches neither the row still shown nor
+   * the one that moves up into its place.
+   */
+  busyUntilRead?: boolean;
 }
 
 /** What a dropped `mutateAsync` rejects with: the change before it is still under way. */
@@ -33,18 +41,37 @@ export class ChangeUnderWay extends Error {
  */
 export function useScopedMutation<Variables, Result>(
   change: (variables: Variables, propertyId: Scope) => Promise<Result>,
-  { invalidate, waitForRefetch, overlapping = false, key }: AfterChange,
+  { invalidate, waitForRefetch, overlapping = false, key, busyUntilRead = false }: AfterChange,
 ) {
   const { propertyId } = usePropertyScope();
+  // The lists' reading again that a settled change still waits for.
+  const reading = useRef<Promise<void> | undefined>(undefined);
+  const [readingAgain, setReadingAgain] = useState(false);
   const mutation = useMutation({
     mutationKey: key,
     mutationFn: (variables: Variables) => change(variables, propertyId),
     onSuccess: () => {
       const refetched = invalidate?.();
-      return waitForRefetch ? refetched : undefined;
+      if (waitForRefetch) return refetched;
+      if (busyUntilRead) reading.current = refetched;
+      return undefined;
     },
   });
   const running = useRef(false);
+  const finish = useCallback(() => {
+    const read = reading.current;
+    reading.current = undefined;
+    if (!read) {
+      running.current = false;
+      return;
+    }
+    setReadingAgain(true);
+    const done = () => {
+      running.current = false;
+      setReadingAgain(false);
+    };
+    void read.then(done, done);
+  }, []);
   const { mutate: send, mutateAsync: sendAsync } = mutation;
   const start = useCallback(() => {
     if (running.current && !overlapping) return false;
@@ -60,12 +87,12 @@ export function useScopedMutation<Variables, Result>(
         // After the caller's own success or failure steps, so that a press
         // between the answer and those steps starts nothing either.
         onSettled: (...settled) => {
-          running.current = false;
+          finish();
           options?.onSettled?.(...settled);
         },
       });
     },
-    [send, start],
+    [send, start, finish],
   );
   const mutateAsync = useCallback(
     async (variables: Variables) => {
@@ -73,10 +100,12 @@ export function useScopedMutation<Variables, Result>(
       try {
         return await sendAsync(variables);
       } finally {
-        running.current = false;
+        finish();
       }
     },
-    [sendAsync, start],
+    [sendAsync, start, finish],
   );
-  return { ...mutation, mutate, mutateAsync };
+  /** True while a press would be dropped: a confirmation asked then would lead nowhere. */
+  const underWay = useCallback(() => running.current, []);
+  return { ...mutation, isPending: mutation.isPending || readingAgain, mutate, mutateAsync, underWay };
 }

@@ -1,7 +1,8 @@
-import { useState } from 'react';
+import { useState, type MouseEvent } from 'react';
 import { ActionIcon, Button, Group, Paper, Select, Stack, Text } from '@mantine/core';
 import { Trash2, UserCheck } from 'lucide-react';
 import { PROPERTIES } from '../auth/properties';
+import { askOnce } from '../shared/askOnce';
 import { notifyFailure, notifySuccess } from '../shared/notify';
 import { ASSIGNABLE_ROLES, isAssignableRole, type AssignableRole, type PendingApplicant } from './api';
 import { useDiscardApplicant, useInviteApplicant, usePendingApplicants } from './hooks';
@@ -34,8 +35,8 @@ export function PendingApplicantsPanel() {
     );
   };
 
-  const drop = (applicant: PendingApplicant) => {
-    if (!window.confirm('Discard this application?')) return;
+  const drop = (press: MouseEvent, applicant: PendingApplicant) => {
+    if (!askOnce(press, discard, 'Discard this application?')) return;
     discard.mutate(applicant.id, { onError: (error) => notifyFailure(error) });
   };
 
@@ -105,7 +106,8 @@ export function PendingApplicantsPanel() {
                 color="red"
                 size="lg"
                 aria-label={`Discard ${name}`}
-                onClick={() => drop(applicant)}
+                loading={discard.isPending && discard.variables === applicant.id}
+                onClick={(press) => drop(press, applicant)}
               >
                 <Trash2 size={16} />
               </ActionIcon>

@@ -1,7 +1,8 @@
-import { useState } from 'react';
+import { useState, type MouseEvent } from 'react';
 import { ActionIcon, Badge, Button, Group, Stack, Table, Text } from '@mantine/core';
 import { Plus, UserCheck, UserX } from 'lucide-react';
 import { propertyLabel } from '../auth/properties';
+import { askOnce } from '../shared/askOnce';
 import { DataTable, TableCard } from '../shared/cards';
 import { notifyFailure, notifySuccess } from '../shared/notify';
 import type { StaffAccount } from './api';
@@ -18,15 +19,15 @@ export function StaffAccountsPanel() {
   const deactivate = useDeactivateStaff();
   const update = useUpdateStaff();
 
-  const switchOff = (account: StaffAccount) => {
-    if (!window.confirm(`Deactivate ${fullName(account)}'s account?`)) return;
+  const switchOff = (press: MouseEvent, account: StaffAccount) => {
+    if (!askOnce(press, deactivate, `Deactivate ${fullName(account)}'s account?`)) return;
     deactivate.mutate(account.id, {
       onSuccess: () => notifySuccess('Account deactivated.'),
       onError: (error) => notifyFailure(error),
     });
   };
-  const switchOn = (account: StaffAccount) => {
-    if (!window.confirm(`Reactivate ${fullName(account)}'s account?`)) return;
+  const switchOn = (press: MouseEvent, account: StaffAccount) => {
+    if (!askOnce(press, update, `Reactivate ${fullName(account)}'s account?`)) return;
     update.mutate(
       { id: account.id, input: { isActive: true } },
       { onSuccess: () => notifySuccess('Account reactivated.'), onError: (error) => notifyFailure(error) },
@@ -75,7 +76,11 @@ export function StaffAccountsPanel() {
                     variant="light"
                     color={account.isActive ? 'red' : 'green'}
                     aria-label={`${account.isActive ? 'Deactivate' : 'Reactivate'} ${fullName(account)}`}
-                    onClick={() => (account.isActive ? switchOff : switchOn)(account)}
+                    loading={
+                      (deactivate.isPending && deactivate.variables === account.id) ||
+                      (update.isPending && update.variables?.id === account.id)
+                    }
+                    onClick={(press) => (account.isActive ? switchOff : switchOn)(press, account)}
                   >
                     {account.isActive ? <UserX size={14} /> : <UserCheck size={14} />}
                   </ActionIcon>

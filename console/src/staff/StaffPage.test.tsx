@@ -1,4 +1,4 @@
-import { screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { http } from 'msw';
 import { API, server } from '../test/server';
@@ -258,6 +258,54 @@ describe('as a superadmin', () => {
     await waitFor(() => expect(changes()).toHaveLength(1));
     await settleRequests();
     expect(changes()).toHaveLength(1);
+  });
+
+  // The card of an invited applicant stays until the list is read again, and
+  // then the next card moves up under the pointer.
+  it('keeps "Invite" busy until the list is read again: a press 500 ms later sends nothing', async () => {
+    const staff = fakeStaff({ applicants: APPLICANTS });
+    const shown = recordNotifications();
+    await openApplicants();
+    for (const name of ['Wanjiru Mwangi', 'Otieno Mwangi']) {
+      await user.click(within(await screen.findByRole('group', { name })).getByRole('textbox', { name: 'Property' }));
+      await user.click(await screen.findByRole('option', { name: 'Larkspur Hotel' }));
+    }
+    const release = holdReads(staff);
+    const invites = () => sent(staff, 'POST').map((c) => c.path);
+    const underPointer = () => screen.getAllByRole('button', { name: 'Invite' })[0];
+    fireEvent.click(underPointer());
+    await waitFor(() => expect(shown.at(-1)).toMatchObject({ color: 'green', message: 'Invite sent.' }));
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    expect(underPointer()).toHaveAttribute('data-loading');
+    fireEvent.click(underPointer());
+    release();
+    await waitFor(() => expect(screen.queryByRole('group', { name: 'Wanjiru Mwangi' })).not.toBeInTheDocument());
+    expect(within(cardOf('Otieno Mwangi')).getByRole('button', { name: 'Invite' })).not.toHaveAttribute('data-loading');
+    await settleRequests();
+    expect(invites()).toEqual(['/admin/staff/pending/p-1/invite']);
+    expect(staff.applicants.map((a) => a.id)).toEqual(['p-2']);
+    expect(shown.filter((n) => n.color === 'red')).toEqual([]);
+  });
+
+  it.each([
+    ['double-clicked', 'Deactivate Amina Otieno', 'DELETE /admin/staff/a-1'],
+    ['double-clicked', 'Reactivate Brian Otieno', 'PATCH /admin/staff/a-2'],
+    ['double-clicked', 'Discard Wanjiru Mwangi', 'DELETE /admin/staff/pending/p-1'],
+    ['pressed twice in one task', 'Deactivate Amina Otieno', 'DELETE /admin/staff/a-1'],
+    ['pressed twice in one task', 'Discard Wanjiru Mwangi', 'DELETE /admin/staff/pending/p-1'],
+  ])('asks once and sends once when %s: "%s"', async (how, name, change) => {
+    const staff = fakeStaff({ accounts: ACCOUNTS, applicants: APPLICANTS });
+    const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
+    if (name.startsWith('Discard')) await openApplicants();
+    else await openStaff();
+    const button = await screen.findByRole('button', { name });
+    if (how === 'double-clicked') await user.dblClick(button);
+    else pressTwice(button);
+    const changes = () => staff.calls.filter((c) => c.method !== 'GET').map((c) => `${c.method} ${c.path}`);
+    await waitFor(() => expect(changes()).toEqual([change]));
+    await settleRequests();
+    expect(changes()).toEqual([change]);
+    expect(confirm).toHaveBeenCalledTimes(1);
   });
 
   it('shows the empty texts when there is nothing to list', async () => {

@@ -27,7 +27,8 @@ export const useInvalidateStaff = () => useInvalidate(staffKeys, pendingApplican
 
 // The staff calls carry no property scope, so the scope handed in is left
 // unused. A change refreshes two lists, so it does not wait for them: its
-// success steps run at once while the lists reload.
+// success steps run at once while the lists reload. A row's change keeps it
+// busy until then: the row leaves or turns only once its list is back.
 
 export const useCreateStaff = () =>
   useScopedMutation((input: NewStaffAccountInput) => createStaff(input), {
@@ -38,18 +39,26 @@ export const useCreateStaff = () =>
 export const useUpdateStaff = () =>
   useScopedMutation(
     ({ id, input }: { id: string; input: Parameters<typeof updateStaff>[1] }) => updateStaff(id, input),
-    { invalidate: useInvalidateStaff(), waitForRefetch: false },
+    { invalidate: useInvalidateStaff(), waitForRefetch: false, busyUntilRead: true },
   );
 
 export const useDeactivateStaff = () =>
-  useScopedMutation((id: string) => deactivateStaff(id), { invalidate: useInvalidateStaff(), waitForRefetch: false });
+  useScopedMutation((id: string) => deactivateStaff(id), {
+    invalidate: useInvalidateStaff(),
+    waitForRefetch: false,
+    busyUntilRead: true,
+  });
 
 export const useInviteApplicant = () =>
   useScopedMutation(
     ({ id, propertyId, role }: { id: string; propertyId: string; role: AssignableRole }) =>
       inviteApplicant(id, propertyId, role),
-    { invalidate: useInvalidateStaff(), waitForRefetch: false },
+    { invalidate: useInvalidateStaff(), waitForRefetch: false, busyUntilRead: true },
   );
 
 export const useDiscardApplicant = () =>
-  useScopedMutation((id: string) => discardApplicant(id), { invalidate: useInvalidateStaff(), waitForRefetch: false });
+  useScopedMutation((id: string) => discardApplicant(id), {
+    invalidate: useInvalidateStaff(),
+    waitForRefetch: false,
+    busyUntilRead: true,
+  });

@@ -248,9 +248,11 @@ describe('bookings page', () => {
     await page.goto('/bookings');
     await rowWith(page, long.code).waitFor();
     const results = page.locator('.mantine-Paper-root').filter({ has: page.getByRole('table') });
+    // The 98-letter name takes its column's 20rem, breaking only there: seven
+    // columns are wider than the card, and the table scrolls sideways within it.
     await atWidth(page, 1024);
-    assert.ok(await showsAllOf(results.locator('.table-responsive')), 'the table is wider than its card at 1024 px');
-    await assertWhole(results, results, 'on the bookings page at 1024 px');
+    assert.ok(await showsAllOf(page.locator('main main')), 'the page is wider than a 1024 px window');
+    await assertWhole(results, results, 'on the bookings page at 1024 px', { scrolled: true });
     await screenshot(page, 'bookings-6-list-1024');
     // Seven columns with a badge, a bar and a button are wider than the card
     // here: the table scrolls sideways within it, the page does not.

@@ -91,13 +91,11 @@ describe('dashboard', () => {
     for (const width of [1024, 900, 800]) {
       await atWidth(page, width);
       assert.deepEqual(await splitWords(labels), [], `stat labels split at ${width} px`);
-      // Below 900 px the six columns are wider than the card: the table scrolls sideways within it.
-      const scrolled = width < 900;
-      if (!scrolled)
-        assert.ok(await showsAllOf(recent.locator('.table-responsive')), `the table is cut at ${width} px`);
+      // A 98-letter name takes its column's 20rem, breaking only there: the six
+      // columns are wider than the card, and the table scrolls sideways within it.
       assert.ok(await showsAllOf(page.locator('main main')), `the page is wider than a ${width} px window`);
       await screenshot(page, `dashboard-3-${width}`);
-      await assertWhole(recent, recent, `in the recent bookings at ${width} px`, { scrolled });
+      await assertWhole(recent, recent, `in the recent bookings at ${width} px`, { scrolled: true });
     }
     const head = await recent
       .locator('th')

@@ -98,8 +98,11 @@ describe('in-house guests page', () => {
         .first()
         .evaluate((element, names) => names.map((each) => getComputedStyle(element)[each]), properties);
 
+    // A 192-letter type name takes its column's 20rem, breaking only there: the
+    // table may scroll sideways within its card, here as at 768 px.
     await atWidth(page, 1024);
-    await assertWhole(list, list, 'on the in-house page at 1024 px');
+    assert.ok(await showsAllOf(page.locator('main main')), 'the page is wider than a 1024 px window');
+    await assertWhole(list, list, 'on the in-house page at 1024 px', { scrolled: true });
     const [family, transform, size] = await style('th', 'fontFamily', 'textTransform', 'fontSize');
     assert.doesNotMatch(family, /mono/i, 'the head cells are in a monospace face');
     assert.deepEqual([transform, size], ['none', '14px']);

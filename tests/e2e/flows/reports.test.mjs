@@ -108,7 +108,7 @@ describe('reports page', () => {
     await superContext.close();
   });
 
-  it('keeps both tables within their cards around a 192-letter name at 1024 and 768 px', async () => {
+  it('keeps both tables’ cells within reach in their cards around a 192-letter name at 1024 and 768 px', async () => {
     const admin = await createUser(site, { role: 'admin', property: PROPERTIES[0].value });
     const { context, page } = await openSignedInPage(handle.browser, site, admin);
     await page.goto('/dashboard');
@@ -123,12 +123,18 @@ describe('reports page', () => {
     for (const card of cards) await card.getByText(name, { exact: true }).waitFor();
     for (const width of [1024, 768]) {
       await atWidth(page, width);
+      // The name takes its column's 20rem, breaking only there: a table wider
+      // than its card scrolls sideways within it, and the page does not.
+      assert.ok(await showsAllOf(page.locator('main main')), `the page is wider than a ${width} px window`);
       for (const card of cards) {
-        const table = card.locator('.table-responsive');
-        assert.ok(await showsAllOf(table), `a report table is wider than its card at ${width} px`);
         const cells = await card.locator('th, td').evaluateAll((all, right) => {
           const edge = Math.min(all[0].closest('.mantine-Paper-root').getBoundingClientRect().right, right);
-          return all.filter((cell) => cell.getBoundingClientRect().right > edge + 0.5).map((cell) => cell.innerText);
+          return all
+            .filter((cell) => {
+              cell.scrollIntoView({ block: 'nearest', inline: 'nearest' });
+              return cell.getBoundingClientRect().right > edge + 0.5;
+            })
+            .map((cell) => cell.innerText);
         }, width);
         assert.deepEqual(cells, [], `cells out of sight at ${width} px`);
       }

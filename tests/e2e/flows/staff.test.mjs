@@ -9,7 +9,7 @@ import { useBrowser, openPage, screenshot } from '../lib/browser.mjs';
 import { runEnv, stack } from '../lib/run-env.mjs';
 import { callApi } from '../lib/api.mjs';
 import { PROPERTIES, STORE_KEY, navLabelsFor } from '../lib/console-texts.mjs';
-import { choose, suffix, tokenOf } from '../lib/inventory.mjs';
+import { choose, showsAllOf, suffix, tokenOf } from '../lib/inventory.mjs';
 import { assertWhole, atWidth, cellFontSizes, longWord } from '../lib/geometry.mjs';
 import { newPassword } from '../lib/seed.mjs';
 import { openSignedInPage } from '../lib/session.mjs';
@@ -125,7 +125,7 @@ describe('staff page', () => {
     await context.close();
   });
 
-  it('keeps every account’s badge and button in sight at 1024 and 768 px, with 12 px text in every cell', async () => {
+  it('keeps every account’s badge and button within reach at 1024 and 768 px, with 12 px text in every cell', async () => {
     const { context, page } = await openSignedInPage(handle.browser, site, superadmin());
     await page.goto('/staff');
     const token = await tokenOf(page);
@@ -143,9 +143,12 @@ describe('staff page', () => {
     await page.reload();
     const list = page.locator('.mantine-Paper-root').filter({ has: page.getByRole('table') });
     await list.getByText(`${firstName} Otieno`, { exact: true }).waitFor();
+    // The long name and e-mail take their columns' 20rem, breaking only there:
+    // the table scrolls sideways within its card, and the page does not.
     for (const width of [1024, 768]) {
       await atWidth(page, width);
-      await assertWhole(list, list, `on the staff page at ${width} px`);
+      assert.ok(await showsAllOf(page.locator('main main')), `the page is wider than a ${width} px window`);
+      await assertWhole(list, list, `on the staff page at ${width} px`, { scrolled: true });
       await screenshot(page, `staff-3-${width}`);
     }
     assert.deepEqual(await cellFontSizes(list), ['12px']);

@@ -61,24 +61,29 @@ export const controlsOutside = (box, { scrolled = false } = {}) =>
     return out;
   }, scrolled);
 
-/** The words under `scope` that are split over two lines: a label or a status must keep its words whole. */
-export const splitWords = (scope) =>
-  scope.evaluateAll((elements) => {
+/**
+ * The words under `scope` that are split over two lines: a label or a status
+ * must keep its words whole. A line may end after a hyphen ("auto-" and
+ * "matched" count as two words). Words longer than `longest` letters (a
+ * 200-letter name) may break where they cannot fit, and are left out.
+ */
+export const splitWords = (scope, { longest = Infinity } = {}) =>
+  scope.evaluateAll((elements, longest) => {
     const split = [];
     for (const element of elements) {
       const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
       for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-        for (const match of node.textContent.matchAll(/\S+/g)) {
+        for (const match of node.textContent.matchAll(/[^\s-]+-*|-+/g)) {
           const range = document.createRange();
           range.setStart(node, match.index);
           range.setEnd(node, match.index + match[0].length);
           const lines = new Set([...range.getClientRects()].map((rect) => Math.round(rect.top)));
-          if (lines.size > 1) split.push(match[0]);
+          if (lines.size > 1 && match[0].length <= longest) split.push(match[0]);
         }
       }
     }
     return split;
-  });
+  }, longest);
 
 /** The font sizes of the text in the cells of the tables under `scope`, badges and buttons aside. */
 export const cellFontSizes = (scope) =>
@@ -104,3 +109,97 @@ export async function assertWhole(scope, box, where, { scrolled = false } = {}) 
   assert.deepEqual(await cutBadges(scope, { scrolled }), [], `badges cut ${where}`);
   assert.deepEqual(await controlsOutside(box, { scrolled }), [], `controls out of sight ${where}`);
 }
+
+/**
+ * What under `scope` takes more than one line though it must take one: each
+ * of `values` (codes, dates, amounts, phones) wherever it is shown, and the
+ * label of every badge and button.
+ */
+export const wrappedValues = (scope, values) =>
+  scope.evaluate((root, values) => {
+    // Boxes on one line overlap vertically; a box below all of them starts a new one.
+    const lineCount = (rects) => {
+      let lines = 0;
+      let bottom = -Infinity;
+      for (const rect of [...rects].filter((r) => r.width > 0).sort((a, b) => a.top - b.top)) {
+        if (rect.top >= bottom - 1) lines += 1;
+        bottom = Math.max(bottom, rect.bottom);
+      }
+      return lines;
+    };
+    const wrapped = new Set();
+    const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      if (node.parentElement.getClientRects().length === 0) continue;
+      for (const value of values) {
+        for (let at = node.textContent.indexOf(value); at >= 0; at = node.textContent.indexOf(value, at + 1)) {
+          const range = document.createRange();
+          range.setStart(node, at);
+          range.setEnd(node, at + value.length);
+          if (lineCount(range.getClientRects()) > 1) wrapped.add(value);
+        }
+      }
+    }
+    for (const label of root.querySelectorAll('.mantine-Badge-label, .mantine-Button-label')) {
+      if (label.getClientRects().length === 0) continue;
+      const range = document.createRange();
+      range.selectNodeContents(label);
+      if (lineCount(range.getClientRects()) > 1) wrapped.add(label.textContent);
+    }
+    return [...wrapped];
+  }, values);
+
+/**
+ * The elements and texts under the cards within `scope` (the bordered boxes
+ * of the UI library) that stand partly outside their card, each as its tag or
+ * the start of its text. What lies in a box that scrolls or clips within the
+ * card is left to that box, which is itself checked.
+ */
+export const outsideCards = (scope) =>
+  scope.evaluate((root) => {
+    const out = new Set();
+    const cards = [...root.querySelectorAll('.mantine-Paper-root')];
+    if (root.matches('.mantine-Paper-root')) cards.push(root);
+    for (const card of cards) {
+      if (card.getClientRects().length === 0) continue;
+      const frame = card.getBoundingClientRect();
+      const boxedBelowCard = (node) => {
+        for (let up = node.parentElement; up && up !== card; up = up.parentElement) {
+          if (getComputedStyle(up).overflowX !== 'visible') return true;
+        }
+        return false;
+      };
+      const walker = document.createTreeWalker(card, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        const isText = node.nodeType === Node.TEXT_NODE;
+        if (isText && node.textContent.trim() === '') continue;
+        if (boxedBelowCard(isText ? node : { parentElement: node.parentElement })) continue;
+        let rect;
+        if (isText) {
+          const range = document.createRange();
+          range.selectNodeContents(node);
+          rect = range.getBoundingClientRect();
+        } else {
+          if (node.getClientRects().length === 0) continue;
+          rect = node.getBoundingClientRect();
+        }
+        if (rect.width === 0 || rect.height === 0) continue;
+        if (rect.left < frame.left - 0.5 || rect.right > frame.right + 0.5) {
+          const what = isText ? node.textContent.trim() : `<${node.tagName.toLowerCase()} ${node.className}>`;
+          out.add(
+            `${what.slice(0, 40)} [${Math.round(rect.left)}, ${Math.round(rect.right)}] outside [${Math.round(frame.left)}, ${Math.round(frame.right)}]`,
+          );
+        }
+      }
+    }
+    return [...out];
+  });
+
+/** True when the page is wider than the window, so that it would scroll sideways. */
+export const pageWiderThanWindow = (page) =>
+  page.evaluate(() => {
+    const window = document.documentElement.clientWidth;
+    return [document.documentElement, document.body, document.querySelector('main')].some(
+      (element) => element.scrollWidth > window + 0.5 || element.getBoundingClientRect().right > window + 0.5,
+    );
+  });
