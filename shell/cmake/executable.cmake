@@ -181,6 +181,7 @@ target_link_libraries(shell-update-page-tests PRIVATE
 target_compile_definitions(shell-update-page-tests PRIVATE
   BRIMHALE_SHELL_FIXTURE_UPDATE="$<TARGET_FILE:brimhale-os-fixture-update>"
   BRIMHALE_FIXTURE_UPDATE_CA="${fixture_update_ca}"
+  BRIMHALE_MINISIGN="${MINISIGN}"
   BRIMHALE_OPENSSL="${OPENSSL_CLI}"
   BRIMHALE_TEST_REPORT_PORT=${BRIMHALE_TEST_REPORT_PORT}
   BRIMHALE_TEST_UPDATE_PORT=${BRIMHALE_TEST_UPDATE_PORT}
