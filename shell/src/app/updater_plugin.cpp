@@ -78,8 +78,8 @@ Result<std::uint32_t> read_channel(const CommandArgs& args) {
 
 // Checks and downloads that run at once. A stalled server holds its worker
 // until the transfer's time limits end it; past `most` at once, a call
-// waits for one of them to end (by its deadline at the latest) rather than
-// take another worker's network, or gives up when its own page has gone.
+// waits on its worker for one of them to end (by its deadline at the
+// latest), or gives up once its own page has gone.
 class TransferSlots {
  public:
   explicit TransferSlots(std::size_t most) : free_(most) {}
@@ -97,7 +97,7 @@ class TransferSlots {
         std::lock_guard lock(slots_.mutex_);
         ++slots_.free_;
       }
-      slots_.freed_.notify_one();
+      slots_.freed_.notify_all();
     }
     Held(const Held&) = delete;
     Held& operator=(const Held&) = delete;
