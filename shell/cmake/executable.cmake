@@ -105,6 +105,26 @@ brimhale_add_embedded_context(brimhale_context_insecure DIST ${FIXTURE_PAGE_DIR}
   UPDATER_ENDPOINT "http://updates.brimhale.com/app/latest.json")
 brimhale_add_shell(brimhale-os-insecure CONTEXT brimhale_context_insecure)
 
+# A page that checks for updates against the functional tests' own HTTPS
+# server on loopback, whose CA the test writes at run time.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug")
+  set(update_port_default 47634)
+else()
+  set(update_port_default 47633)
+endif()
+set(BRIMHALE_TEST_UPDATE_PORT ${update_port_default} CACHE STRING
+    "Loopback port of the functional tests' update server")
+set(FIXTURE_UPDATE_PAGE_DIR ${CMAKE_CURRENT_BINARY_DIR}/fixture-update-page)
+foreach(file index.html assets/update-test.js)
+  configure_file(tests/fixtures/update-page/${file} ${FIXTURE_UPDATE_PAGE_DIR}/${file} @ONLY)
+endforeach()
+set(fixture_update_ca ${CMAKE_CURRENT_BINARY_DIR}/fixture-update/ca.pem)
+brimhale_add_embedded_context(brimhale_context_fixture_update DIST ${FIXTURE_UPDATE_PAGE_DIR}
+  UPDATER_ENDPOINT "https://localhost:${BRIMHALE_TEST_UPDATE_PORT}/latest.json")
+brimhale_add_updater_transport(brimhale_updater_transport_fixture_update EXTRA_CA_FILE ${fixture_update_ca})
+brimhale_add_shell(brimhale-os-fixture-update CONTEXT brimhale_context_fixture_update
+  TRANSPORT brimhale_updater_transport_fixture_update)
+
 # The real executables under Xvfb with a window manager; the wrapper starts
 # both for every test (and nothing when only listing the tests).
 find_package(X11 REQUIRED)
@@ -146,6 +166,30 @@ foreach(entry
   set_tests_properties(shell-functional.${name} PROPERTIES
     RESOURCE_LOCK shell-report-port TIMEOUT 180)
 endforeach()
+
+# The update page runs on its own, with its own update server.
+add_executable(shell-update-page-tests
+  tests/functional/shell_process.cpp
+  tests/functional/report_server.cpp
+  tests/functional/x11_probe.cpp
+  tests/functional/update_page_test.cpp
+)
+target_include_directories(shell-update-page-tests PRIVATE
+  ${CMAKE_CURRENT_SOURCE_DIR}/tests/functional ${CMAKE_CURRENT_SOURCE_DIR}/tests/unit)
+target_link_libraries(shell-update-page-tests PRIVATE
+  X11::X11 PkgConfig::HTTPLIB PkgConfig::SODIUM nlohmann_json::nlohmann_json Threads::Threads GTest::gtest_main)
+target_compile_definitions(shell-update-page-tests PRIVATE
+  BRIMHALE_SHELL_FIXTURE_UPDATE="$<TARGET_FILE:brimhale-os-fixture-update>"
+  BRIMHALE_FIXTURE_UPDATE_CA="${fixture_update_ca}"
+  BRIMHALE_MINISIGN="${MINISIGN}"
+  BRIMHALE_OPENSSL="${OPENSSL_CLI}"
+  BRIMHALE_TEST_REPORT_PORT=${BRIMHALE_TEST_REPORT_PORT}
+  BRIMHALE_TEST_UPDATE_PORT=${BRIMHALE_TEST_UPDATE_PORT}
+  BRIMHALE_SCREENSHOT_DIR="${CMAKE_CURRENT_BINARY_DIR}/screenshots")
+add_dependencies(shell-update-page-tests brimhale-os-fixture-update)
+add_test(NAME shell-functional.update-page
+  COMMAND ${display_wrapper} $<TARGET_FILE:shell-update-page-tests>)
+set_tests_properties(shell-functional.update-page PROPERTIES RESOURCE_LOCK shell-report-port TIMEOUT 180)
 
 # The platform layer on the display, without a window: what a started
 # installer is given.

@@ -10,6 +10,7 @@ add_library(brimhale_updater STATIC
   src/updater/download.cpp
   src/updater/http_transport.cpp
   src/updater/installer.cpp
+  src/updater/limits.cpp
   src/updater/manifest.cpp
   src/updater/minisign.cpp
   src/updater/package_receiver.cpp
@@ -32,14 +33,22 @@ set(BRIMHALE_UPDATER_CONNECT_TIMEOUT 30 CACHE STRING
 set(BRIMHALE_UPDATER_LOW_SPEED_LIMIT 1024 CACHE STRING
     "Bytes a second below which an update transfer ends, once it has stayed below for BRIMHALE_UPDATER_LOW_SPEED_TIME")
 set(BRIMHALE_UPDATER_LOW_SPEED_TIME 30 CACHE STRING "Seconds an update transfer may stay below the low-speed limit")
+set(BRIMHALE_UPDATER_MANIFEST_TIME 60 CACHE STRING
+    "Seconds a release manifest may take in all; past them its transfer ends")
+set(BRIMHALE_UPDATER_PACKAGE_RATE 65536 CACHE STRING
+    "Bytes a second a package must average: its transfer may take its announced length (or the ceiling) at this rate")
+set(BRIMHALE_UPDATER_PACKAGE_TIME_FLOOR 60 CACHE STRING "Seconds a package transfer may take whatever its length")
 set(BRIMHALE_UPDATER_TRANSFERS 1 CACHE STRING
-    "Update checks and downloads that may run at once; one more is refused at once")
+    "Update checks and downloads that may run at once; one more waits until one has ended")
 target_compile_definitions(brimhale_updater PUBLIC
   BRIMHALE_UPDATER_MANIFEST_LIMIT=${BRIMHALE_UPDATER_MANIFEST_LIMIT}ULL
   BRIMHALE_UPDATER_PACKAGE_CEILING=${BRIMHALE_UPDATER_PACKAGE_CEILING}ULL
   BRIMHALE_UPDATER_CONNECT_TIMEOUT=${BRIMHALE_UPDATER_CONNECT_TIMEOUT}
   BRIMHALE_UPDATER_LOW_SPEED_LIMIT=${BRIMHALE_UPDATER_LOW_SPEED_LIMIT}
   BRIMHALE_UPDATER_LOW_SPEED_TIME=${BRIMHALE_UPDATER_LOW_SPEED_TIME}
+  BRIMHALE_UPDATER_MANIFEST_TIME=${BRIMHALE_UPDATER_MANIFEST_TIME}
+  BRIMHALE_UPDATER_PACKAGE_RATE=${BRIMHALE_UPDATER_PACKAGE_RATE}ULL
+  BRIMHALE_UPDATER_PACKAGE_TIME_FLOOR=${BRIMHALE_UPDATER_PACKAGE_TIME_FLOOR}
   BRIMHALE_UPDATER_TRANSFERS=${BRIMHALE_UPDATER_TRANSFERS})
 
 # The plug-in that answers the page's update commands; the executable picks

@@ -99,7 +99,8 @@ void Application::open_windows() {
         .page_script_origin = std::string(kOrigin),
         .channel_name = std::string(kChannelName),
         .data_directory = storage.data.string(),
-        .cache_directory = storage.cache.string()};
+        .cache_directory = storage.cache.string(),
+        .on_page_replaced = [bridge = bridge.get()] { bridge->page_replaced(); }};
     auto opened =
         platform_->open_window(window_options(config, context_.default_window_icon), webview, bridge->handler());
     if (!opened) platform::fail_and_exit(std::string(kWindowSetupError) + opened.error());

@@ -38,9 +38,9 @@ class Plugin {
                                                const PluginEnvironment& environment) = 0;
   // A plug-in that does not say runs all its commands on the worker pool.
   [[nodiscard]] virtual bridge::MayBlock may_block(std::string_view /*command*/) const { return bridge::MayBlock::Yes; }
-  // How many of its commands may wait on the worker pool at once; the
-  // plug-in refuses one more itself. The pool has a worker beyond what all
-  // plug-ins together may hold, so that a refusal never queues behind them.
+  // How many of its commands may hold the network at once; one more waits
+  // on its worker until one has ended. The pool has a worker beyond what all
+  // plug-ins together may hold.
   [[nodiscard]] virtual std::size_t concurrent_calls() const { return 0; }
 };
 

@@ -1,7 +1,9 @@
 #include "app/updater_plugin.hpp"
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <stop_token>
 
 #include "app/command_args.hpp"
 #include "app/page_channels.hpp"
@@ -74,32 +76,68 @@ Result<std::uint32_t> read_channel(const CommandArgs& args) {
   return *id;
 }
 
-// One running check or download. A stalled server holds its worker until
-// the transfer's time limits end it; past `most` at once, a call is refused
-// at once instead of taking another worker.
-class TransferSlot {
+// Checks and downloads that run at once. A stalled server holds its worker
+// until the transfer's time limits end it; past `most` at once, a call
+// waits on its worker for one of them to end (by its deadline at the
+// latest), or gives up once its own page has gone.
+class TransferSlots {
  public:
-  TransferSlot(std::atomic<std::size_t>& running, std::size_t most)
-      : running_(running), held_(running.fetch_add(1) < most) {}
-  ~TransferSlot() { running_.fetch_sub(1); }
-  TransferSlot(const TransferSlot&) = delete;
-  TransferSlot& operator=(const TransferSlot&) = delete;
-  [[nodiscard]] bool held() const { return held_; }
+  explicit TransferSlots(std::size_t most) : free_(most) {}
+
+  class Held {
+   public:
+    Held(TransferSlots& slots, const std::stop_token& page_gone) : slots_(slots) {
+      std::unique_lock lock(slots_.mutex_);
+      held_ = slots_.freed_.wait(lock, page_gone, [this] { return slots_.free_ > 0; });
+      if (held_) --slots_.free_;
+    }
+    ~Held() {
+      if (!held_) return;
+      {
+        std::lock_guard lock(slots_.mutex_);
+        ++slots_.free_;
+      }
+      slots_.freed_.notify_all();
+    }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+    [[nodiscard]] bool held() const { return held_; }
+
+   private:
+    TransferSlots& slots_;
+    bool held_ = false;
+  };
 
  private:
-  std::atomic<std::size_t>& running_;
-  bool held_;
+  std::mutex mutex_;
+  std::condition_variable_any freed_;
+  std::size_t free_;
 };
 
-std::string too_many_transfers(std::size_t most) {
-  return "an update check or download is already running (at most " + std::to_string(most) +
-         " at a time); try again once it has ended";
-}
+// A page that has gone gets no more channel messages: its callback ids
+// name the new page's callbacks now.
+class PageSink final : public bridge::ChannelSink {
+ public:
+  PageSink(bridge::ChannelSink& to, std::stop_token page_gone) : to_(to), page_gone_(std::move(page_gone)) {}
+  void deliver(std::uint32_t callback_id, const nlohmann::json& message) override {
+    if (!page_gone_.stop_requested()) to_.deliver(callback_id, message);
+  }
+  void deliver_held(std::uint32_t callback_id, std::uint64_t index, std::uint32_t data_id) override {
+    if (!page_gone_.stop_requested()) to_.deliver_held(callback_id, index, data_id);
+  }
+
+ private:
+  bridge::ChannelSink& to_;
+  std::stop_token page_gone_;
+};
+
+// Never reaches the page, which has gone.
+constexpr std::string_view kPageGone = "the page that asked has gone";
 
 class UpdaterPlugin final : public Plugin {
  public:
   UpdaterPlugin(UpdaterTransportFactory make_transport, std::size_t transfers)
-      : make_transport_(std::move(make_transport)), transfers_(transfers) {}
+      : make_transport_(std::move(make_transport)), transfers_(transfers), slots_(transfers) {}
 
   [[nodiscard]] std::string_view name() const override { return "updater"; }
   [[nodiscard]] std::size_t concurrent_calls() const override { return transfers_; }
@@ -143,9 +181,10 @@ class UpdaterPlugin final : public Plugin {
     auto downgrades = args.optional_bool("allowDowngrades");
     if (!downgrades) return Answer::failure(downgrades.error());
     options.allow_downgrades = downgrades.value().value_or(false);
+    options.cancel = call.page_gone;
 
-    const TransferSlot slot(running_, transfers_);
-    if (!slot.held()) return Answer::failure(too_many_transfers(transfers_));
+    const TransferSlots::Held slot(slots_, call.page_gone);
+    if (!slot.held()) return Answer::failure(std::string(kPageGone));
     auto found = updater::check_for_update(settings_, environment_, options, *transport_);
     if (!found) return Answer::failure(found.error());
     if (!found.value()) return Answer::success(nullptr);
@@ -167,14 +206,15 @@ class UpdaterPlugin final : public Plugin {
     auto timeout = read_timeout(args);
     if (!timeout) return Answer::failure(timeout.error());
     options.timeout = timeout.value();
+    options.cancel = call.page_gone;
     auto held = env.resources.get<HeldUpdate>(call.webview_label, rid.value());
     if (!held) return Answer::failure(invalid_resource(rid.value()));
-    const TransferSlot slot(running_, transfers_);
-    if (!slot.held()) return Answer::failure(too_many_transfers(transfers_));
+    const TransferSlots::Held slot(slots_, call.page_gone);
+    if (!slot.held()) return Answer::failure(std::string(kPageGone));
 
     // The channel ends when this command has finished, whatever its outcome.
-    bridge::EventChannel channel(channel_id.value(), env.channels.sink(call.webview_label),
-                                 env.channels.store(call.webview_label));
+    PageSink sink(env.channels.sink(call.webview_label), call.page_gone);
+    bridge::EventChannel channel(channel_id.value(), sink, env.channels.store(call.webview_label));
     auto bytes = updater::download_package(held->update, options, settings_.pubkey, *transport_,
                                            [&channel](const nlohmann::json& event) { channel.send(event); });
     if (!bytes) return Answer::failure(bytes.error());
@@ -216,7 +256,7 @@ class UpdaterPlugin final : public Plugin {
 
   UpdaterTransportFactory make_transport_;
   const std::size_t transfers_;
-  std::atomic<std::size_t> running_{0};
+  TransferSlots slots_;
   UpdaterPluginSettings settings_;
   updater::UpdaterEnvironment environment_;
   std::unique_ptr<updater::HttpTransport> transport_;

@@ -77,7 +77,8 @@ void Bridge::on_message(platform::ScriptMessage message, std::unique_ptr<platfor
             std::move(envelope->headers),
             context_of(message.page_uri, settings_.local_origin),
             settings_.window_label,
-            settings_.window_label};
+            settings_.window_label,
+            page_.get_token()};
   if (router_.may_block(call) == MayBlock::No) {
     // Two thread hops would cost more than the command itself.
     reply->send(answer(call).to_json());
@@ -85,9 +86,17 @@ void Bridge::on_message(platform::ScriptMessage message, std::unique_ptr<platfor
   }
   std::shared_ptr<platform::Reply> slot = std::move(reply);
   pool_.submit([this, call = std::move(call), slot]() mutable {
-    // The reply is released on the main thread, where its owner lives.
-    platform_.post_to_main([slot = std::move(slot), text = answer(call).to_json()] { slot->send(text); });
+    // The reply is released on the main thread, where its owner lives; a
+    // page that has gone gets nothing.
+    platform_.post_to_main([slot = std::move(slot), text = answer(call).to_json(), gone = call.page_gone] {
+      if (!gone.stop_requested()) slot->send(text);
+    });
   });
+}
+
+void Bridge::page_replaced() {
+  page_.request_stop();
+  page_ = std::stop_source();
 }
 
 Answer Bridge::answer(const Call& call) {

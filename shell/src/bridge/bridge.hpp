@@ -5,6 +5,7 @@
 // on the main thread.
 #include <chrono>
 #include <functional>
+#include <stop_token>
 #include <string>
 
 #include "acl/access_control.hpp"
@@ -37,6 +38,9 @@ class Bridge {
   // The handler to give the window's webview.
   platform::MessageHandler handler();
   void on_message(platform::ScriptMessage message, std::unique_ptr<platform::Reply> reply);
+  // The webview shows a new page: the calls of the one before are given up
+  // and their answers dropped. Main thread.
+  void page_replaced();
 
  private:
   Answer answer(const Call& call);
@@ -51,6 +55,7 @@ class Bridge {
   std::chrono::steady_clock::time_point window_start_{};
   std::size_t lines_in_window_ = 0;
   std::size_t suppressed_ = 0;
+  std::stop_source page_;  // of the page the webview shows
   WorkerPool pool_;
 };
 

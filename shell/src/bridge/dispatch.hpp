@@ -2,6 +2,7 @@
 // The command gate: key check, name split, grant check, hand-over to the
 // command's group, and the refusal texts on the way.
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,9 @@ struct Call {
   ExecutionContext context;
   std::string window_label;
   std::string webview_label;
+  // Stopped once the page that made the call has gone (reloaded or
+  // replaced): its answer is no longer wanted.
+  std::stop_token page_gone{};
 };
 
 // Whether a command may wait on something slow (the network, a file, a

@@ -87,6 +87,10 @@ struct WebViewOptions {
   std::string channel_name;        // name of the script-message channel
   std::string data_directory;      // persistent storage (local storage, IndexedDB)
   std::string cache_directory;
+  // Main thread, each time the top frame has put a new document in place of
+  // the one it showed (a reload, a page of ours loaded, the page loaded
+  // again after its web process died); not for the first page.
+  std::function<void()> on_page_replaced{};
 };
 
 // Read-only state of an open window, answered on the main thread.

@@ -11,6 +11,14 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 
 }  // namespace
 
+std::function<std::optional<std::string>()> transfer_watch(const std::stop_token& cancel,
+                                                           const TransferDeadline& deadline) {
+  return [cancel, &deadline]() -> std::optional<std::string> {
+    if (cancel.stop_requested()) return "the transfer was cancelled: the page that asked for it has gone";
+    return deadline.passed();
+  };
+}
+
 std::string endpoint_url(std::string_view endpoint, const PlaceholderValues& values) {
   std::string url(endpoint);
   const std::pair<std::string_view, const std::string*> names[] = {{"current_version", &values.current_version},
@@ -39,7 +47,9 @@ Result<std::optional<FoundUpdate>> check_for_update(const UpdaterPluginSettings&
   std::optional<Failure> remembered;
   const std::uint64_t limit = environment.limits.manifest_bytes;
   for (const auto& endpoint : settings.endpoints) {
-    const HttpRequest request{endpoint_url(endpoint, values), headers, options.timeout, options.proxy};
+    const TransferDeadline deadline(environment.limits.manifest_time, "the release manifest");
+    const HttpRequest request{endpoint_url(endpoint, values), headers, options.timeout, options.proxy,
+                              transfer_watch(options.cancel, deadline)};
     std::string body;
     bool too_large = false;
     // Only a successful answer's body is read, and only up to the limit.
@@ -98,7 +108,7 @@ Result<std::optional<FoundUpdate>> check_for_update(const UpdaterPluginSettings&
   update.body = manifest->notes;
   update.raw_json = std::move(manifest_body);
   update.package = package.take();
-  update.package_limit = environment.limits.package_bytes;
+  update.limits = environment.limits;
   update.headers = options.headers;
   update.timeout = options.timeout;
   update.proxy = options.proxy;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <stop_token>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -37,6 +38,8 @@ struct CheckOptions {
   std::optional<std::string> proxy;
   std::optional<std::string> target;
   bool allow_downgrades = false;
+  // Set when whoever asked no longer wants the answer: the transfer ends.
+  std::stop_token cancel{};
 };
 
 // A release that is offered, with what its download needs.
@@ -47,7 +50,7 @@ struct FoundUpdate {
   std::optional<std::string> body;
   std::string raw_json;  // the manifest's body as it was received
   ReleasePackage package;
-  std::uint64_t package_limit = TransferLimits{}.package_bytes;
+  TransferLimits limits{};  // the package's bounds
   HeaderList headers;
   std::optional<std::chrono::milliseconds> timeout;
   std::optional<std::string> proxy;
@@ -59,8 +62,13 @@ struct PlaceholderValues {
 };
 std::string endpoint_url(std::string_view endpoint, const PlaceholderValues& values);
 
+// What a transfer polls: the caller gone (its text is never shown), then
+// the deadline.
+std::function<std::optional<std::string>()> transfer_watch(const std::stop_token& cancel,
+                                                           const TransferDeadline& deadline);
+
 // Nothing when no release is offered; a failure with the texts the
-// commands answer.
+// commands answer. Each endpoint's answer has the manifest's time in all.
 Result<std::optional<FoundUpdate>> check_for_update(const UpdaterPluginSettings& settings,
                                                     const UpdaterEnvironment& environment, const CheckOptions& options,
                                                     HttpTransport& transport);

@@ -34,10 +34,17 @@ CURLcode add_extra_ca(CURL*, void* ssl_ctx, void*) {
 struct Transfer {
   const std::function<bool(const HttpHead&)>* on_head;
   const std::function<bool(std::span<const std::uint8_t>)>* on_piece;
+  const std::function<std::optional<std::string>()>* watch;
   CURL* curl;
   HttpHead head;
   bool head_sent = false;
   bool stopped = false;
+  std::optional<std::string> ended;  // the watch's text
+
+  bool watched() {
+    if (!ended && *watch) ended = (*watch)();
+    return !ended;
+  }
 
   bool send_head() {
     head_sent = true;
@@ -82,9 +89,15 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   return line.size();
 }
 
+// libcurl calls this while it waits too, about once a second at least.
+int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<Transfer*>(user)->watched() ? 0 : 1;
+}
+
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
   auto* transfer = static_cast<Transfer*>(user);
   const std::size_t length = size * count;
+  if (!transfer->watched()) return 0;
   if (!transfer->head_sent && !transfer->send_head()) return 0;
   if (length == 0) return 0;
   if (!(*transfer->on_piece)({reinterpret_cast<const std::uint8_t*>(data), length})) {
@@ -107,7 +120,7 @@ class CurlTransport final : public HttpTransport {
     if (!lease.handle) return Failure{"the HTTP client cannot start"};
     CURL* c = lease.handle.get();
     char error[CURL_ERROR_SIZE] = {};
-    Transfer transfer{&on_head, &on_piece, c, {}, false, false};
+    Transfer transfer{&on_head, &on_piece, &request.watch, c, {}, false, false, std::nullopt};
 
     std::unique_ptr<curl_slist, SlistDeleter> headers;
     for (const auto& [name, value] : request.headers) {
@@ -143,8 +156,12 @@ class CurlTransport final : public HttpTransport {
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &transfer);
 
     const CURLcode code = curl_easy_perform(c);
+    if (transfer.ended) return Failure{"error sending request for url (" + request.url + "): " + *transfer.ended};
     if (transfer.stopped) return transfer.head;
     if (code != CURLE_OK) {
       const std::string detail = error[0] ? error : curl_easy_strerror(code);

@@ -20,7 +20,13 @@ Result<std::vector<std::uint8_t>> download_package(const FoundUpdate& update, co
                                                    const DownloadEventSink& on_event) {
   HeaderList caller = update.headers;
   caller.insert(caller.end(), options.headers.begin(), options.headers.end());
-  HttpRequest request{update.package.url, {}, options.timeout ? options.timeout : update.timeout, update.proxy};
+  const TransferLimits& limits = update.limits;
+  TransferDeadline deadline(package_time(limits, std::nullopt), "the package");
+  HttpRequest request{update.package.url,
+                      {},
+                      options.timeout ? options.timeout : update.timeout,
+                      update.proxy,
+                      transfer_watch(options.cancel, deadline)};
   if (!has_header(caller, "accept")) request.headers.emplace_back("Accept", "application/octet-stream");
   request.headers.insert(request.headers.end(), caller.begin(), caller.end());
 
@@ -30,7 +36,7 @@ Result<std::vector<std::uint8_t>> download_package(const FoundUpdate& update, co
 
   // The body is bound by its announced length, or by the ceiling when it
   // announces none, and refused as soon as it passes.
-  const std::uint64_t ceiling = update.package_limit;
+  const std::uint64_t ceiling = limits.package_bytes;
   std::optional<HttpHead> refused;
   std::optional<std::string> too_large;
   std::optional<std::uint64_t> declared;
@@ -51,6 +57,8 @@ Result<std::vector<std::uint8_t>> download_package(const FoundUpdate& update, co
           return false;
         }
         bound = declared.value_or(ceiling);
+        if (declared)
+          deadline.allow(package_time(limits, declared), "the package of " + std::to_string(*declared) + " bytes");
         if (declared) {
           received.expect(*declared);
         } else {

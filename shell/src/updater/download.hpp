@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,7 @@ namespace brimhale::updater {
 struct DownloadOptions {
   HeaderList headers;
   std::optional<std::chrono::milliseconds> timeout;
+  std::stop_token cancel{};  // as the check's
 };
 
 // Receives each download event as the page gets it:
@@ -29,7 +31,8 @@ struct DownloadOptions {
 using DownloadEventSink = std::function<void(const nlohmann::json&)>;
 
 // The package's bytes once their signature holds against `pubkey` (the
-// configured base64 form); nothing is kept on any failure.
+// configured base64 form); nothing is kept on any failure. The transfer has
+// the time its announced length (or the ceiling) allows in all.
 Result<std::vector<std::uint8_t>> download_package(const FoundUpdate& update, const DownloadOptions& options,
                                                    std::string_view pubkey, HttpTransport& transport,
                                                    const DownloadEventSink& on_event);

@@ -21,6 +21,9 @@ struct HttpRequest {
   HeaderList headers;  // sent as given, in order
   std::optional<std::chrono::milliseconds> timeout;
   std::optional<std::string> proxy;  // else the client's own proxy handling
+  // Asked while the transfer runs, at least about once a second and before
+  // each piece: a text ends the transfer with that text as its failure.
+  std::function<std::optional<std::string>()> watch{};
 };
 
 struct HttpHead {

@@ -17,6 +17,9 @@ namespace {
 using namespace std::chrono_literals;
 using nlohmann::json;
 
+// Paths of ours whose escapes do not decode, in the order the page loads them.
+const std::vector<std::string> kOwnPaths = {"/%", "/%zz", "/bookings%", "/a%2", "/rooms%G0"};
+
 // One run of the fixture shell until the page has reported everything,
 // then its window is closed.
 struct FixtureRun {
@@ -26,6 +29,8 @@ struct FixtureRun {
   std::optional<Report> stayed;
   std::optional<Report> failed_load;
   std::optional<Report> remote;
+  std::vector<std::optional<Report>> own_paths;
+  std::optional<Report> about_blank;
   std::optional<int> exit_status;
   std::string standard_error;
   std::filesystem::path picture;
@@ -42,6 +47,9 @@ struct FixtureRun {
     route = server.wait_for("route", 20s);
     stayed = server.wait_for("stayed", 20s);
     failed_load = server.wait_for("failedLoad", 20s);
+    for (std::size_t step = 0; step < kOwnPaths.size(); ++step)
+      own_paths.push_back(server.wait_for("ownPath" + std::to_string(step), 10s));
+    about_blank = server.wait_for("aboutBlank", 10s);
     // The page from elsewhere would have reported at once.
     remote = server.wait_for("remote", 1s);
     for (auto window : x.windows_titled("Brimhale OS")) x.request_close(window);
@@ -145,11 +153,17 @@ TEST(FixtureRun, InnerSizeIsTheMaximizedClientArea) {
   EXPECT_GT(outcome.at("value").at("height").get<int>(), 900);
 }
 
+std::vector<std::string> lines_starting(const std::string& text, std::string_view prefix) {
+  auto lines = lines_of(text);
+  std::erase_if(lines, [&](const std::string& line) { return !line.starts_with(prefix); });
+  return lines;
+}
+
 TEST(FixtureRun, CallsWithoutTheRunsKeyGetNoAnswerAndOneLineEach) {
   // A call the shell drops is never answered.
   EXPECT_EQ(calls_report().at("keyless"), json({{"state", "pending"}}));
   EXPECT_EQ(calls_report().at("wrongKey"), json({{"state", "pending"}}));
-  auto lines = lines_of(shared_run().standard_error);
+  auto lines = lines_starting(shared_run().standard_error, "bridge:");
   EXPECT_EQ(lines,
             (std::vector<std::string>{"bridge: dropped a call of \"plugin:app|name\" without bridge key",
                                       "bridge: dropped a call of \"plugin:app|version\" with a wrong bridge key"}));
@@ -206,6 +220,26 @@ TEST(FixtureRun, ARemoteLoadThatFailsLeavesThePageAndGoesToTheBrowser) {
       (std::vector<std::string>{"http://" + kReportOrigin + "/remote",
                                 "http://localhost:" + std::to_string(BRIMHALE_TEST_REPORT_PORT + 1) + "/closed-port",
                                 "https://" + kReportOrigin + "/no-tls"}));
+}
+
+TEST(FixtureRun, OwnPathsWithEscapesThatDoNotDecodeShowTheStartPageWithItsBridge) {
+  ASSERT_EQ(shared_run().own_paths.size(), kOwnPaths.size());
+  for (std::size_t step = 0; step < kOwnPaths.size(); ++step) {
+    const auto& report = shared_run().own_paths[step];
+    ASSERT_TRUE(report) << kOwnPaths[step] << " left the window without the page; stderr:\n"
+                        << shared_run().standard_error;
+    EXPECT_EQ(report->body.at("path"), kOwnPaths[step]);
+    EXPECT_EQ(report->body.at("bridgeAtStart"), "object");
+    EXPECT_EQ(report->body.at("callAfter"), resolved("Brimhale OS")) << kOwnPaths[step];
+  }
+}
+
+TEST(FixtureRun, AnAboutAddressIsRefusedWithALineAndThePageStays) {
+  ASSERT_TRUE(shared_run().about_blank) << "the page was replaced; stderr:\n" << shared_run().standard_error;
+  EXPECT_EQ(shared_run().about_blank->body.at("path"), kOwnPaths.back());
+  EXPECT_EQ(shared_run().about_blank->body.at("callAfter"), resolved("0.1.1"));
+  EXPECT_EQ(lines_starting(shared_run().standard_error, "webview:"),
+            std::vector<std::string>{"webview: refused to leave the app for about:blank"});
 }
 
 // Each frame was handed the run's key and tried every way to the shell.

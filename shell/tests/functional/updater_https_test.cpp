@@ -31,6 +31,8 @@ constexpr std::uint64_t kEndlessBytes = 64 * 1024 * 1024;
 // A stalled or dripping answer gives up after this; a client without time
 // limits of its own sees it end.
 constexpr auto kLongestStall = std::chrono::seconds(20);
+// 200 bytes a second: twice the impatient client's low-speed limit.
+constexpr std::size_t kDripPiece = 40;
 
 // A manifest offering 0.1.2 with one more member nested `depth` levels deep.
 std::string deep_manifest(std::size_t depth, const std::string& version) {
@@ -208,6 +210,26 @@ class UpdateServer : public testing::Test {
         return sink.write(" ", 1);
       });
     });
+    // Steadily twice as fast as the impatient client's low-speed limit, for
+    // far longer than any deadline a test sets.
+    server_->Get("/drip-above/latest.json", [](const auto&, httplib::Response& res) {
+      res.set_chunked_content_provider("application/json", [](std::size_t offset, httplib::DataSink& sink) {
+        return drip_above(offset, kEndlessBytes, sink, [](std::size_t) { return std::string(kDripPiece, ' '); });
+      });
+    });
+    server_->Get("/drip-package/latest.json", [](const auto&, httplib::Response& res) {
+      const json manifest = {{"version", "0.1.2"}, {"url", url("/package-drip")}, {"signature", *signature_}};
+      res.set_content(manifest.dump(), "application/json");
+    });
+    server_->Get("/package-drip", [](const auto&, httplib::Response& res) {
+      res.set_content_provider(package_->size(), "application/octet-stream",
+                               [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                 return drip_above(offset, package_->size(), sink, [](std::size_t at) {
+                                   return std::string(reinterpret_cast<const char*>(package_->data() + at),
+                                                      std::min(kDripPiece, package_->size() - at));
+                                 });
+                               });
+    });
     server_->Get("/stalled-package/latest.json", [](const auto&, httplib::Response& res) {
       const json manifest = {{"version", "0.1.2"}, {"url", url("/package-stall")}, {"signature", *signature_}};
       res.set_content(manifest.dump(), "application/json");
@@ -224,6 +246,18 @@ class UpdateServer : public testing::Test {
     });
   }
 
+  // One piece every 200 ms until `size` bytes or the longest stall.
+  template <class Piece>
+  static bool drip_above(std::size_t offset, std::size_t size, httplib::DataSink& sink, Piece piece) {
+    if (stopping_ || offset >= size || offset / kDripPiece * 200 > 1000 * kLongestStall.count()) {
+      sink.done();
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string bytes = piece(offset);
+    return sink.write(bytes.data(), bytes.size());
+  }
+
   static void stall() {
     const auto until = std::chrono::steady_clock::now() + kLongestStall;
     while (!stopping_ && std::chrono::steady_clock::now() < until)
@@ -236,7 +270,7 @@ class UpdateServer : public testing::Test {
     settings.endpoints = std::move(endpoints);
     settings.pubkey = signer_->configured_key();
     UpdaterEnvironment environment{"Brimhale OS", parse_version("0.1.1").take(), {}, "/opt/brimhale"};
-    environment.limits.package_bytes = kTestPackageCeiling;
+    environment.limits = limits_;
     return check_for_update(settings, environment, options, transport ? *transport : *transport_);
   }
 
@@ -255,6 +289,11 @@ class UpdateServer : public testing::Test {
     return outcome.get();
   }
 
+  TransferLimits limits_ = [] {
+    TransferLimits limits;
+    limits.package_bytes = kTestPackageCeiling;
+    return limits;
+  }();
   std::unique_ptr<HttpTransport> transport_ = make_curl_transport({false, false, false, "brimhale-updater/test"});
   // Short time limits of its own, so that a stall ends within the test.
   std::unique_ptr<HttpTransport> impatient_ = make_curl_transport(
@@ -431,7 +470,7 @@ TEST_F(UpdateServer, APackageAnnouncingMoreThanTheCeilingIsRefusedBeforeItsFirst
   FoundUpdate update;
   update.version = parse_version("0.1.2").take();
   update.package = {url("/package-announcing-too-much"), *signature_};
-  update.package_limit = kTestPackageCeiling;
+  update.limits.package_bytes = kTestPackageCeiling;
   std::vector<json> events;
   const auto bytes =
       download_package(update, {}, signer_->configured_key(), *transport_, [&](const json& e) { events.push_back(e); });
@@ -453,6 +492,36 @@ TEST_F(UpdateServer, StalledAndDrippingAnswersEndWithTheClientsText) {
       [&] { return download_package(*found.value(), {}, signer_->configured_key(), *impatient_, [](const json&) {}); });
   ASSERT_FALSE(bytes.ok());
   EXPECT_NE(bytes.error().find("Operation too slow"), std::string::npos) << bytes.error();
+}
+
+TEST_F(UpdateServer, ADripAboveTheLowSpeedLimitEndsAtTheTransfersDeadline) {
+  limits_.manifest_time = std::chrono::seconds(3);
+  limits_.package_rate = 1024 * 1024;
+  limits_.package_time_floor = std::chrono::seconds(1);
+  const auto manifest = within_a_minute([&] { return check({url("/drip-above/latest.json")}, {}, impatient_.get()); });
+  ASSERT_FALSE(manifest.ok());
+  EXPECT_TRUE(manifest.error().ends_with("the update server did not send the release manifest within 3 s"))
+      << manifest.error();
+
+  const auto found = check({url("/drip-package/latest.json")});
+  ASSERT_TRUE(found.ok() && found.value()) << (found.ok() ? "no update" : found.error());
+  std::size_t progressed = 0;
+  const auto bytes = within_a_minute([&] {
+    return download_package(*found.value(), {}, signer_->configured_key(), *impatient_, [&](const json& e) {
+      if (e.at("event") == "Progress") progressed += e.at("data").at("chunkLength").get<std::size_t>();
+    });
+  });
+  ASSERT_FALSE(bytes.ok());
+  // Its announced length at 1 MiB a second.
+  EXPECT_TRUE(bytes.error().ends_with("the update server did not send the package of " + std::to_string(kPackageSize) +
+                                      " bytes within 3001 ms"))
+      << bytes.error();
+  EXPECT_GT(progressed, 0u);
+  EXPECT_LT(progressed, kPackageSize);
+
+  // The client is free for the next transfer.
+  const auto next = check({url("/latest.json?package=package")}, {}, impatient_.get());
+  EXPECT_TRUE(next.ok() && next.value()) << (next.ok() ? "no update" : next.error());
 }
 
 TEST_F(UpdateServer, AServerThatNeverAnswersTheHandshakeEndsWithinTheConnectLimit) {

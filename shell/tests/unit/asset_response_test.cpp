@@ -1,4 +1,5 @@
 #include "scheme/asset_response.hpp"
+#include "core/own_origin.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,49 @@ TEST(PathMapping, WithoutAStartPageAMissAnswersNothing) {
   EXPECT_FALSE(brimhale::respond_to_asset_path(assets, "/bookings").has_value());
   EXPECT_TRUE(brimhale::respond_to_asset_path(assets, "/about").has_value());
 }
+
+// The address as the webview asks for it: whatever its escapes, a path
+// of ours is answered, a bad escape naming no file with the start page.
+struct AddressCase {
+  std::string uri;
+  std::optional<std::string> served_key;  // nothing: not our origin, no answer
+};
+
+void PrintTo(const AddressCase& c, std::ostream* os) {
+  *os << '"' << c.uri << '"';
+}
+
+class OwnAddresses : public testing::TestWithParam<AddressCase> {};
+
+TEST_P(OwnAddresses, AreAnsweredWhateverTheirEscapes) {
+  const auto& c = GetParam();
+  MemoryAssets assets;
+  const auto path = brimhale::own_origin_path(c.uri, "brimhale://localhost");
+  ASSERT_EQ(path.has_value(), c.served_key.has_value());
+  if (!path) return;
+  const auto response = brimhale::respond_to_asset_path(assets, *path);
+  ASSERT_TRUE(response.has_value());
+  EXPECT_EQ(response->body, bytes_of(assets.files.at(*c.served_key)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Addresses, OwnAddresses,
+                         testing::Values(AddressCase{"brimhale://localhost/", "/index.html"},
+                                         AddressCase{"brimhale://localhost/%", "/index.html"},
+                                         AddressCase{"brimhale://localhost/%zz", "/index.html"},
+                                         AddressCase{"brimhale://localhost/bookings%", "/index.html"},
+                                         AddressCase{"brimhale://localhost/a%2", "/index.html"},
+                                         AddressCase{"brimhale://localhost/rooms%G0", "/index.html"},
+                                         AddressCase{"brimhale://localhost/%C3%28", "/index.html"},
+                                         AddressCase{"brimhale://localhost/%zz?q=%", "/index.html"},
+                                         AddressCase{"brimhale://localhost/about%zz", "/index.html"},
+                                         AddressCase{"brimhale://localhost/about?x=%zz", "/about.html"},
+                                         AddressCase{"brimhale://localhost/notes.txt#%", "/notes.txt"},
+                                         AddressCase{"brimhale://localhost/assets/my%20file.css",
+                                                     "/assets/my file.css"},
+                                         AddressCase{"brimhale://localhost", std::nullopt},
+                                         AddressCase{"brimhale://localhost.evil/%zz", std::nullopt},
+                                         AddressCase{"brimhale://other/index.html", std::nullopt},
+                                         AddressCase{"about:blank", std::nullopt}));
 
 struct DecodeCase {
   std::string input;

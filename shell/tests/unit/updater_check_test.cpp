@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "updater/check.hpp"
 #include "updater_fakes.hpp"
 
@@ -172,5 +174,50 @@ TEST(EndpointUrls, EncodedFormsFirstThenPlain) {
             "https://u/1.2.3/1.2.3/x86_64/nsis/windows");
   EXPECT_EQ(endpoint_url("https://u/latest.json", values), "https://u/latest.json");
 }
+
+TEST_F(UpdateCheck, AManifestPastItsTimeEndsTheCheckWithTheDeadlinesText) {
+  answer("https://one.example/latest.json", manifest(kManifest));
+  settings_.endpoints = {"https://one.example/latest.json"};
+  environment_.limits.manifest_time = std::chrono::milliseconds(0);
+  const auto result = check();
+  ASSERT_FALSE(result.ok());
+  EXPECT_EQ(result.error(), "the update server did not send the release manifest within 0 s");
+}
+
+TEST_F(UpdateCheck, ACancelledCheckEndsWithoutTryingTheManifest) {
+  answer("https://one.example/latest.json", manifest(kManifest));
+  std::stop_source page;
+  page.request_stop();
+  options_.cancel = page.get_token();
+  EXPECT_FALSE(check().ok());
+}
+
+struct PackageTimeCase {
+  std::optional<std::uint64_t> announced;
+  std::uint64_t rate;
+  std::chrono::milliseconds expected;
+};
+
+class PackageTimes : public testing::TestWithParam<PackageTimeCase> {};
+
+// Proportional to the length (the ceiling without one), rounded up, never
+// under the floor.
+TEST_P(PackageTimes, FollowTheLengthAtTheLeastRate) {
+  TransferLimits limits;
+  limits.package_bytes = 512ULL * 1024 * 1024;
+  limits.package_rate = GetParam().rate;
+  limits.package_time_floor = std::chrono::seconds(60);
+  EXPECT_EQ(package_time(limits, GetParam().announced), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, PackageTimes,
+                         testing::Values(PackageTimeCase{0, 65536, std::chrono::seconds(60)},
+                                         PackageTimeCase{65536ULL * 60, 65536, std::chrono::seconds(60)},
+                                         PackageTimeCase{65536ULL * 60 + 1, 65536, std::chrono::milliseconds(60001)},
+                                         PackageTimeCase{100ULL * 1024 * 1024, 65536, std::chrono::seconds(1600)},
+                                         PackageTimeCase{std::nullopt, 65536, std::chrono::seconds(8192)},
+                                         PackageTimeCase{std::numeric_limits<std::uint64_t>::max(), 1ULL << 40,
+                                                         std::chrono::milliseconds(16777216000ULL)},
+                                         PackageTimeCase{1000, 0, std::chrono::seconds(1000)}));
 
 }  // namespace

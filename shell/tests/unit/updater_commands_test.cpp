@@ -49,13 +49,14 @@ class UpdaterCommands : public ::testing::Test {
 
   app::PluginEnvironment environment() { return {context_, platform_, resources_, channels_}; }
 
-  Answer call(std::string_view command, json args, std::string webview = "main") {
+  Answer call(std::string_view command, json args, std::string webview = "main", std::stop_token page_gone = {}) {
     bridge::Call call{bridge::parse_command_name("plugin:updater|" + std::string(command)),
                       std::move(args),
                       json::object(),
                       ExecutionContext::local(),
                       webview,
-                      webview};
+                      webview,
+                      std::move(page_gone)};
     auto env = environment();
     auto answer = plugin_->handle(command, call, env);
     EXPECT_TRUE(answer.has_value()) << command;
@@ -100,7 +101,10 @@ class UpdaterCommands : public ::testing::Test {
                                   const std::function<bool(std::span<const std::uint8_t>)>& on_piece) override {
       if (test.stall_next_.exchange(false)) {
         test.stalled_.set_value();
-        test.released_.wait();
+        // As a client would, it still asks the request whether to go on.
+        while (test.released_.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) {
+          if (auto ended = request.watch ? request.watch() : std::nullopt) return Failure{*ended};
+        }
       }
       return test.server_.get(request, on_head, on_piece);
     }
@@ -247,28 +251,69 @@ TEST_F(UpdaterCommands, CallerOptionsReachTheRequest) {
   ASSERT_FALSE(bad.ok);
 }
 
-TEST_F(UpdaterCommands, ATransferBeyondTheLimitIsRefusedAtOnce) {
+TEST_F(UpdaterCommands, ATransferBeyondTheLimitWaitsForTheRunningOneAndIsThenAnswered) {
   offer(bytes_of("MZ installer"));
   const auto rid = call("check", json::object()).value.at("rid").get<std::uint32_t>();
+  server_.requests.clear();
   stall_next_ = true;
   Answer stalled;
   std::thread first([&] { stalled = call("check", json::object()); });
   stalled_.get_future().wait();
 
-  const std::string refusal =
-      "an update check or download is already running (at most 1 at a time); try again once it has ended";
-  for (const auto& [command, args] :
-       {std::pair{"check", json::object()}, std::pair{"download", json{{"rid", rid}, {"onEvent", "__CHANNEL__:7"}}}}) {
-    Answer refused = call(command, args);
-    ASSERT_FALSE(refused.ok) << command;
-    EXPECT_EQ(refused.error, refusal) << command;
-  }
-  EXPECT_EQ(server_.requests.size(), 1u);  // the first check, before the stalled one
+  // A check and a download from the same page, while the first is stalled.
+  Answer second_check, download;
+  const json marked = {{"headers", json::array({json::array({"x-order", "second"})})}};
+  std::thread second([&] { second_check = call("check", marked); });
+  std::thread third([&] { download = call("download", {{"rid", rid}, {"onEvent", "__CHANNEL__:7"}}); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  release_.set_value();
+  first.join();
+  second.join();
+  third.join();
+  EXPECT_TRUE(stalled.ok) << stalled.error;
+  EXPECT_TRUE(second_check.ok) << second_check.error;
+  EXPECT_TRUE(download.ok) << download.error;
+  // Neither went out before the stalled one had ended.
+  ASSERT_EQ(server_.requests.size(), 3u);
+  EXPECT_FALSE(updater::has_header(server_.requests[0].headers, "x-order"));
+}
+
+TEST_F(UpdaterCommands, AStalledTransferOfAPageThatHasGoneEndsAndTheNewPagesCallIsAnswered) {
+  server_.answers[std::string(kEndpoint)] = FakeAnswer{204};
+  std::stop_source old_page;
+  stall_next_ = true;
+  Answer dropped;
+  std::thread first([&] { dropped = call("check", json::object(), "main", old_page.get_token()); });
+  stalled_.get_future().wait();
+  Answer answered;
+  std::thread second([&] { answered = call("check", json::object()); });
+  old_page.request_stop();
+  // Never released: only the page going away ends the stalled check.
+  first.join();
+  second.join();
+  EXPECT_FALSE(dropped.ok);
+  ASSERT_TRUE(answered.ok) << answered.error;
+  EXPECT_TRUE(answered.value.is_null());
+  release_.set_value();
+}
+
+TEST_F(UpdaterCommands, AWaitingCallOfAPageThatHasGoneGivesUp) {
+  server_.answers[std::string(kEndpoint)] = FakeAnswer{204};
+  stall_next_ = true;
+  Answer stalled;
+  std::thread first([&] { stalled = call("check", json::object()); });
+  stalled_.get_future().wait();
+  std::stop_source old_page;
+  Answer waiting;
+  std::thread second([&] { waiting = call("check", json::object(), "main", old_page.get_token()); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  old_page.request_stop();
+  second.join();
+  EXPECT_FALSE(waiting.ok);
   release_.set_value();
   first.join();
   EXPECT_TRUE(stalled.ok) << stalled.error;
-  // The slot is free again once the stalled transfer has ended.
-  EXPECT_TRUE(call("check", json::object()).ok);
+  EXPECT_EQ(server_.requests.size(), 1u);
 }
 
 TEST(UpdaterTransfers, TheCommandPoolHasAWorkerBeyondWhatTheUpdaterMayHold) {

@@ -33,6 +33,9 @@ class FakeTransport final : public HttpTransport {
     HttpHead head{answer.status, reason_phrase(answer.status), answer.content_length};
     if (!on_head(head)) return head;
     for (const auto& piece : answer.pieces) {
+      if (request.watch) {
+        if (auto ended = request.watch()) return Failure{*ended};
+      }
       if (!on_piece({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()})) break;
     }
     return head;

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "core/own_origin.hpp"
 #include "platform/failure.hpp"
 #include "platform/gtk/gtk.internal.hpp"
 
@@ -13,6 +14,7 @@ namespace {
 
 struct SchemeState {
   SchemeHandler handler;
+  std::string origin;  // only our one host is served
 };
 
 void free_scheme_state(gpointer data) {
@@ -23,18 +25,6 @@ void free_body(gpointer data) {
   std::free(data);
 }
 
-// The raw (still percent-encoded) path of the request; only our one host
-// is served.
-std::optional<std::string> request_path(WebKitURISchemeRequest* request) {
-  const gchar* uri = webkit_uri_scheme_request_get_uri(request);
-  GUri* parsed = g_uri_parse(uri, static_cast<GUriFlags>(G_URI_FLAGS_ENCODED), nullptr);
-  if (parsed == nullptr) return std::nullopt;
-  std::unique_ptr<GUri, decltype(&g_uri_unref)> owned(parsed, g_uri_unref);
-  const gchar* host = g_uri_get_host(parsed);
-  if (host == nullptr || std::string_view(host) != "localhost") return std::nullopt;
-  return std::string(g_uri_get_path(parsed));
-}
-
 void finish_not_found(WebKitURISchemeRequest* request) {
   GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such asset"));
   webkit_uri_scheme_request_finish_error(request, error.get());
@@ -42,8 +32,11 @@ void finish_not_found(WebKitURISchemeRequest* request) {
 
 void on_request(WebKitURISchemeRequest* request, gpointer data) {
   guarded([&] {
-    auto path = request_path(request);
-    auto answer = path ? static_cast<SchemeState*>(data)->handler(*path) : std::nullopt;
+    const auto* state = static_cast<SchemeState*>(data);
+    // The path as written: a bad escape in it is the handler's to decode.
+    const gchar* uri = webkit_uri_scheme_request_get_uri(request);
+    const auto path = own_origin_path(uri ? uri : "", state->origin);
+    auto answer = path ? state->handler(*path) : std::nullopt;
     if (!answer) return finish_not_found(request);
 
     // The decoded block itself goes to the stream: no copy.
@@ -65,7 +58,7 @@ void on_request(WebKitURISchemeRequest* request, gpointer data) {
 }  // namespace
 
 void register_scheme_on(WebKitWebContext* context, const std::string& scheme, SchemeHandler handler) {
-  auto state = std::make_unique<SchemeState>(SchemeState{std::move(handler)});
+  auto state = std::make_unique<SchemeState>(SchemeState{std::move(handler), scheme + "://localhost"});
   webkit_web_context_register_uri_scheme(context, scheme.c_str(), on_request, state.release(), free_scheme_state);
 }
 

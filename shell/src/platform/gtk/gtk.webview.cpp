@@ -3,6 +3,7 @@
 // reply, and the rule that keeps the top frame on our own origin.
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "core/own_origin.hpp"
 #include "platform/failure.hpp"
@@ -115,13 +116,25 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
       handled = TRUE;
       return;
     }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+      // An about: page has no response to be asked about below, and this
+      // question does not say which frame it is for; no frame of ours
+      // needs one but a frame's srcdoc, so the top frame never gets one.
+      const gchar* uri = request_uri(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const std::string_view text = uri ? uri : "";
+      if (!text.starts_with("about:") || text == "about:srcdoc") return;
+      webkit_policy_decision_ignore(decision);
+      hand_over(std::string(text));
+      handled = TRUE;
+      return;
+    }
     if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return;
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
     if (webkit_response_policy_decision_is_main_frame_main_resource(response) == FALSE) return;
     WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
     const gchar* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
     const std::string_view text = uri ? uri : "";
-    if (is_own_origin(text, origin) || text.starts_with("about:")) return;
+    if (is_own_origin(text, origin)) return;
     webkit_policy_decision_ignore(decision);
     hand_over(std::string(text));
     handled = TRUE;
@@ -139,7 +152,7 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GEr
   guarded([&] {
     const auto& origin = static_cast<Navigation*>(data)->origin;
     const std::string_view uri = failing_uri ? failing_uri : "";
-    if (is_own_origin(uri, origin) || uri.starts_with("about:")) return;
+    if (is_own_origin(uri, origin)) return;
     handled = TRUE;
     const bool ours =
         g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
@@ -147,6 +160,25 @@ gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* failing_uri, GEr
     if (!ours) hand_over(std::string(uri));
   });
   return handled;
+}
+
+// The first commit is the first page; each later one replaces a page.
+struct PageWatch {
+  std::function<void()> on_page_replaced;
+  bool first = true;
+};
+
+void free_page_watch(gpointer data, GClosure*) {
+  std::unique_ptr<PageWatch>{static_cast<PageWatch*>(data)};
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  guarded([&] {
+    if (event != WEBKIT_LOAD_COMMITTED) return;
+    auto* watch = static_cast<PageWatch*>(data);
+    if (std::exchange(watch->first, false)) return;
+    watch->on_page_replaced();
+  });
 }
 
 }  // namespace
@@ -172,6 +204,10 @@ Result<WebKitWebView*> create_web_view(WebKitWebContext* context, const WebViewO
                         new Channel{options.channel_name, std::move(on_message_handler)}, free_channel,
                         GConnectFlags{});
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), nullptr);
+  if (options.on_page_replaced) {
+    g_signal_connect_data(view, "load-changed", G_CALLBACK(on_load_changed), new PageWatch{options.on_page_replaced},
+                          free_page_watch, GConnectFlags{});
+  }
   if (!options.page_script_origin.empty()) {
     g_signal_connect_data(view, "decide-policy", G_CALLBACK(on_decide_policy),
                           new Navigation{options.page_script_origin}, free_navigation, GConnectFlags{});
