@@ -257,5 +257,8 @@ storage::Storage& Service::storage() {
 const config::Settings& Service::settings() const {
   return parts_->settings;
 }
+const http::Router& Service::router() const {
+  return parts_->router;
+}
 
 }  // namespace brimhale::app

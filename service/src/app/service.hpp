@@ -9,6 +9,9 @@
 namespace brimhale::storage {
 class Storage;
 }
+namespace brimhale::http {
+class Router;
+}
 
 namespace brimhale::app {
 
@@ -33,6 +36,8 @@ class Service {
   const std::string& generated_admin_password() const { return generated_password_; }
   storage::Storage& storage();
   const config::Settings& settings() const;
+  // The routes, as the server dispatches them (which lane each runs on).
+  const http::Router& router() const;
 
  private:
   struct Parts;
