@@ -55,6 +55,10 @@ constexpr auto kSearchMatchesBelow =
 // are read. The search reads its keys from the index beside the list's order.
 constexpr auto kPageRows = "SELECT b.rowid FROM bookings b ";
 constexpr auto kSearchIndex = "INDEXED BY bookings_newest_search ";
+// Beside a status or a range of check-in dates, from that filter's index,
+// which holds the key too.
+constexpr auto kSearchByStatusIndex = "INDEXED BY bookings_status_search ";
+constexpr auto kSearchByArrivalIndex = "INDEXED BY bookings_arrivals_search ";
 constexpr auto kPage = " LIMIT ?7 OFFSET ?8";
 constexpr auto kPageOf = "WHERE b.rowid IN (";
 // The list's orders, and the same read from the other end.
@@ -191,12 +195,19 @@ std::optional<std::string> index_phrase(const std::string& search) {
 // a few candidates (see kRoomRows).
 enum class Start { List, Room, Search };
 
-// A search drives the read when its matches are few: beyond this many, a
-// page of the list in its own order meets enough of them sooner. Alone, the
-// search is matched in the index beside the list's order at a fraction of a
-// candidate's cost; with another filter every row tried is read.
-constexpr std::int64_t kFewMatchesAlone = 500;
-constexpr std::int64_t kFewMatchesFiltered = 4000;
+// A search alone starts from its matches when they are few: beyond this
+// many, a page of the list in its own order meets enough of them sooner,
+// matched in the index beside that order at a fraction of a candidate's cost.
+// Beside a status or dates it is matched in that filter's index (whose rows
+// are fewer than a common search's matches and hold the key).
+constexpr std::int64_t kFewMatches = 500;
+
+// The index a search is matched in when the read takes the list's order.
+const char* search_index(const BookingFilter& f) {
+  if (f.status) return sql::kSearchByStatusIndex;
+  if (f.from || f.to) return sql::kSearchByArrivalIndex;
+  return sql::kSearchIndex;
+}
 
 std::string filter_sql(const BookingFilter& f) {
   std::string out = sql::kFilterProperty;
@@ -237,16 +248,16 @@ std::vector<std::string> ids(Statement& st) {
 }
 
 // The narrowest start: an assigned room is given to few bookings; a search
-// with few matches (a booking code, a rare name) or beside another filter
-// starts from its matches. Anything else reads the list in its order.
+// alone with few matches (a booking code, a rare name) starts from its
+// matches. Anything else reads the list in its order.
 Start start_of(Connection& db, const std::string& property_id, const BookingFilter& f,
                const std::optional<std::string>& phrase) {
   if (f.room_number) return Start::Room;
   if (!phrase) return Start::List;
   if (f.code) return Start::Search;
-  const bool alone = !f.status && !f.from && !f.to;
+  if (f.status || f.from || f.to) return Start::List;
   auto st = db.prepare(sql::kSearchMatchesBelow);
-  st.bind(1, property_id).bind(9, *phrase).bind(12, (alone ? kFewMatchesAlone : kFewMatchesFiltered) + 1);
+  st.bind(1, property_id).bind(9, *phrase).bind(12, kFewMatches + 1);
   st.step();
   return st.integer(0) ? Start::Search : Start::List;
 }
@@ -284,7 +295,7 @@ std::vector<Booking> SqliteBookings::list(const std::string& property_id, const 
     }
   }
   std::string rows = sql::kPageRows;
-  if (filter.search) rows += sql::kSearchIndex;
+  if (filter.search) rows += search_index(filter);
   rows += filter_sql(filter) + order + sql::kPage;
   auto st = db_.prepare(std::string(sql::kBookingColumns) + sql::kPageOf + rows + ") " + forward);
   bind_filter(st, property_id, filter);
@@ -311,8 +322,9 @@ std::int64_t SqliteBookings::count(const std::string& property_id, const Booking
     return st.integer(0);
   }
   const bool kept = !filter.from && !filter.to && !filter.search && !filter.room_number;
-  auto st = kept ? db_.prepare(std::string(sql::kKeptCount) + (filter.status ? sql::kKeptCountOfStatus : ""))
-                 : db_.prepare(std::string(sql::kCount) + filter_sql(filter));
+  auto st =
+      kept ? db_.prepare(std::string(sql::kKeptCount) + (filter.status ? sql::kKeptCountOfStatus : ""))
+           : db_.prepare(std::string(sql::kCount) + (filter.search ? search_index(filter) : "") + filter_sql(filter));
   bind_filter(st, property_id, filter);
   st.step();
   return st.integer(0);

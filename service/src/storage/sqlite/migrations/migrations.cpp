@@ -15,6 +15,7 @@
 #include "storage/sqlite/migrations/0011_rooms_by_property.hpp"
 #include "storage/sqlite/migrations/0012_waiting_prompts.hpp"
 #include "storage/sqlite/migrations/0013_booking_reads.hpp"
+#include "storage/sqlite/migrations/0015_booking_search_beside_filters.hpp"
 
 namespace brimhale::storage {
 
@@ -27,7 +28,7 @@ std::span<const Migration> all_migrations() {
       migrations::k0007Content,         migrations::k0008BookingSearch,
       migrations::k0009BookingStats,    migrations::k0010BookingSearchIndex,
       migrations::k0011RoomsByProperty, migrations::k0012WaitingPrompts,
-      migrations::k0013BookingReads,
+      migrations::k0013BookingReads,    migrations::k0015BookingSearchBesideFilters,
   };
   return kAll;
 }
