@@ -92,7 +92,8 @@ measure() {
   local status
   status=$(curl -s -o /dev/null -w '%{http_code}' "${auth[@]}" "$url")
   [ "$status" = 200 ] || { echo "bookings.sh: $2 answered $status" >&2; exit 1; }
-  "${client[@]}" wrk -t"$threads" -c"$1" -d"$duration" --latency "${auth[@]}" "$url" |
+  # Answers slower than wrk's own 2 s are counted too, not dropped as timeouts.
+  "${client[@]}" wrk -t"$threads" -c"$1" -d"$duration" --timeout 10s --latency "${auth[@]}" "$url" |
     awk 'function ms(v) {
            if (v ~ /us$/) return v * 0.001; if (v ~ /ms$/) return v + 0; if (v ~ /m$/) return v * 60000
            return v * 1000 }
