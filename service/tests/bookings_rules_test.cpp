@@ -51,12 +51,6 @@ TEST(StatusMachine, RefusalNamesBothStatuses) {
   EXPECT_NE(text.find("\"confirmed\""), std::string::npos);
 }
 
-TEST(StatusMachine, LiveStatusesHoldAUnit) {
-  for (const auto s : all_statuses()) {
-    EXPECT_EQ(holds_unit(s), s == "pending_payment" || s == "confirmed" || s == "checked_in") << s;
-  }
-}
-
 TEST(BookingCode, UsesOnlyUnambiguousCharacters) {
   for (char c : std::string("01OIL")) EXPECT_EQ(kCodeAlphabet.find(c), std::string_view::npos) << c;
   std::set<std::string> seen;

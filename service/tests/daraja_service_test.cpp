@@ -42,7 +42,7 @@ TEST_F(WithDaraja, APromptReachesDarajaInItsFormAndItsCallbackPays) {
   EXPECT_EQ(status["mpesaReceiptNumber"], "NLJ7RT61SV");
   body = booking(larkspur_admin_, body["id"]);
   EXPECT_DOUBLE_EQ(body["amountPaid"].get<double>(), 4999.5);  // paid half a shilling over
-  EXPECT_EQ(body["balanceDue"], 0);
+  EXPECT_DOUBLE_EQ(body["balanceDue"].get<double>(), -0.5);
 }
 
 TEST_F(WithDaraja, ARefusedPromptIsAFailureWithDarajasReason) {

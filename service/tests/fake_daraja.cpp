@@ -138,6 +138,11 @@ void FakeDaraja::answer_query(const std::string& checkout_request_id, int result
   query_answers_[checkout_request_id] = {result_code, std::move(desc)};
 }
 
+void FakeDaraja::refuse_query(const std::string& checkout_request_id) {
+  std::lock_guard lock(mutex_);
+  refused_queries_.insert(checkout_request_id);
+}
+
 std::vector<Json> FakeDaraja::queries() const {
   std::lock_guard lock(mutex_);
   return queries_;
@@ -151,10 +156,18 @@ void FakeDaraja::handle_query(const httplib::Request& req, httplib::Response& re
   if (!body) return;
   const auto checkout = text(*body, "CheckoutRequestID");
   std::optional<std::pair<int, std::string>> answer;
+  bool refused = false;
   {
     std::lock_guard lock(mutex_);
     queries_.push_back(*body);
     if (const auto it = query_answers_.find(checkout); it != query_answers_.end()) answer = it->second;
+    refused = refused_queries_.contains(checkout);
+  }
+  if (refused && !answer) {
+    res.status = 400;
+    res.set_content(R"({"errorCode":"400.002.02","errorMessage":"Bad Request - Invalid CheckoutRequestID"})",
+                    "application/json");
+    return;
   }
   if (!answer) {
     // What Daraja says while the guest has not answered.

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +52,8 @@ class FakeDaraja {
   // answers as Daraja does while the guest has not answered (500,
   // "The transaction is being processed").
   void answer_query(const std::string& checkout_request_id, int result_code, std::string desc);
+  // From now on the query about the prompt is refused as a bad request.
+  void refuse_query(const std::string& checkout_request_id);
   std::vector<nlohmann::json> queries() const;
 
  private:
@@ -91,6 +94,7 @@ class FakeDaraja {
   std::vector<nlohmann::json> registrations_;
   std::vector<nlohmann::json> queries_;
   std::map<std::string, std::pair<int, std::string>> query_answers_;
+  std::set<std::string> refused_queries_;
   std::vector<std::string> live_tokens_;
   std::string expires_in_ = "3599";
   std::string refuse_next_;

@@ -127,21 +127,26 @@ TEST_F(DarajaClientTest, RegistersC2bAddresses) {
   EXPECT_EQ(fake_.registrations()[0]["ShortCode"], fake_.account().short_code);
 }
 
-TEST_F(DarajaClientTest, StkQuerySaysHowAPromptEndedOrThatDarajaCannotSayYet) {
+TEST_F(DarajaClientTest, StkQueryTellsAResultFromStillProcessingFromCouldNotAsk) {
+  using Kind = StkQueryAnswer::Kind;
   auto c = client();
   const auto accepted = c.stk_push(a_push());
   ASSERT_TRUE(accepted) << accepted.error();
   const auto waiting = c.stk_query(accepted->checkout_request_id);
-  ASSERT_FALSE(waiting);
-  EXPECT_NE(waiting.error().find("being processed"), std::string::npos) << waiting.error();
+  EXPECT_EQ(waiting.kind, Kind::StillProcessing) << waiting.reason;
+  EXPECT_NE(waiting.reason.find("being processed"), std::string::npos) << waiting.reason;
+  fake_.refuse_query(accepted->checkout_request_id);
+  const auto refused = c.stk_query(accepted->checkout_request_id);
+  EXPECT_EQ(refused.kind, Kind::CouldNotAsk) << refused.reason;
+  EXPECT_NE(refused.reason.find("Invalid CheckoutRequestID"), std::string::npos) << refused.reason;
   fake_.answer_query(accepted->checkout_request_id, 1032, "Request cancelled by user");
   const auto ended = c.stk_query(accepted->checkout_request_id);
-  ASSERT_TRUE(ended) << ended.error();
-  EXPECT_EQ(ended->result_code, 1032);  // Daraja writes it as text
-  EXPECT_FALSE(ended->paid());
-  EXPECT_EQ(ended->result_desc, "Request cancelled by user");
+  ASSERT_EQ(ended.kind, Kind::Result) << ended.reason;
+  EXPECT_EQ(ended.result.result_code, 1032);  // Daraja writes it as text
+  EXPECT_FALSE(ended.result.paid());
+  EXPECT_EQ(ended.result.result_desc, "Request cancelled by user");
   EXPECT_EQ(fake_.problems(), std::vector<std::string>{});
-  ASSERT_EQ(fake_.queries().size(), 2u);
+  ASSERT_EQ(fake_.queries().size(), 3u);
   EXPECT_EQ(fake_.queries()[0]["CheckoutRequestID"], accepted->checkout_request_id);
 }
 
@@ -222,8 +227,9 @@ TEST(SimulatorTest, ItsQuerySaysWhatItsCallbackSaysOnceDue) {
   Simulator late(std::chrono::hours(1), inbox.deliver());
   const auto waiting = late.stk_push(a_push());
   ASSERT_TRUE(waiting);
-  EXPECT_FALSE(late.stk_query(waiting->checkout_request_id)) << "not answered yet";
-  EXPECT_FALSE(late.stk_query("ws_CO_unknown"));
+  EXPECT_EQ(late.stk_query(waiting->checkout_request_id).kind, StkQueryAnswer::Kind::StillProcessing);
+  EXPECT_EQ(late.stk_query(waiting->checkout_request_id).reason, "The transaction is being processed");
+  EXPECT_EQ(late.stk_query("ws_CO_unknown").kind, StkQueryAnswer::Kind::CouldNotAsk);
   Simulator sim(std::chrono::milliseconds(1), inbox.deliver());
   const auto paid = sim.stk_push(a_push());
   const auto cancelled = sim.stk_push(a_push("254712345000"));
@@ -231,9 +237,10 @@ TEST(SimulatorTest, ItsQuerySaysWhatItsCallbackSaysOnceDue) {
   ASSERT_TRUE(inbox.wait_for(2));
   const auto a = sim.stk_query(paid->checkout_request_id);
   const auto b = sim.stk_query(cancelled->checkout_request_id);
-  ASSERT_TRUE(a && b);
-  EXPECT_TRUE(a->paid());
-  EXPECT_EQ(b->result_code, 1032);
+  ASSERT_EQ(a.kind, StkQueryAnswer::Kind::Result);
+  ASSERT_EQ(b.kind, StkQueryAnswer::Kind::Result);
+  EXPECT_TRUE(a.result.paid());
+  EXPECT_EQ(b.result.result_code, 1032);
 }
 
 TEST(SimulatorTest, StoppingDropsCallbacksNotYetDue) {

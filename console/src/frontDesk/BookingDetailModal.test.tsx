@@ -346,3 +346,63 @@ it('shows the refusal of a prompt in the prompt area, also the one of a prompt a
   expect(dialog.getByRole('textbox', { name: 'M-Pesa phone number' })).toHaveValue('0711222333');
   expect(shown).toEqual([]);
 });
+
+it.each([
+  ['cancelled while its prompt was out', 'cancelled', 10000, 0],
+  ['paid above the subtotal', 'confirmed', 12000, -2000],
+])(
+  'shows money received on a booking %s with its figures and a Refund, and no collection',
+  async (_name, status, amountPaid, balanceDue) => {
+    fakeAll([booking({ id: 'b1', status: status as Booking['status'], subtotal: 10000, amountPaid, balanceDue })], {
+      payments: {
+        b1: [payment({ id: 'p1', type: 'full', amount: 10000, provider: 'mpesa', mpesaReceiptNumber: 'RLATE00002' })],
+      },
+    });
+    renderApp('/bookings');
+    const dialog = await openBooking('BK-B1');
+    expect(dialog.getByText('Subtotal: 10000 KES')).toBeInTheDocument();
+    expect(dialog.getByText(`Paid: ${amountPaid} - Balance: ${balanceDue}`)).toBeInTheDocument();
+    expect(dialog.queryByText('Collect outstanding balance')).not.toBeInTheDocument();
+    expect(dialog.queryByRole('button', { name: 'Send Prompt' })).not.toBeInTheDocument();
+    await user.click(dialog.getByRole('tab', { name: 'Payments & Refunds' }));
+    const card = within(await dialog.findByLabelText('Payment p1'));
+    expect(card.getByText('mpesa · receipt RLATE00002')).toBeInTheDocument();
+    expect(card.getByText('completed')).toBeInTheDocument();
+    expect(card.getByRole('button', { name: 'Refund' })).toBeEnabled();
+  },
+);
+
+it('settles two refunds one after the other while the first still waits for its answer', async () => {
+  const { desk } = fakeAll([booking({ id: 'b1', balanceDue: 0, amountPaid: 30000 })], {
+    payments: {
+      b1: [payment({ id: 'p1', type: 'deposit', amount: 5000 }), payment({ id: 'p2', type: 'balance', amount: 25000 })],
+    },
+  });
+  const shown = recordNotifications();
+  renderApp('/bookings');
+  const dialog = await openBooking('BK-B1');
+  await user.click(dialog.getByRole('tab', { name: 'Payments & Refunds' }));
+  const cards = await Promise.all(
+    ['p1', 'p2'].map(async (id) => within(await dialog.findByLabelText(`Payment ${id}`))),
+  );
+  for (const card of cards) {
+    await user.type(card.getByRole('textbox', { name: 'Amount' }), '100');
+    await user.type(card.getByRole('textbox', { name: 'Reason' }), 'Overcharged');
+    await user.click(card.getByRole('button', { name: 'Refund' }));
+    await card.findByRole('button', { name: 'Mark completed' });
+  }
+  // The first settlement waits on the payments read it refreshes.
+  const release = holdReads(desk);
+  await user.click(cards[0].getByRole('button', { name: 'Mark completed' }));
+  await user.click(cards[0].getByRole('button', { name: 'Mark completed' }));
+  await user.click(cards[1].getByRole('button', { name: 'Reject' }));
+  const settling = () => desk.calls.filter((c) => c.method === 'PATCH' && c.path.startsWith('/admin/refunds/'));
+  await waitFor(() => expect(settling()).toHaveLength(2));
+  expect(settling().map((c) => c.body)).toEqual([{ status: 'completed' }, { status: 'rejected' }]);
+  release();
+  await waitFor(() => expect(shown.map((n) => n.message).sort()).toEqual(['Refund completed.', 'Refund rejected.']));
+  expect(cards[0].queryByRole('button', { name: 'Mark completed' })).not.toBeInTheDocument();
+  expect(cards[1].queryByRole('button', { name: 'Reject' })).not.toBeInTheDocument();
+  await settleRequests();
+  expect(settling()).toHaveLength(2);
+});

@@ -9,6 +9,7 @@ import { API, server } from '../test/server';
 import { refusal } from '../test/serviceLog';
 import type { PaymentStatusRecord } from '../payments/api';
 import { useBookingPayments, usePaymentStatus, useRegisterC2bUrls, useStkPush } from '../payments/hooks';
+import { promptStage } from '../payments/usePaymentPrompt';
 
 const CODE = 'BK-7Q2M';
 
@@ -106,6 +107,19 @@ it('reads at once, then 3000 ms after each answer, and stops at "completed", ref
   expect(times).toEqual([0, 3000, 6000]);
   // Public calls: no token, although someone is signed in.
   expect(desk.publicAuth).toEqual([null, null, null]);
+});
+
+it("keeps a prompt that M-Pesa is still processing waiting past the service's 120 s, reading every 3000 ms", async () => {
+  // The service keeps such a prompt "pending" until M-Pesa decides or it gives up.
+  const { times, refetched } = follow([{ status: 'pending' }]);
+  const { wrapper } = withAppCache();
+  const { result } = renderHook(() => seen(usePaymentStatus(CODE, true)), { wrapper });
+  await settle();
+  for (let waited = 0; waited < 150000; waited += 3000) await advance(3000);
+  expect(times).toHaveLength(51);
+  expect(times.at(-1)).toBe(150000);
+  expect(promptStage(true, result.current.data?.status)).toBe('waiting');
+  expect(refetched()).toBe(0);
 });
 
 it('reads nothing while the page is hidden, and goes on once it shows again', async () => {

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { Badge, Button, Group, Paper, Stack, Text, TextInput } from '@mantine/core';
 import { capitalizeWords } from '../shared/capitalizeWords';
 import { notifyFailure, notifySuccess } from '../shared/notify';
@@ -27,6 +27,7 @@ export function PaymentsTab({ payments, refunds, keep }: PaymentsTabProps) {
   const [inputs, setInputs] = useState<Record<string, RefundInput>>({});
   const createRefund = useCreateRefund();
   const updateRefund = useUpdateRefundStatus();
+  const settling = useRef(new Set<string>());
 
   if (payments.length === 0) {
     return (
@@ -49,17 +50,22 @@ export function PaymentsTab({ payments, refunds, keep }: PaymentsTabProps) {
     );
   };
 
-  const settle = (paymentId: string, created: Refund, status: RefundStatus) =>
-    updateRefund.mutate(
-      { refundId: created.id, status },
-      {
-        onSuccess: () => {
-          notifySuccess(`Refund ${status}.`);
-          keep(paymentId, { ...created, status });
-        },
-        onError: (error) => notifyFailure(error),
-      },
-    );
+  // One request per press on each row: a second press on a refund whose
+  // change is under way is dropped, a press on another refund goes out. Each
+  // change is awaited on its own, so every row gets its own notice.
+  const settle = async (paymentId: string, created: Refund, status: RefundStatus) => {
+    if (settling.current.has(created.id)) return;
+    settling.current.add(created.id);
+    try {
+      await updateRefund.mutateAsync({ refundId: created.id, status });
+      notifySuccess(`Refund ${status}.`);
+      keep(paymentId, { ...created, status });
+    } catch (error) {
+      notifyFailure(error);
+    } finally {
+      settling.current.delete(created.id);
+    }
+  };
 
   return (
     <Stack gap="sm">
@@ -86,14 +92,14 @@ export function PaymentsTab({ payments, refunds, keep }: PaymentsTabProps) {
                 </Badge>
                 {created.status === 'requested' ? (
                   <>
-                    <Button size="xs" color="green" onClick={() => settle(payment.id, created, 'completed')}>
+                    <Button size="xs" color="green" onClick={() => void settle(payment.id, created, 'completed')}>
                       Mark completed
                     </Button>
                     <Button
                       size="xs"
                       color="red"
                       variant="outline"
-                      onClick={() => settle(payment.id, created, 'rejected')}
+                      onClick={() => void settle(payment.id, created, 'rejected')}
                     >
                       Reject
                     </Button>

@@ -82,7 +82,8 @@ export function useUpdateRefundStatus() {
     ({ refundId, status }: { refundId: string; status: RefundStatus }, propertyId) =>
       updateRefundStatus(refundId, status, propertyId),
     // The booking's paid and balance figures move with a completed refund.
-    { invalidate: useInvalidate(bookingPaymentKeys, bookingKeys), waitForRefetch: true },
+    // Refunds are settled row by row: the tab keeps one change per refund.
+    { invalidate: useInvalidate(bookingPaymentKeys, bookingKeys), waitForRefetch: true, overlapping: true },
   );
 }
 

@@ -120,6 +120,10 @@ void expire_lapsed_holds(storage::Storage& storage, const common::Clock& clock) 
   }
 }
 
+payments::PromptTimes prompt_times(const config::Settings& s) {
+  return {s.prompt_timeout, s.prompt_give_up};
+}
+
 }  // namespace
 
 struct Service::Parts {
@@ -146,7 +150,7 @@ struct Service::Parts {
             [this](const std::string& url, const nlohmann::json& body) { self_deliver(url, body); })),
         hold_sweeper("payment hold sweep", std::chrono::seconds(60), [this] { expire_lapsed_holds(*storage, clock); }),
         prompt_sweeper("prompt sweep", std::chrono::seconds(30),
-                       [this] { payments::settle_overdue_prompts(*storage, *mpesa, clock, settings.prompt_timeout); }) {
+                       [this] { payments::settle_overdue_prompts(*storage, *mpesa, clock, prompt_times(settings)); }) {
     auto& db = *storage;
     auth::add_auth_routes(router, {db, passwords, tokens, throttle, clock});
     invites::add_invite_routes(router, {db, passwords, tokens, clock});
@@ -158,7 +162,7 @@ struct Service::Parts {
     pricing::add_cancellation_policy_routes(router, db);
     bookings::add_booking_routes(router, {db, clock, settings.payment_hold, payments::record_collected});
     payments::add_payment_routes(
-        router, {db, *mpesa, clock, callback_base(settings), callback_secret, public_calls, settings.prompt_timeout});
+        router, {db, *mpesa, clock, callback_base(settings), callback_secret, public_calls, prompt_times(settings)});
     applicants::add_applicant_routes(router, {db, clock, public_calls});
     content::add_content_routes(router, {db, uploads});
     menu::add_menu_routes(router, db);
@@ -259,6 +263,9 @@ const config::Settings& Service::settings() const {
 }
 const http::Router& Service::router() const {
   return parts_->router;
+}
+bool Service::wait_for_prompt_sweeps(int rounds, std::chrono::milliseconds at_most) {
+  return parts_->prompt_sweeper.wait_for_rounds(rounds, at_most);
 }
 
 }  // namespace brimhale::app

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -38,6 +39,9 @@ class Service {
   const config::Settings& settings() const;
   // The routes, as the server dispatches them (which lane each runs on).
   const http::Router& router() const;
+  // Waits until the prompt sweeper has ended `rounds` rounds since the start
+  // (the first runs at once), at most `at_most`; whether it has.
+  bool wait_for_prompt_sweeps(int rounds, std::chrono::milliseconds at_most);
 
  private:
   struct Parts;

@@ -18,6 +18,14 @@ domain::Refusal no_such_booking() {
   return domain::not_found("This booking does not exist.");
 }
 
+// A final status as the start of a sentence about the booking.
+std::string final_status_phrase(std::string_view status) {
+  if (status == "cancelled") return "A cancelled";
+  if (status == "no_show") return "A no-show";
+  if (status == "expired") return "An expired";
+  return "A checked-out";
+}
+
 std::vector<PlanSpan> plan_spans(storage::Session& s, const std::string& property_id, const std::string& room_type_id) {
   std::vector<PlanSpan> out;
   for (const auto& p : s.rate_plans().list(property_id, room_type_id)) {
@@ -52,9 +60,9 @@ domain::Outcome<storage::Booking> get_booking(storage::Session& s, const std::st
 domain::Outcome<storage::Booking> change_status(storage::Session& s, const std::string& property_id,
                                                 const std::string& id, const std::string& status,
                                                 storage::UnixTime now) {
-  auto found = s.bookings().find(property_id, id);
+  const auto found = as_it_stands(s, Named::id(property_id, id), now);
   if (!found) return no_such_booking();
-  const auto booking = with_lapsed_hold_expired(s, std::move(*found), now);
+  const auto& booking = *found;
   if (!may_move(booking.status, status)) return domain::conflict(move_refusal(booking.status, status));
   s.bookings().set_status(property_id, id, status);
   return *s.bookings().find(property_id, id);
@@ -69,11 +77,22 @@ void expire_holds_overlapping(storage::Session& s, const std::string& property_i
   s.bookings().expire_holds_overlapping(property_id, room_type_id, check_in, check_out, now);
 }
 
-storage::Booking with_lapsed_hold_expired(storage::Session& s, storage::Booking booking, storage::UnixTime now) {
-  if (booking.status != "pending_payment" || booking.hold_until > now) return booking;
-  expire_holds_overlapping(s, booking.property_id, booking.room_type_id, booking.check_in_date, booking.check_out_date,
-                           now);
-  return *s.bookings().find(booking.property_id, booking.id);
+std::optional<storage::Booking> find(storage::Session& s, const Named& which) {
+  std::optional<storage::Booking> booking;
+  if (which.by != Named::By::Code) booking = s.bookings().find(which.property_id.value_or(""), which.text);
+  if (!booking && which.by != Named::By::Id) {
+    booking = s.bookings().find_by_code(canonical_code(which.text));
+    if (booking && which.property_id && booking->property_id != *which.property_id) booking.reset();
+  }
+  return booking;
+}
+
+std::optional<storage::Booking> as_it_stands(storage::Session& s, const Named& which, storage::UnixTime now) {
+  auto booking = find(s, which);
+  if (!booking || booking->status != "pending_payment" || booking->hold_until > now) return booking;
+  expire_holds_overlapping(s, booking->property_id, booking->room_type_id, booking->check_in_date,
+                           booking->check_out_date, now);
+  return s.bookings().find(booking->property_id, booking->id);
 }
 
 std::int64_t most_taken(const std::vector<storage::Occupancy>& live, const std::string& check_in,
@@ -161,12 +180,10 @@ domain::Outcome<storage::Booking> create_walk_in(storage::Session& s, const Walk
 domain::Outcome<storage::Booking> assign_room(storage::Session& s, const std::string& property_id,
                                               const std::string& booking_id, const std::string& room_id,
                                               storage::UnixTime now) {
-  auto booking = s.bookings().find(property_id, booking_id);
+  const auto booking = as_it_stands(s, Named::id(property_id, booking_id), now);
   if (!booking) return no_such_booking();
-  booking = with_lapsed_hold_expired(s, std::move(*booking), now);
-  if (is_final(booking->status)) {
-    return domain::conflict("A booking in status \"" + booking->status + "\" gets no room.");
-  }
+  if (is_final(booking->status))
+    return domain::conflict(final_status_phrase(booking->status) + " booking gets no room.");
   const auto room = s.rooms().find(property_id, room_id);
   if (!room) return domain::invalid("The field 'roomId' must name a room of this property.");
   const auto label = "Room " + room->room_number;
@@ -193,22 +210,19 @@ void apply_completed_payment(storage::Session& s, const storage::Booking& bookin
   if (booking.status == "pending_payment") s.bookings().set_status(booking.property_id, booking.id, "confirmed");
 }
 
-void apply_completed_refund(storage::Session& s, const std::string& booking_id, std::int64_t amount) {
-  s.bookings().add_paid(booking_id, -amount);
+void apply_completed_refund(storage::Session& s, const storage::Booking& booking, std::int64_t amount) {
+  s.bookings().add_paid(booking.id, -amount);
 }
 
 std::optional<std::int64_t> amount_owed(const storage::Booking& booking, std::string_view amount_type) {
   return amount_for(amount_type, booking.subtotal, booking.deposit, booking.amount_paid);
 }
 
-std::optional<domain::Refusal> refuse_money_if_final(const storage::Booking& booking) {
-  if (!is_final(booking.status)) return std::nullopt;
+std::optional<domain::Refusal> refuse_money_if_closed(const storage::Booking& booking) {
   if (booking.status == "expired") return domain::conflict("This booking has expired.");
-  return domain::conflict("This booking is " + status_label(booking.status) + ": it takes no more payments.");
-}
-
-std::optional<storage::Booking> find_by_typed_code(storage::Session& s, std::string_view typed_code) {
-  return s.bookings().find_by_code(canonical_code(typed_code));
+  if (booking.status == "cancelled") return domain::conflict("This booking is cancelled: it takes no more payments.");
+  if (booking.status == "no_show") return domain::conflict("This booking is a no-show: it takes no more payments.");
+  return std::nullopt;
 }
 
 }  // namespace brimhale::bookings

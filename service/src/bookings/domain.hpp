@@ -42,8 +42,28 @@ int expire_holds(storage::Session& s, storage::UnixTime now, int at_most);
 // The lapsed holds on a room type's units for these nights.
 void expire_holds_overlapping(storage::Session& s, const std::string& property_id, const std::string& room_type_id,
                               const std::string& check_in, const std::string& check_out, storage::UnixTime now);
-// The booking as a change must see it: "expired" if its hold has lapsed.
-storage::Booking with_lapsed_hold_expired(storage::Session& s, storage::Booking booking, storage::UnixTime now);
+
+// Which booking a call names: by its id in a property, by a code typed by a
+// guest or payer (any property: codes are unique), or by either in a
+// property (staff type whichever they see).
+struct Named {
+  enum class By { Id, Code, IdOrCode };
+  By by = By::Id;
+  std::optional<std::string> property_id;
+  std::string text;
+
+  static Named id(std::string property_id, std::string id) { return {By::Id, std::move(property_id), std::move(id)}; }
+  static Named code(std::string typed) { return {By::Code, std::nullopt, std::move(typed)}; }
+  static Named id_or_code(std::string property_id, std::string text) {
+    return {By::IdOrCode, std::move(property_id), std::move(text)};
+  }
+};
+// The booking so named as stored, for reads that change nothing.
+std::optional<storage::Booking> find(storage::Session& s, const Named& which);
+// The booking as every money and room path must see it: a hold that has
+// lapsed by `now` is "expired" first (with the lapsed holds on its nights).
+// The one way those paths read a booking.
+std::optional<storage::Booking> as_it_stands(storage::Session& s, const Named& which, storage::UnixTime now);
 
 // What a new booking asks for; the guest fields are already read and checked.
 struct WalkIn {
@@ -99,21 +119,20 @@ domain::Outcome<storage::Booking> assign_room(storage::Session& s, const std::st
 // What payments needs of bookings, and no more.
 
 // Money that counts towards a booking: adds to what was paid and confirms a
-// "pending_payment" booking on its first completed payment. Every path that
-// completes a payment ends here.
+// "pending_payment" booking on its first completed payment; a booking in any
+// other status keeps it (past the subtotal too) without moving. Every path
+// that completes a payment ends here.
 void apply_completed_payment(storage::Session& s, const storage::Booking& booking, std::int64_t amount);
 // A completed refund: takes its amount off what the booking has paid.
-void apply_completed_refund(storage::Session& s, const std::string& booking_id, std::int64_t amount);
+void apply_completed_refund(storage::Session& s, const storage::Booking& booking, std::int64_t amount);
 
 // What a payment of `amount_type` ("deposit", "balance" or "full") would ask
 // of the booking now; nullopt for another type. See amount_for.
 std::optional<std::int64_t> amount_owed(const storage::Booking& booking, std::string_view amount_type);
 
-// A booking in a final status takes no more money: the refusal (409) for a
-// prompt, cash or a manual report, or none.
-std::optional<domain::Refusal> refuse_money_if_final(const storage::Booking& booking);
-
-// The booking a guest or payer names by its code, typed as they typed it.
-std::optional<storage::Booking> find_by_typed_code(storage::Session& s, std::string_view typed_code);
+// A booking that is over without its stay (cancelled, a no-show, expired)
+// takes no new money: the refusal (409) for a prompt, cash or a manual
+// report, or none. A checked-out guest may still settle what is owed.
+std::optional<domain::Refusal> refuse_money_if_closed(const storage::Booking& booking);
 
 }  // namespace brimhale::bookings

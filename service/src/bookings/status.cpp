@@ -52,14 +52,4 @@ bool is_final(std::string_view status) {
   return is_status(status) && next_statuses(status).empty();
 }
 
-std::string status_label(std::string_view status) {
-  std::string label(status);
-  std::replace(label.begin(), label.end(), '_', ' ');
-  return label;
-}
-
-bool holds_unit(std::string_view status) {
-  return status == "pending_payment" || status == "confirmed" || status == "checked_in";
-}
-
 }  // namespace brimhale::bookings

@@ -18,14 +18,7 @@ bool may_move(std::string_view from, std::string_view to);
 std::string move_refusal(std::string_view from, std::string_view to);
 
 // Whether `status` is final: a status nothing follows ("checked_out",
-// "cancelled", "no_show", "expired"). Such a booking takes no more money and
-// no room.
+// "cancelled", "no_show", "expired"). Such a booking gets no room.
 bool is_final(std::string_view status);
-
-// The status as words: its "_" a blank ("no show").
-std::string status_label(std::string_view status);
-
-// Whether a booking in `status` holds a unit of its room type.
-bool holds_unit(std::string_view status);
 
 }  // namespace brimhale::bookings

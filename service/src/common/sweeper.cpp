@@ -16,6 +16,11 @@ Sweeper::~Sweeper() {
   thread_.join();
 }
 
+bool Sweeper::wait_for_rounds(int rounds, std::chrono::milliseconds at_most) {
+  std::unique_lock lock(mutex_);
+  return swept_.wait_for(lock, at_most, [&] { return rounds_ >= rounds; });
+}
+
 void Sweeper::run() {
   std::unique_lock lock(mutex_);
   do {
@@ -26,6 +31,8 @@ void Sweeper::run() {
       std::cerr << name_ << " failed: " << e.what() << "\n";
     }
     lock.lock();
+    ++rounds_;
+    swept_.notify_all();
   } while (!wake_.wait_for(lock, every_, [this] { return stopping_; }));
 }
 

@@ -19,6 +19,10 @@ class Sweeper {
   Sweeper(const Sweeper&) = delete;
   Sweeper& operator=(const Sweeper&) = delete;
 
+  // Waits until `rounds` sweeps have ended since the start, at most `at_most`;
+  // whether they have.
+  bool wait_for_rounds(int rounds, std::chrono::milliseconds at_most);
+
  private:
   void run();
 
@@ -27,6 +31,8 @@ class Sweeper {
   std::function<void()> sweep_;
   std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable swept_;
+  int rounds_ = 0;
   bool stopping_ = false;
   std::thread thread_;
 };

@@ -153,6 +153,7 @@ const std::vector<Option>& options() {
       {"BRIMHALE_LOGIN_LOCK_SECONDS", "loginLockSeconds", integer(&Settings::login_lock_seconds, 1)},
       {"BRIMHALE_PAYMENT_HOLD", "paymentHold", integer(&Settings::payment_hold, 60)},
       {"BRIMHALE_PROMPT_TIMEOUT", "promptTimeout", integer(&Settings::prompt_timeout, 60)},
+      {"BRIMHALE_PROMPT_GIVE_UP", "promptGiveUp", integer(&Settings::prompt_give_up, 300)},
       {"BRIMHALE_MPESA_ENVIRONMENT", "mpesaEnvironment",
        mpesa_choice(&MpesaSettings::environment, "sandbox", "production")},
       {"BRIMHALE_MPESA_BASE_URL", "mpesaBaseUrl", mpesa_text(&MpesaSettings::base_url)},

@@ -77,6 +77,9 @@ struct Settings {
   // How long a prompt may wait for its result before M-Pesa is asked how it
   // ended; longer than M-Pesa keeps a prompt open on the phone.
   std::int64_t prompt_timeout = 120;
+  // How long after it was sent a prompt that M-Pesa says nothing of (still
+  // being processed, or not to be asked) is closed "failed".
+  std::int64_t prompt_give_up = 15 * 60;
 };
 
 // Failure to read settings is reported as text; the service exits with it.

@@ -107,18 +107,21 @@ Outcome<StkAccepted> DarajaClient::stk_push(const StkPush& push) {
   return accepted;
 }
 
-Outcome<StkQueryResult> DarajaClient::stk_query(const std::string& checkout_request_id) {
-  using R = Outcome<StkQueryResult>;
+StkQueryAnswer DarajaClient::stk_query(const std::string& checkout_request_id) {
   const auto timestamp = daraja_timestamp(clock_());
   const auto body = stk_query_body(account_.short_code, account_.pass_key, timestamp, checkout_request_id);
   const auto answer = post("/mpesa/stkpushquery/v1/query", body.dump());
-  if (!answer) return R::failure(answer.error());
-  // While the guest has not answered, Daraja refuses the query ("The
-  // transaction is being processed").
-  if (answer->status != 200) return R::failure("M-Pesa could not say: " + refusal_text(*answer));
+  if (!answer) return StkQueryAnswer::unasked(answer.error());
+  if (answer->status != 200) {
+    // Before the prompt has ended Daraja answers an error body, not a result.
+    if (text_field(parse_or_null(answer->body), "errorCode") == kStillProcessingCode) {
+      return StkQueryAnswer::processing(refusal_text(*answer));
+    }
+    return StkQueryAnswer::unasked("M-Pesa refused the query: " + refusal_text(*answer));
+  }
   auto result = parse_stk_query_answer(parse_or_null(answer->body));
-  if (!result) return R::failure("M-Pesa sent an unreadable query answer (" + result.error() + ")");
-  return result;
+  if (!result) return StkQueryAnswer::unasked("M-Pesa sent an unreadable query answer (" + result.error() + ")");
+  return StkQueryAnswer::ended(*result);
 }
 
 Outcome<std::string> DarajaClient::register_c2b(const C2bRegistration& registration) {

@@ -33,7 +33,7 @@ class DarajaClient : public Client {
   DarajaClient(DarajaAccount account, Clock clock);
 
   Outcome<StkAccepted> stk_push(const StkPush& push) override;
-  Outcome<StkQueryResult> stk_query(const std::string& checkout_request_id) override;
+  StkQueryAnswer stk_query(const std::string& checkout_request_id) override;
   Outcome<std::string> register_c2b(const C2bRegistration& registration) override;
   bool simulated() const override { return false; }
 

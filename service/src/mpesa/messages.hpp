@@ -63,6 +63,24 @@ struct StkQueryResult {
   bool paid() const { return result_code == 0; }
 };
 
+// What asking M-Pesa about a prompt came to. Only a result says how the
+// prompt ended; "still processing" (the guest has not answered, or M-Pesa is
+// settling it) and "could not ask" (no connection, the query itself refused)
+// both mean: ask again later.
+struct StkQueryAnswer {
+  enum class Kind { Result, StillProcessing, CouldNotAsk };
+  Kind kind = Kind::CouldNotAsk;
+  StkQueryResult result;  // with Kind::Result
+  std::string reason;     // otherwise, what M-Pesa or the connection said
+
+  static StkQueryAnswer ended(StkQueryResult r) { return {Kind::Result, std::move(r), ""}; }
+  static StkQueryAnswer processing(std::string why) { return {Kind::StillProcessing, {}, std::move(why)}; }
+  static StkQueryAnswer unasked(std::string why) { return {Kind::CouldNotAsk, {}, std::move(why)}; }
+};
+
+// Daraja's error code for a query about a prompt that has not ended yet.
+inline constexpr std::string_view kStillProcessingCode = "500.001.1001";
+
 // The body of an STK push query for one prompt.
 Json stk_query_body(std::string_view short_code, std::string_view pass_key, std::string_view timestamp,
                     std::string_view checkout_request_id);

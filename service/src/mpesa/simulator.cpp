@@ -94,13 +94,15 @@ Outcome<StkAccepted> Simulator::stk_push(const StkPush& push) {
   return accepted;
 }
 
-Outcome<StkQueryResult> Simulator::stk_query(const std::string& checkout_request_id) {
-  using R = Outcome<StkQueryResult>;
+StkQueryAnswer Simulator::stk_query(const std::string& checkout_request_id) {
   std::lock_guard lock(mutex_);
   const auto it = outcomes_.find(checkout_request_id);
-  if (it == outcomes_.end()) return R::failure("No such prompt (simulated)");
-  if (std::chrono::steady_clock::now() < it->second.due) return R::failure("The transaction is being processed");
-  return StkQueryResult{checkout_request_id, it->second.result_code, it->second.result_desc};
+  if (it == outcomes_.end()) return StkQueryAnswer::unasked("No such prompt (simulated)");
+  // As Daraja: "being processed" until the prompt has ended on the phone.
+  if (std::chrono::steady_clock::now() < it->second.due) {
+    return StkQueryAnswer::processing("The transaction is being processed");
+  }
+  return StkQueryAnswer::ended({checkout_request_id, it->second.result_code, it->second.result_desc});
 }
 
 Outcome<std::string> Simulator::register_c2b(const C2bRegistration& registration) {

@@ -11,13 +11,10 @@
 namespace brimhale::payments {
 namespace {
 
+using bookings::Named;
 using storage::Payment;
 
 constexpr auto kCallbackBaseKey = "mpesa.callback_base";
-// How a prompt closed for want of M-Pesa's answer begins its reason. Only
-// such a prompt still takes a success that comes later: M-Pesa's own word on
-// a prompt is final.
-constexpr std::string_view kNoAnswer = "Closed without an answer from M-Pesa";
 
 domain::Refusal no_such_booking() {
   return domain::not_found("This booking does not exist.");
@@ -67,120 +64,79 @@ storage::PromptResult kept(const mpesa::StkResult& r) {
   return {r.checkout_request_id, r.merchant_request_id, r.result_code, r.result_desc, r.amount, r.receipt, r.phone};
 }
 
-// Files money the booking cannot take as unmatched money of its property,
-// for a refund (or a link by hand); `reference` is the M-Pesa receipt, or the
-// checkout id when M-Pesa said a prompt was paid without giving one.
-void hold_money(storage::Session& s, const storage::Booking& booking, std::int64_t amount, const std::string& reference,
-                const std::string& phone, const std::string& why, storage::UnixTime now) {
-  if (s.unmatched_payments().receipt_known(reference)) return;
-  s.unmatched_payments().create({common::random_uuid(), booking.property_id, amount, "", phone, reference,
-                                 booking.booking_code, why, now, false});
-}
-
-std::string held_note(const std::string& why) {
-  return "Paid, but " + why + ": held as unmatched money for a refund.";
-}
-
-// Money that came for a booking outside a prompt waiting for it (C2B, or a
-// prompt's success after the prompt was closed): the booking's completed
-// payment when it can take it, else a failed record on the booking (so its
-// list shows the money) and the money held.
-void receive_money(storage::Session& s, const storage::Booking& booking, std::int64_t amount,
-                   const std::string& provider, const std::string& receipt, const std::string& phone,
-                   storage::UnixTime now) {
-  auto p = completed_payment(booking, amount, provider, receipt, phone, now);
-  if (const auto why = why_money_is_held(booking, amount)) {
-    p.status = kFailed;
-    p.result_description = held_note(*why);
-    s.payments().create(p);
-    hold_money(s, booking, amount, receipt, phone, *why, now);
-    return;
-  }
-  s.payments().create(p);
-  bookings::apply_completed_payment(s, booking, amount);
-}
-
-// A payment that was under way has ended: its booking's hold may lapse now.
-void lapse_hold_if_due(storage::Session& s, const Payment& payment, storage::UnixTime now) {
-  if (auto booking = s.bookings().find(payment.property_id, payment.booking_id)) {
-    bookings::with_lapsed_hold_expired(s, std::move(*booking), now);
-  }
+std::optional<storage::Booking> booking_of(storage::Session& s, const Payment& payment, storage::UnixTime now) {
+  return bookings::as_it_stands(s, Named::id(payment.property_id, payment.booking_id), now);
 }
 
 // A prompt ended unpaid: its booking's hold may lapse now.
 void prompt_failed(storage::Session& s, const Payment& prompt, const std::string& reason, storage::UnixTime now) {
   s.payments().settle(prompt.id, prompt.status, kFailed, std::nullopt, reason);
-  lapse_hold_if_due(s, prompt, now);
+  booking_of(s, prompt, now);
 }
 
-// A success for a prompt that is no longer waiting: a repeat, the receipt of
-// a prompt settled by asking M-Pesa, or money for a prompt closed without an
-// answer.
-void late_success(storage::Session& s, const Payment& prompt, const storage::PromptResult& result,
-                  storage::UnixTime now) {
-  if (result.receipt && receipt_known(s, *result.receipt)) return;  // a repeat
-  if (prompt.status == kCompleted) {
-    // Settled by asking M-Pesa, which gives no receipt; here it is.
-    if (result.receipt && !prompt.mpesa_receipt_number) {
-      s.payments().settle(prompt.id, kCompleted, kCompleted, result.receipt, std::nullopt);
+// Whether a prompt still takes M-Pesa's result: while it waits, and after it
+// was closed for want of an answer (M-Pesa may decide after we gave up).
+bool takes_result(const Payment& prompt) {
+  return is_unsettled(prompt.status) || (prompt.status == kFailed && prompt.closed_unanswered);
+}
+
+// M-Pesa's word on a prompt that still takes it. Money received is the
+// booking's completed payment whatever the booking's status and balance;
+// only money of another amount than asked waits as unmatched money.
+void settle_prompt(storage::Session& s, const Payment& prompt, const storage::PromptResult& result,
+                   storage::UnixTime now) {
+  const bool waiting = is_unsettled(prompt.status);
+  if (result.result_code != 0) {
+    if (waiting) prompt_failed(s, prompt, result.result_desc, now);
+    return;
+  }
+  if (result.receipt && receipt_known(s, *result.receipt)) {
+    if (waiting) prompt_failed(s, prompt, "receipt already recorded", now);
+    return;
+  }
+  if (result.amount != prompt.amount) {
+    if (waiting) prompt_failed(s, prompt, "M-Pesa reported another amount than was asked", now);
+    if (result.amount && *result.amount > 0 && result.receipt) {
+      const auto booking = booking_of(s, prompt, now);
+      s.unmatched_payments().create(
+          {common::random_uuid(), prompt.property_id, *result.amount, "", result.phone.value_or(prompt.phone_number),
+           *result.receipt, booking ? booking->booking_code : "", "amount differs from the prompt", now, false});
     }
     return;
   }
-  if (!prompt.result_description || !prompt.result_description->starts_with(kNoAnswer)) return;
-  const auto booking = s.bookings().find(prompt.property_id, prompt.booking_id);
-  if (!booking || !result.receipt) return;
-  receive_money(s, *booking, result.amount.value_or(prompt.amount), prompt.provider, *result.receipt,
-                result.phone.value_or(prompt.phone_number), now);
+  const auto booking = booking_of(s, prompt, now);
+  if (!booking) return;
+  if (!s.payments().settle(prompt.id, prompt.status, kCompleted, result.receipt, result.result_desc)) return;
+  bookings::apply_completed_payment(s, *booking, prompt.amount);
 }
 
 void apply_result(storage::Session& s, const storage::PromptResult& result, storage::UnixTime now) {
-  const auto payment = s.payments().find_by_checkout(result.checkout_request_id);
-  if (!payment) {
+  const auto prompt = s.payments().find_by_checkout(result.checkout_request_id);
+  if (!prompt) {
     s.payments().keep_early_result(result);
     return;
   }
-  if (!is_unsettled(payment->status)) {
-    if (result.result_code == 0) late_success(s, *payment, result, now);
-    return;
+  if (takes_result(*prompt)) return settle_prompt(s, *prompt, result, now);
+  // Settled by asking M-Pesa, which gives no receipt: the callback brings it.
+  if (prompt->status == kCompleted && result.result_code == 0 && result.receipt && !prompt->mpesa_receipt_number &&
+      !receipt_known(s, *result.receipt)) {
+    s.payments().settle(prompt->id, kCompleted, kCompleted, result.receipt, std::nullopt);
   }
-  if (result.result_code != 0) return prompt_failed(s, *payment, result.result_desc, now);
-  if (result.receipt && receipt_known(s, *result.receipt))
-    return prompt_failed(s, *payment, "receipt already recorded", now);
-  const auto booking = s.bookings().find(payment->property_id, payment->booking_id);
-  if (!booking) return;
-  if (result.amount != payment->amount) {
-    prompt_failed(s, *payment, "M-Pesa reported another amount than was asked", now);
-    if (result.amount && *result.amount > 0 && result.receipt) {
-      s.unmatched_payments().create({common::random_uuid(), payment->property_id, *result.amount, "",
-                                     result.phone.value_or(payment->phone_number), *result.receipt,
-                                     booking->booking_code, "amount differs from the prompt", now, false});
-    }
-    return;
-  }
-  if (const auto why = why_money_is_held(*booking, payment->amount)) {
-    const auto reference = result.receipt.value_or(result.checkout_request_id);
-    if (!s.payments().settle(payment->id, payment->status, kFailed, result.receipt, held_note(*why))) return;
-    hold_money(s, *booking, payment->amount, reference, result.phone.value_or(payment->phone_number), *why, now);
-    return;
-  }
-  if (!s.payments().settle(payment->id, payment->status, kCompleted, result.receipt, result.result_desc)) return;
-  bookings::apply_completed_payment(s, *booking, payment->amount);
 }
 
 }  // namespace
 
 domain::Outcome<std::vector<Payment>> list_payments(storage::Session& s, const std::string& property_id,
                                                     const storage::PaymentFilter& filter) {
-  if (filter.booking_id && !s.bookings().find(property_id, *filter.booking_id)) return no_such_booking();
+  if (filter.booking_id && !bookings::find(s, Named::id(property_id, *filter.booking_id))) return no_such_booking();
   return s.payments().list(property_id, filter);
 }
 
 domain::Outcome<Payment> record_cash(storage::Session& s, const std::string& property_id, const std::string& booking_id,
                                      std::int64_t amount, const std::string& type, storage::UnixTime now) {
-  auto booking = s.bookings().find(property_id, booking_id);
+  const auto booking = bookings::as_it_stands(s, Named::id(property_id, booking_id), now);
   if (!booking) return no_such_booking();
-  booking = bookings::with_lapsed_hold_expired(s, std::move(*booking), now);
-  if (auto refused = bookings::refuse_money_if_final(*booking)) return *refused;
+  if (auto refused = bookings::refuse_money_if_closed(*booking)) return *refused;
   if (amount <= 0) return domain::invalid("The field 'amount' must be above 0.");
   if (amount > booking->balance_due()) {
     return domain::invalid("The field 'amount' must not be above the balance due.");
@@ -206,12 +162,11 @@ void record_collected(storage::Session& s, const storage::Booking& booking, cons
 domain::Outcome<Prompt> prepare_prompt(storage::Session& s, const std::string& booking_code, const std::string& phone,
                                        const std::string& amount_type, const std::string& callback_url,
                                        storage::UnixTime now) {
-  auto booking = bookings::find_by_typed_code(s, booking_code);
+  const auto booking = bookings::as_it_stands(s, Named::code(booking_code), now);
   if (!booking) return no_such_code();
-  booking = bookings::with_lapsed_hold_expired(s, std::move(*booking), now);
   const auto owed = bookings::amount_owed(*booking, amount_type);
   if (!owed) return domain::invalid("The field 'amountType' must be one of deposit, balance or full.");
-  if (auto refused = bookings::refuse_money_if_final(*booking)) return *refused;
+  if (auto refused = bookings::refuse_money_if_closed(*booking)) return *refused;
   if (auto refused = refuse_second_prompt(s, *booking)) return *refused;
   if (*owed <= 0) {
     return domain::conflict(amount_type == "deposit" ? "The deposit of this booking is already paid."
@@ -244,7 +199,7 @@ void apply_stk_result(storage::Session& s, const mpesa::StkResult& result, stora
 }
 
 domain::Outcome<Payment> prompt_status(storage::Session& s, const std::string& booking_code) {
-  const auto booking = bookings::find_by_typed_code(s, booking_code);
+  const auto booking = bookings::find(s, Named::code(booking_code));
   if (!booking) return no_such_code();
   auto latest = s.payments().latest_prompt(booking->id);
   if (!latest) return domain::not_found("No payment prompt has been sent for this booking.");
@@ -253,22 +208,22 @@ domain::Outcome<Payment> prompt_status(storage::Session& s, const std::string& b
 
 void apply_c2b(storage::Session& s, const mpesa::C2bPayment& c2b, storage::UnixTime now) {
   if (receipt_known(s, c2b.receipt)) return;
-  auto booking = bookings::find_by_typed_code(s, c2b.bill_reference);
+  const auto booking = bookings::as_it_stands(s, Named::code(c2b.bill_reference), now);
   if (!booking) {
     s.unmatched_payments().create({common::random_uuid(), std::nullopt, c2b.amount, "", c2b.msisdn, c2b.receipt,
                                    c2b.bill_reference, std::nullopt, now, false});
     return;
   }
-  // Money after the hold has lapsed is held, whether or not the sweep has run.
-  booking = bookings::with_lapsed_hold_expired(s, std::move(*booking), now);
-  receive_money(s, *booking, c2b.amount, "mpesa_c2b", c2b.receipt, c2b.msisdn, now);
+  // Money received, whatever the booking's status and balance: a lapsed hold
+  // is expired first, so the money does not revive a stay whose unit may be sold.
+  s.payments().create(completed_payment(*booking, c2b.amount, "mpesa_c2b", c2b.receipt, c2b.msisdn, now));
+  bookings::apply_completed_payment(s, *booking, c2b.amount);
 }
 
 domain::Outcome<Payment> report_manual(storage::Session& s, const ManualReport& report, storage::UnixTime now) {
-  auto booking = bookings::find_by_typed_code(s, report.booking_code);
+  const auto booking = bookings::as_it_stands(s, Named::code(report.booking_code), now);
   if (!booking) return no_such_code();
-  booking = bookings::with_lapsed_hold_expired(s, std::move(*booking), now);
-  if (auto refused = bookings::refuse_money_if_final(*booking)) return *refused;
+  if (auto refused = bookings::refuse_money_if_closed(*booking)) return *refused;
   // Receipts are typed like booking codes: blanks around them, any case.
   const auto receipt = bookings::canonical_code(report.receipt);
   if (receipt_known(s, receipt)) return domain::conflict("This M-Pesa code has already been recorded.");
@@ -291,19 +246,14 @@ domain::Outcome<Payment> verify_manual(storage::Session& s, const std::string& p
   if (!payment->is_manual || payment->status != kPending) {
     return domain::conflict("Only a pending manual payment can be verified.");
   }
-  const auto booking = s.bookings().find(property_id, payment->booking_id);
   if (action == "reject") {
     s.payments().settle(payment_id, kPending, kFailed, std::nullopt, "rejected at verification");
-  } else if (const auto why = booking ? why_money_is_held(*booking, payment->amount) : std::nullopt) {
-    // The balance is read now, not when the guest filed the report.
-    s.payments().settle(payment_id, kPending, kFailed, std::nullopt, held_note(*why));
-    hold_money(s, *booking, payment->amount, payment->mpesa_receipt_number.value_or(payment->id), payment->phone_number,
-               *why, now);
-  } else {
+    booking_of(s, *payment, now);  // with nothing under way its hold may lapse
+  } else if (const auto booking = booking_of(s, *payment, now)) {
+    // Money received counts, whatever the booking's status and balance now.
     s.payments().settle(payment_id, kPending, kCompleted, std::nullopt, std::nullopt);
-    if (booking) bookings::apply_completed_payment(s, *booking, payment->amount);
+    bookings::apply_completed_payment(s, *booking, payment->amount);
   }
-  lapse_hold_if_due(s, *payment, now);
   return *s.payments().find(property_id, payment_id);
 }
 
@@ -332,8 +282,9 @@ domain::Outcome<storage::Refund> settle_refund(storage::Session& s, const std::s
     return domain::conflict(refund_move_refusal(refund->status, status));
   }
   if (status == kRefunded) {
-    if (const auto payment = s.payments().find(property_id, refund->payment_id)) {
-      bookings::apply_completed_refund(s, payment->booking_id, refund->amount);
+    const auto payment = s.payments().find(property_id, refund->payment_id);
+    if (const auto booking = payment ? booking_of(s, *payment, now) : std::nullopt) {
+      bookings::apply_completed_refund(s, *booking, refund->amount);
     }
   }
   refund->status = status;
@@ -345,42 +296,46 @@ std::optional<domain::Refusal> refuse_second_prompt(storage::Session& s, const s
   return domain::conflict("A payment prompt for this booking is already waiting for the guest's answer.");
 }
 
-std::optional<std::string> why_money_is_held(const storage::Booking& booking, std::int64_t amount) {
-  if (bookings::is_final(booking.status)) return "the booking is " + bookings::status_label(booking.status);
-  // M-Pesa takes whole shillings, so up to the balance rounded up fits.
-  if (amount > common::whole_units_up(booking.balance_due()) * 100) return "it is more than the balance due";
-  return std::nullopt;
-}
-
 std::vector<Payment> overdue_prompts(storage::Session& s, storage::UnixTime now, std::int64_t timeout) {
   return s.payments().waiting_prompts(now - timeout);
 }
 
 std::optional<Payment> overdue_prompt(storage::Session& s, const std::string& booking_code, storage::UnixTime now,
                                       std::int64_t timeout) {
-  const auto booking = bookings::find_by_typed_code(s, booking_code);
+  const auto booking = bookings::find(s, Named::code(booking_code));
   if (!booking) return std::nullopt;
   auto prompt = s.payments().live_prompt(booking->id);
   if (!prompt || prompt->created_at > now - timeout) return std::nullopt;
   return prompt;
 }
 
-void settle_by_query(storage::Session& s, const Payment& prompt, const mpesa::Outcome<mpesa::StkQueryResult>& answer,
-                     storage::UnixTime now) {
+void settle_by_query(storage::Session& s, const Payment& prompt, const mpesa::StkQueryAnswer& answer,
+                     storage::UnixTime now, std::int64_t give_up) {
   const auto current = s.payments().find(prompt.property_id, prompt.id);
   if (!current || !is_unsettled(current->status)) return;  // its result came meanwhile
   if (!current->checkout_request_id) {
-    return prompt_failed(s, *current, std::string(kNoAnswer) + ": it never took the prompt.", now);
+    // Nothing to ask about, and no result can ever name it.
+    s.payments().close_unanswered(current->id, current->status, "M-Pesa never took the prompt.");
+    booking_of(s, *current, now);
+    return;
   }
-  if (!answer) return prompt_failed(s, *current, std::string(kNoAnswer) + ": " + answer.error(), now);
-  storage::PromptResult result;
-  result.checkout_request_id = *current->checkout_request_id;
-  result.merchant_request_id = current->merchant_request_id.value_or("");
-  result.result_code = answer->result_code;
-  result.result_desc = answer->result_desc;
-  // The query gives no amount or receipt: a paid prompt paid what it asked.
-  if (answer->paid()) result.amount = current->amount;
-  apply_result(s, result, now);
+  if (answer.kind == mpesa::StkQueryAnswer::Kind::Result) {
+    storage::PromptResult result;
+    result.checkout_request_id = *current->checkout_request_id;
+    result.merchant_request_id = current->merchant_request_id.value_or("");
+    result.result_code = answer.result.result_code;
+    result.result_desc = answer.result.result_desc;
+    // The query gives no amount or receipt: a paid prompt paid what it asked.
+    if (answer.result.paid()) result.amount = current->amount;
+    return apply_result(s, result, now);
+  }
+  // Still being processed, or M-Pesa could not be asked: the prompt waits,
+  // and is asked again, until the give-up time.
+  if (now < current->created_at + give_up) return;
+  s.payments().close_unanswered(current->id, current->status,
+                                "No answer from M-Pesa within " + std::to_string(give_up / 60) +
+                                    " minutes; last asked, it said: " + answer.reason);
+  booking_of(s, *current, now);
 }
 
 std::vector<storage::UnmatchedPayment> list_unmatched(storage::Session& s, const std::string& property_id) {
@@ -388,19 +343,20 @@ std::vector<storage::UnmatchedPayment> list_unmatched(storage::Session& s, const
 }
 
 domain::Outcome<Payment> link_unmatched(storage::Session& s, const std::string& property_id,
-                                        const std::string& unmatched_id, const std::string& booking_id,
+                                        const std::string& unmatched_id, const std::string& booking_text,
                                         storage::UnixTime now) {
   const auto u = s.unmatched_payments().find(property_id, unmatched_id);
   if (!u) return domain::not_found("This unmatched payment does not exist.");
   if (u->linked) return domain::conflict("This payment is already linked to a booking.");
-  const auto booking = s.bookings().find(property_id, booking_id);
+  // Staff type the code they see, or the booking's id.
+  const auto booking = bookings::as_it_stands(s, Named::id_or_code(property_id, booking_text), now);
   if (!booking) return domain::invalid("The field 'bookingId' must name a booking of this property.");
   if (s.payments().receipt_known(u->mpesa_receipt_number)) {
     return domain::conflict("This M-Pesa receipt is already recorded on a booking.");
   }
   const auto p = completed_payment(*booking, u->amount, "mpesa_c2b", u->mpesa_receipt_number, u->phone_number, now);
   s.payments().create(p);
-  if (!s.unmatched_payments().link(unmatched_id, booking_id, p.id, now)) {
+  if (!s.unmatched_payments().link(unmatched_id, booking->id, p.id, now)) {
     throw storage::Error(storage::Error::Kind::Conflict, "unmatched payment linked twice");
   }
   bookings::apply_completed_payment(s, *booking, u->amount);

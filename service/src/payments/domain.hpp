@@ -46,11 +46,13 @@ void prompt_accepted(storage::Session& s, const std::string& payment_id, const m
 void prompt_refused(storage::Session& s, const std::string& payment_id, const std::string& reason);
 
 // An STK result. Applied once: a repeat changes nothing. A result for a
-// checkout id not yet known is kept until the prompt's answer is stored.
-// Money of another amount than asked is not counted: the prompt fails and the
-// money waits as an unmatched payment. A success for a prompt already closed
-// unpaid is money received all the same (see why_money_is_held); one for a
-// prompt settled by asking M-Pesa adds its receipt.
+// checkout id not yet known is kept until the prompt's answer is stored. A
+// prompt takes M-Pesa's result while it waits and after it was closed for
+// want of an answer; a paid one is its booking's completed payment,
+// whatever the booking's status and balance. Money of another amount than
+// asked is not counted: the prompt fails and the money waits as an
+// unmatched payment. One for a prompt settled by asking M-Pesa adds its
+// receipt.
 void apply_stk_result(storage::Session& s, const mpesa::StkResult& result, storage::UnixTime now);
 
 // The state of the newest prompt for a booking code.
@@ -68,8 +70,9 @@ struct ManualReport {
   std::int64_t amount = 0;
 };
 domain::Outcome<storage::Payment> report_manual(storage::Session& s, const ManualReport& report, storage::UnixTime now);
-// "confirm" applies it to its booking, "reject" marks it failed; only while pending.
-// Confirming reads the balance now (see why_money_is_held).
+// "confirm" makes it a completed payment of its booking (money received,
+// whatever the booking's status and balance now), "reject" marks it failed;
+// only while pending.
 domain::Outcome<storage::Payment> verify_manual(storage::Session& s, const std::string& property_id,
                                                 const std::string& payment_id, const std::string& action,
                                                 storage::UnixTime now);
@@ -86,9 +89,10 @@ domain::Outcome<storage::Refund> settle_refund(storage::Session& s, const std::s
                                                storage::UnixTime now);
 
 std::vector<storage::UnmatchedPayment> list_unmatched(storage::Session& s, const std::string& property_id);
-// Becomes the booking's completed payment, once; the booking must be the property's.
+// Becomes the booking's completed payment, once; `booking` (its id or its
+// code) must name a booking of the property.
 domain::Outcome<storage::Payment> link_unmatched(storage::Session& s, const std::string& property_id,
-                                                 const std::string& unmatched_id, const std::string& booking_id,
+                                                 const std::string& unmatched_id, const std::string& booking,
                                                  storage::UnixTime now);
 
 // The front desk's money rules, each in one place.
@@ -97,26 +101,20 @@ domain::Outcome<storage::Payment> link_unmatched(storage::Session& s, const std:
 // "pending", another is refused (409).
 std::optional<domain::Refusal> refuse_second_prompt(storage::Session& s, const storage::Booking& booking);
 
-// Late or excess money: why the booking cannot take `amount` now, or none. A
-// booking in a final status takes nothing; others take up to their balance
-// due rounded up to the whole shilling (M-Pesa's unit). Money it cannot take
-// is recorded on the booking as a "failed" payment naming the reason and
-// held as an unmatched payment of its property, for a refund or a link by
-// hand; it never counts towards what the booking has paid.
-std::optional<std::string> why_money_is_held(const storage::Booking& booking, std::int64_t amount);
-
 // Prompts end: a prompt still waiting `timeout` seconds after it was sent is
 // settled by asking M-Pesa (settle_by_query). These find such prompts: all
 // of them, or the live one of a booking code.
 std::vector<storage::Payment> overdue_prompts(storage::Session& s, storage::UnixTime now, std::int64_t timeout);
 std::optional<storage::Payment> overdue_prompt(storage::Session& s, const std::string& booking_code,
                                                storage::UnixTime now, std::int64_t timeout);
-// Settles a prompt by M-Pesa's answer to the query: paid (for the amount it
-// asked, through the same rules as its callback), failed with M-Pesa's
-// reason, or, when M-Pesa cannot say or never took the prompt, failed with
-// that reason. A prompt settled meanwhile stays as it is.
-void settle_by_query(storage::Session& s, const storage::Payment& prompt,
-                     const mpesa::Outcome<mpesa::StkQueryResult>& answer, storage::UnixTime now);
+// Settles a prompt by M-Pesa's answer to the query. Only a result settles
+// it (paid for the amount it asked, through the same rules as its callback,
+// or failed with M-Pesa's reason). Still being processed, or M-Pesa could not
+// be asked: it stays waiting, to be asked again, until `give_up` seconds
+// after it was sent; then it is closed "failed", marked as closed for want
+// of an answer. A prompt settled meanwhile stays as it is.
+void settle_by_query(storage::Session& s, const storage::Payment& prompt, const mpesa::StkQueryAnswer& answer,
+                     storage::UnixTime now, std::int64_t give_up);
 
 // The base registered with Daraja, kept for every later callback address;
 // `configured` until one is.

@@ -140,7 +140,7 @@ Reply stk_push(RouteDeps& d, http::Context& ctx) {
   if (!input) return input.refusal();
   // A prompt left waiting past its time is settled first, so it does not
   // hold up a new one.
-  settle_overdue_prompt(d.storage, d.mpesa, d.clock, d.prompt_timeout, input->booking_code);
+  settle_overdue_prompt(d.storage, d.mpesa, d.clock, d.prompt_times, input->booking_code);
   const auto callback = stk_callback_url(d.storage.query([&](Session& s) { return callback_base(s, d.callback_base); }),
                                          d.callback_secret);
   const auto prompt = d.storage.change([&](Session& s) {
@@ -159,7 +159,7 @@ Reply stk_push(RouteDeps& d, http::Context& ctx) {
 
 Reply status(RouteDeps& d, http::Context& ctx) {
   if (auto refused = throttled(d, ctx, "status")) return *refused;
-  settle_overdue_prompt(d.storage, d.mpesa, d.clock, d.prompt_timeout, ctx.param("bookingCode"));
+  settle_overdue_prompt(d.storage, d.mpesa, d.clock, d.prompt_times, ctx.param("bookingCode"));
   const auto payment = d.storage.query([&](Session& s) { return prompt_status(s, ctx.param("bookingCode")); });
   if (!payment) return payment.refusal();
   return Reply::ok(to_status_json(*payment));

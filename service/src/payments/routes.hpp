@@ -7,6 +7,7 @@
 #include "http/rate_limit.hpp"
 #include "http/router.hpp"
 #include "mpesa/client.hpp"
+#include "payments/prompt_ending.hpp"
 #include "storage/storage.hpp"
 
 namespace brimhale::payments {
@@ -18,7 +19,7 @@ struct RouteDeps {
   std::string callback_base;    // the public base Daraja calls back under
   std::string callback_secret;  // carried in every callback address
   http::RateLimit& public_calls;
-  std::int64_t prompt_timeout;  // seconds a prompt waits before M-Pesa is asked
+  PromptTimes prompt_times;
 };
 
 // "/admin/payments…", "/admin/refunds…", cash at the desk

@@ -37,7 +37,8 @@ struct Booking {
   UnixTime hold_until = 0;                // a "pending_payment" booking expires after this
   std::vector<std::string> room_numbers;  // read only, in the order assigned
 
-  std::int64_t balance_due() const { return subtotal > amount_paid ? subtotal - amount_paid : 0; }
+  // Below 0 when more was received than the stay costs: money to return.
+  std::int64_t balance_due() const { return subtotal - amount_paid; }
 };
 
 struct BookingFilter {

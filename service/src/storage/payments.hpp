@@ -28,6 +28,9 @@ struct Payment {
   std::optional<std::string> merchant_request_id;
   std::optional<std::string> result_description;
   UnixTime created_at = 0;
+  // A prompt closed "failed" because M-Pesa never said how it ended; a
+  // success that comes later still counts.
+  bool closed_unanswered = false;
 };
 
 // A prompt's outcome as the provider reported it, already read.
@@ -72,6 +75,8 @@ class PaymentRepository {
   // Moves a payment on; false when it was no longer in `from`, so two callers cannot both settle it.
   virtual bool settle(const std::string& id, const std::string& from, const std::string& to,
                       const std::optional<std::string>& receipt, const std::optional<std::string>& description) = 0;
+  // Closes a prompt still in `from` as "failed" for want of an answer, marked so; false as settle().
+  virtual bool close_unanswered(const std::string& id, const std::string& from, const std::string& reason) = 0;
 
   // A prompt's result that arrived before the provider's answer to the prompt
   // was stored; the first kept for a checkout id stays. Taking it removes it.

@@ -1,8 +1,10 @@
 // The front desk's bookings page against the real service and its built-in
-// M-Pesa simulator: walk-ins paid by prompt, a failed prompt, and one stay
-// taken from check-in (asked first, with a balance) to check-out.
+// M-Pesa simulator: walk-ins paid by prompt, a failed prompt, one stay
+// taken from check-in (asked first, with a balance) to check-out, and money
+// that came for a stay cancelled while its prompt was out, refunded.
 import { describe, it, before } from 'node:test';
 import assert from 'node:assert/strict';
+import { callApi } from '../lib/api.mjs';
 import { useBrowser, screenshot } from '../lib/browser.mjs';
 import { PROPERTIES } from '../lib/console-texts.mjs';
 import { isoDay, seedBooking } from '../lib/frontdesk.mjs';
@@ -165,6 +167,60 @@ describe('bookings page', () => {
     await dialog.getByText('No further transitions available.').waitFor();
     await page.keyboard.press('Escape');
     await rowWith(page, stay.code).getByText('checked out', { exact: true }).waitFor();
+    await context.close();
+  });
+
+  it('counts the money of a prompt paid after the stay was cancelled, and refunds it from the dialog', async () => {
+    const { context, page } = await openSignedInPage(handle.browser, site, user);
+    await page.goto('/dashboard');
+    const token = await tokenOf(page);
+    const tag = suffix();
+    const type = await seedRoomType(site, token, { name: `Late Suite ${tag}`, slug: `late-${tag}` });
+    const stay = await seedBooking(site, {
+      property,
+      roomTypeId: type.id,
+      checkIn: isoDay(30),
+      checkOut: isoDay(32),
+      status: 'confirmed',
+      paid: 4000,
+      firstName: `Late${tag}`,
+    });
+
+    await page.goto('/bookings');
+    await page.getByRole('textbox', { name: 'Search bookings' }).fill(stay.code);
+    await rowWith(page, stay.code).getByRole('button', { name: 'View', exact: true }).click();
+    const dialog = page.getByRole('dialog', { name: new RegExp(stay.code) });
+    await dialog.getByRole('textbox', { name: 'M-Pesa phone number' }).fill('0712345678');
+    await dialog.getByRole('button', { name: 'Send Prompt', exact: true }).click();
+    await dialog.getByText('Waiting for guest to complete payment on their phone...').waitFor();
+    // Cancelled while the prompt is on the guest's phone; the guest pays anyway.
+    await dialog.getByRole('button', { name: 'Mark cancelled', exact: true }).click();
+    await page.getByText('Booking updated to cancelled.', { exact: true }).waitFor();
+    // Paid, the booking is read again and the collection leaves with its line.
+    await dialog.getByText('Paid: 10000 - Balance: 0').waitFor({ timeout: 20000 });
+    await dialog.getByText('Collect outstanding balance').waitFor({ state: 'detached' });
+    await screenshot(page, 'bookings-5a-paid-after-cancel');
+
+    await dialog.getByRole('tab', { name: 'Payments & Refunds' }).click();
+    const prompted = dialog.locator('[aria-label^="Payment "]').filter({ hasText: 'receipt' });
+    await prompted.getByText('completed', { exact: true }).waitFor();
+    await prompted.getByRole('textbox', { name: 'Amount' }).fill('6000');
+    await prompted.getByRole('textbox', { name: 'Reason' }).fill('Paid after the stay was cancelled');
+    await prompted.getByRole('button', { name: 'Refund', exact: true }).click();
+    await prompted.getByText('requested', { exact: true }).waitFor();
+    await prompted.getByRole('button', { name: 'Mark completed', exact: true }).click();
+    await page.getByText('Refund completed.', { exact: true }).waitFor();
+    await screenshot(page, 'bookings-5b-late-money-refunded');
+
+    const held = await callApi(site, 'GET', `/admin/bookings/${stay.id}`, { token });
+    assert.equal(held.body.data.status, 'cancelled');
+    assert.equal(held.body.data.amountPaid, 4000);
+    const unmatched = await callApi(site, 'GET', '/admin/payments/unmatched', { token });
+    assert.deepEqual(
+      unmatched.body.data.filter((u) => u.billReference === stay.code),
+      [],
+      'money for a booking is never filed as unmatched',
+    );
     await context.close();
   });
 

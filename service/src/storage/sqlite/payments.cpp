@@ -7,8 +7,8 @@ namespace brimhale::storage {
 namespace sql {
 constexpr auto kPaymentColumns =
     "SELECT x.id, x.property_id, x.booking_id, x.type, x.amount, p.currency, x.provider, x.status, x.receipt,"
-    " x.phone_number, x.is_manual, x.checkout_request_id, x.merchant_request_id, x.result_description, x.created_at"
-    " FROM payments x JOIN properties p ON p.id = x.property_id ";
+    " x.phone_number, x.is_manual, x.checkout_request_id, x.merchant_request_id, x.result_description, x.created_at,"
+    " x.closed_unanswered FROM payments x JOIN properties p ON p.id = x.property_id ";
 constexpr auto kListPayments =
     "WHERE x.property_id = ?1 AND (?2 IS NULL OR x.booking_id = ?2) AND (?3 IS NULL OR x.is_manual = ?3)"
     " AND (?4 IS NULL OR x.status = ?4) ORDER BY x.created_at, x.rowid";
@@ -34,6 +34,9 @@ constexpr auto kSetCheckout =
 constexpr auto kSettle =
     "UPDATE payments SET status = ?3, receipt = COALESCE(?4, receipt),"
     " result_description = COALESCE(?5, result_description) WHERE id = ?1 AND status = ?2";
+constexpr auto kCloseUnanswered =
+    "UPDATE payments SET status = 'failed', closed_unanswered = 1, result_description = ?3 WHERE id = ?1 AND status = "
+    "?2";
 constexpr auto kKeepEarly = "INSERT OR IGNORE INTO early_stk_results (checkout_request_id, body) VALUES (?1, ?2)";
 constexpr auto kTakeEarly = "DELETE FROM early_stk_results WHERE checkout_request_id = ?1 RETURNING body";
 }  // namespace sql
@@ -57,6 +60,7 @@ Payment payment_row(const Statement& st) {
   p.merchant_request_id = st.optional_text(12);
   p.result_description = st.optional_text(13);
   p.created_at = st.integer(14);
+  p.closed_unanswered = st.integer(15) != 0;
   return p;
 }
 
@@ -168,6 +172,10 @@ void SqlitePayments::set_checkout(const std::string& id, const std::string& chec
 bool SqlitePayments::settle(const std::string& id, const std::string& from, const std::string& to,
                             const std::optional<std::string>& receipt, const std::optional<std::string>& description) {
   return db_.change(sql::kSettle, id, from, to, receipt, description) > 0;
+}
+
+bool SqlitePayments::close_unanswered(const std::string& id, const std::string& from, const std::string& reason) {
+  return db_.change(sql::kCloseUnanswered, id, from, reason) > 0;
 }
 
 void SqlitePayments::keep_early_result(const PromptResult& r) {

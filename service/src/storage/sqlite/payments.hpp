@@ -21,6 +21,7 @@ class SqlitePayments final : public PaymentRepository {
                     const std::string& merchant_request_id) override;
   bool settle(const std::string& id, const std::string& from, const std::string& to,
               const std::optional<std::string>& receipt, const std::optional<std::string>& description) override;
+  bool close_unanswered(const std::string& id, const std::string& from, const std::string& reason) override;
   void keep_early_result(const PromptResult& result) override;
   std::optional<PromptResult> take_early_result(const std::string& checkout_request_id) override;
 
