@@ -6,9 +6,11 @@
 #    1,000 slow-drip connections are held (bench/hostile-load.py, with the
 #    paced-client built beside the service);
 # 3. the 200-room list at 16 connections, beside nginx serving the same bytes
-#    from a file, with the cores the service kept busy;
+#    from a file, with the cores the service kept busy; then the bare root
+#    path beside nginx serving its few bytes; each with its ratio;
 # 4. the service's resident memory after all of it.
-# BENCH_DURATION (10s) is the length of each wrk run. The machine's load is
+# BENCH_DURATION (10s) is the length of each wrk run; BENCH_PARTS ("1 2 3 4")
+# picks parts. The machine's load is
 # printed first: other work on it moves every figure.
 # The load generators (wrk, one thread per core it has, and the hostile and
 # paced clients) run on BENCH_CLIENT_CPUS, by default the last two cores
@@ -77,19 +79,29 @@ load() {
          END {printf "%8.0f req/s  p50 %-8s p99 %-8s%s\n", rps, p50, p99, bad ? "  non-2xx " bad : ""}'
 }
 
+parts=" ${BENCH_PARTS:-1 2 3 4} "
+part() { [[ $parts == *" $1 "* ]]; }
+
+if part 1; then
 echo "1. authenticated rooms list (empty), $duration each"
 for c in 16 256; do printf '   %3d connections: %s' "$c" "$(load "$c" "$base$list" -H "Authorization: Bearer $token")"; echo; done
+fi
 
+if part 2; then
 echo "2. normal client at $rate/s with 1,000 idle and 1,000 slow-drip connections held"
 "${client[@]}" python3 "$here/hostile-load.py" "$(dirname "$service")/paced-client" "$port" "$list" "$token" --rate "$rate" --seconds 10 | sed 's/^/   /'
+fi
 
-echo "3. the 200-room list at 16 connections, beside nginx serving the same bytes"
+if part 3; then
+echo "3. the 200-room list at 16 connections, beside nginx serving the same bytes (load average $(cut -d' ' -f1-3 /proc/loadavg))"
 BENCH_TYPES=100 "$here/seed-inventory.sh" "$base" "$token" "$larkspur" | sed 's/^/   /'
 mkdir -p "$data/www" "$data/nginx"
 curl -sf -H "Authorization: Bearer $token" "$base$list" -o "$data/www/rooms.json"
+# The root path names no route: its answer is the short 404 envelope.
+curl -s "$base/api/v1/" -o "$data/www/root.json"
 echo "   answer: $(stat -c %s "$data/www/rooms.json") bytes"
 # nginx's workers may run as another user; the service's own folder stays private.
-chmod 755 "$data" "$data/www" && chmod 644 "$data/www/rooms.json"
+chmod 755 "$data" "$data/www" && chmod 644 "$data/www/rooms.json" "$data/www/root.json"
 cat >"$data/nginx/nginx.conf" <<CONF
 worker_processes auto;
 pid $data/nginx/nginx.pid;
@@ -117,12 +129,21 @@ cmp -s <(curl -sf "http://127.0.0.1:$nginx_port/rooms.json") "$data/www/rooms.js
 hz=$(getconf CLK_TCK)
 before=$(ticks "$pid")
 started=$(date +%s.%N)
-printf '   service: %s' "$(load 16 "$base$list" -H "Authorization: Bearer $token")"
-echo
+ours=$(load 16 "$base$list" -H "Authorization: Bearer $token")
+echo "   service: $ours"
 busy=$(awk -v a="$before" -v b="$(ticks "$pid")" -v hz="$hz" -v t0="$started" -v t1="$(date +%s.%N)" \
   'BEGIN {printf "%.1f", (b - a) / hz / (t1 - t0)}')
 echo "   service kept $busy cores busy"
-printf '   nginx:   %s' "$(load 16 "http://127.0.0.1:$nginx_port/rooms.json")"
-echo
+theirs=$(load 16 "http://127.0.0.1:$nginx_port/rooms.json")
+echo "   nginx:   $theirs"
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {split(a, x, " "); split(b, y, " "); printf "%.2f", (y[1] > 0 ? x[1] / y[1] : 0)}'; }
+echo "   the 200-room list at $(ratio "$ours" "$theirs")x nginx static"
+echo "   the root path ($(stat -c %s "$data/www/root.json") bytes) beside nginx serving the same bytes from a file"
+ours=$(load 16 "$base/api/v1/")
+echo "   service: $ours"
+theirs=$(load 16 "http://127.0.0.1:$nginx_port/root.json")
+echo "   nginx:   $theirs"
+echo "   the root path at $(ratio "$ours" "$theirs")x nginx serving a small file"
+fi
 
-echo "4. service resident memory after the run: $(rss "$pid")"
+if part 4; then echo "4. service resident memory after the run: $(rss "$pid")"; fi

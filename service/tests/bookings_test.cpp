@@ -289,6 +289,10 @@ TEST_F(Bookings, TheListFiltersAndPagesNewestFirst) {
       {"search=mail.test", {brian["id"]}},
       {"search=254733", {chloe["id"]}},
       {"search=" + lower_code, {amina["id"]}},
+      {"search=%20" + lower_code + "%20", {amina["id"]}},  // a code as typed at the desk
+      {"search=%20" + code + "&status=confirmed", {}},
+      {"search=amina&from=2030-01-10&to=2030-01-10", {amina["id"]}},
+      {"search=amina&from=2030-01-11", {}},
       {"search=100%25", {chloe["id"]}},
       {"search=a_i", {}},  // "_" is a letter here, not a wildcard
       {"search=o'neil", {chloe["id"]}},
@@ -297,6 +301,9 @@ TEST_F(Bookings, TheListFiltersAndPagesNewestFirst) {
       {"search=o'neil%1Fchloe", {}},
       {"search=%1F", {}},
       {"roomNumber=12b", {amina["id"]}},
+      {"status=pending_payment&roomNumber=12B", {amina["id"]}},
+      {"status=confirmed&roomNumber=12b", {}},
+      {"roomNumber=12", {}},
       {"status=confirmed&search=amina", {}},
       {"pageSize=2", {chloe["id"], brian["id"]}},
       {"pageSize=2&page=2", {amina["id"]}},
@@ -310,6 +317,8 @@ TEST_F(Bookings, TheListFiltersAndPagesNewestFirst) {
     if (c.query.starts_with("pageSize=2")) {
       EXPECT_EQ(a.body["meta"]["total"], 3) << c.query;
       EXPECT_EQ(a.body["meta"]["pageSize"], 2) << c.query;
+    } else {
+      EXPECT_EQ(a.body["meta"]["total"], c.expected.size()) << c.query;
     }
   }
   EXPECT_EQ(get("/api/v1/admin/bookings", larkspur_admin_).body["data"][2]["roomNumbers"], Json::array({"12B"}));

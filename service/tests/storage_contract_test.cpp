@@ -41,6 +41,25 @@ std::int64_t nights(const std::string& in, const std::string& out) {
   return (parse(out) - parse(in)).count();
 }
 
+// The ids of the bookings `keep` keeps, in the list's order: newest first,
+// the later of two made in one second first (`made` is in creation order);
+// in house by departure.
+std::vector<std::string> in_list_order(const std::vector<storage::Booking>& made, bool in_house,
+                                       const std::function<bool(const storage::Booking&)>& keep) {
+  std::vector<std::pair<std::tuple<std::string, std::string, std::string, std::int64_t, int>, std::string>> keyed;
+  for (int i = 0; i < static_cast<int>(made.size()); ++i) {
+    const auto& b = made[i];
+    if (!keep(b)) continue;
+    keyed.push_back({in_house ? std::tuple{b.check_out_date, b.check_in_date, b.booking_code, std::int64_t{0}, 0}
+                              : std::tuple{std::string(), std::string(), std::string(), -b.created_at, -i},
+                     b.id});
+  }
+  std::sort(keyed.begin(), keyed.end());
+  std::vector<std::string> out;
+  for (const auto& [key, id] : keyed) out.push_back(id);
+  return out;
+}
+
 struct Backend {
   const char* name;
   // A fresh, migrated store whose files (if any) live in `dir`.
@@ -902,22 +921,10 @@ TEST_P(StorageContract, EveryPageIsASliceOfTheListsOrder) {
     }
   });
   const auto expected = [&](const storage::BookingFilter& f) {
-    std::vector<std::pair<std::tuple<std::string, std::string, std::string, std::int64_t, int>, std::string>> keyed;
-    for (int i = 0; i < kBookings; ++i) {
-      const auto& b = made[i];
-      if (f.status && b.status != *f.status) continue;
-      if (f.from && b.check_in_date < *f.from) continue;
-      if (f.to && b.check_in_date > *f.to) continue;
-      // Newest first, the later of two made in one second first; in house by departure.
-      keyed.push_back({f.status == "checked_in"
-                           ? std::tuple{b.check_out_date, b.check_in_date, b.booking_code, std::int64_t{0}, 0}
-                           : std::tuple{std::string(), std::string(), std::string(), -b.created_at, -i},
-                       b.id});
-    }
-    std::sort(keyed.begin(), keyed.end());
-    std::vector<std::string> out;
-    for (const auto& [key, id] : keyed) out.push_back(id);
-    return out;
+    return in_list_order(made, f.status == "checked_in", [&](const storage::Booking& b) {
+      return (!f.status || b.status == *f.status) && (!f.from || b.check_in_date >= *f.from) &&
+             (!f.to || b.check_in_date <= *f.to);
+    });
   };
   storage::BookingFilter all, in_house, confirmed, dates;
   in_house.status = "checked_in";
@@ -938,6 +945,137 @@ TEST_P(StorageContract, EveryPageIsASliceOfTheListsOrder) {
       }
     });
   }
+}
+
+// Whichever rows a read starts from (the list in its order, a room's
+// bookings, a search's matches, a booking code's one booking), it answers
+// what the whole list filtered row by row gives. Enough bookings that a
+// common search, alone or beside another filter, reads the list in its order
+// and a rare one starts from its matches.
+TEST_P(StorageContract, EveryFilterFindsWhatTheWholeListFiltered) {
+  constexpr int kBookings = 4600;
+  static constexpr const char* kStatuses[] = {"confirmed", "checked_in", "pending_payment", "checked_in", "cancelled"};
+  static constexpr const char* kFirst[] = {"Amina", "Brian", "Chebet", "David", "Esther", "Faith", "George", "Halima"};
+  static constexpr std::string_view kLetters = "ABCDEFGHJKMNPQRSTUVWXYZ23456789";
+  const auto code_of = [](int n) {
+    std::string code;
+    for (int c = 0; c < 8; ++c, n /= static_cast<int>(kLetters.size())) code += kLetters[n % kLetters.size()];
+    return code;
+  };
+  std::vector<storage::Booking> made;
+  std::map<std::string, std::vector<std::string>> rooms_of;  // booking id -> room numbers
+  store_->change([&](Session& s) {
+    s.room_types().create(type("t-1", home_, "one"));
+    s.room_types().create(type("t-2", other_, "two"));
+    for (const char* number : {"101", "12B", "7"}) {
+      storage::Room room;
+      room.id = std::string("r-") + number;
+      room.property_id = home_;
+      room.room_type_id = "t-1";
+      room.room_number = number;
+      room.status = "active";
+      s.rooms().create(room);
+    }
+    for (int i = 0; i < kBookings; ++i) {
+      storage::Booking b;
+      b.id = "b-" + std::to_string(i);
+      b.property_id = i % 23 == 0 ? other_ : home_;
+      b.booking_code = code_of(7919 * i + 13);
+      b.status = kStatuses[i % 5];
+      b.guest_first_name = kFirst[i % 8];
+      b.guest_last_name = i % 97 == 0 ? "Rare" : "Otieno";
+      b.guest_email = "guest" + std::to_string(i) + "@x.test";
+      b.guest_phone = "07" + std::to_string(10000000 + i);
+      b.check_in_date = day((i * 7) % 60);
+      b.check_out_date = day((i * 7) % 60 + 1 + i % 4);
+      b.room_type_id = b.property_id == home_ ? "t-1" : "t-2";
+      b.created_at = 1000 + i / 3;
+      if (i == 40) b.guest_email = code_of(7919 * 41 + 13) + "@x.test";  // holds another booking's code
+      s.bookings().create(b);
+      made.push_back(b);
+      if (b.property_id == home_ && i % 11 == 0) {
+        const char* number = i % 3 == 0 ? "101" : (i % 3 == 1 ? "12B" : "7");
+        s.bookings().assign_room(b.id, std::string("r-") + number);
+        rooms_of[b.id].push_back(number);
+      }
+    }
+  });
+  const auto lower = [](std::string t) {
+    for (auto& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return t;
+  };
+  const auto expected = [&](const storage::BookingFilter& f) {
+    return in_list_order(made, f.status == "checked_in", [&](const storage::Booking& b) {
+      if (b.property_id != home_) return false;
+      if (f.status && b.status != *f.status) return false;
+      if (f.from && b.check_in_date < *f.from) return false;
+      if (f.to && b.check_in_date > *f.to) return false;
+      if (f.search) {
+        const auto s = lower(*f.search);
+        bool found = f.code && b.booking_code == *f.code;
+        for (const auto& field :
+             {b.guest_first_name + " " + b.guest_last_name, b.guest_email, b.guest_phone, b.booking_code}) {
+          found = found || lower(field).find(s) != std::string::npos;
+        }
+        if (!found) return false;
+      }
+      if (!f.room_number) return true;
+      const auto& numbers = rooms_of[b.id];
+      return std::any_of(numbers.begin(), numbers.end(),
+                         [&](const auto& n) { return lower(n) == lower(*f.room_number); });
+    });
+  };
+  const auto filter = [](std::optional<std::string> status, std::optional<std::string> from,
+                         std::optional<std::string> to, std::optional<std::string> search,
+                         std::optional<std::string> room, std::optional<std::string> code = std::nullopt) {
+    storage::BookingFilter f;
+    f.status = std::move(status);
+    f.from = std::move(from);
+    f.to = std::move(to);
+    f.search = std::move(search);
+    f.room_number = std::move(room);
+    f.code = std::move(code);
+    return f;
+  };
+  const auto code = code_of(7919 * 41 + 13);
+  const auto none = std::nullopt;
+  const storage::BookingFilter cases[] = {
+      filter(none, none, none, "x.test", none),                        // every booking
+      filter(none, none, none, "halima", none),                        // an eighth
+      filter(none, none, none, "rare", none),                          // a few
+      filter("confirmed", none, none, "x.test", none),                 // common, beside a status
+      filter("confirmed", none, none, "halima", none),                 // rarer, beside a status
+      filter(none, day(10), day(39), "amina", none),                   // beside a month
+      filter("checked_in", none, none, "rare", none),                  // in house, by departure
+      filter(none, none, none, lower(code), none, code),               // a code, found twice
+      filter(none, none, none, "  " + lower(code) + " ", none, code),  // blanks: the code alone
+      filter("cancelled", none, none, " " + code, none, code),         // the code's booking is not cancelled
+      filter("checked_in", none, none, none, "101"),                   // a room
+      filter("checked_in", none, none, none, "12b"),                   // any letter case
+      filter(none, day(5), day(30), none, "7"),                        // a room and dates
+      filter("checked_in", none, none, "halima", "101"),               // a room and a search
+      filter(none, none, none, none, "999"),                           // no such room
+      filter(none, none, none, "ab", none),                            // too short for the index
+  };
+  for (const auto& f : cases) {
+    const auto order = expected(f);
+    const auto total = static_cast<std::int64_t>(order.size());
+    const auto name = f.status.value_or("-") + " " + f.from.value_or("-") + " " + f.search.value_or("-") + " " +
+                      f.room_number.value_or("-");
+    store_->read([&](Session& s) {
+      EXPECT_EQ(s.bookings().count(home_, f), total) << name;
+      for (const auto& [offset, limit] : std::vector<std::pair<std::int64_t, std::int64_t>>{
+               {0, 20}, {total / 2, 20}, {std::max<std::int64_t>(total - 5, 0), 100}}) {
+        const auto want = std::vector<std::string>(order.begin() + std::min(offset, total),
+                                                   order.begin() + std::min(offset + limit, total));
+        EXPECT_EQ(ids(s.bookings().list(home_, f, offset, limit)), want) << name << " offset " << offset;
+      }
+    });
+  }
+  // The cases above reach every start: rare and common searches, a code, rooms.
+  EXPECT_EQ(expected(cases[7]).size(), 2u);
+  EXPECT_EQ(expected(cases[8]).size(), 1u);
+  EXPECT_GT(expected(cases[3]).size(), 800u);
 }
 
 // The report sums may be kept apart from the rows; whatever writes or rolls

@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "auth/accounts.hpp"
@@ -125,7 +126,10 @@ int seed_unmatched_payment(storage::Storage& storage, Options& opt) {
 
 // For the benchmarks: N bookings on each property over two years, written
 // straight to storage (no availability check), spread over five room types,
-// the seven statuses and a few hundred guest names. Prints a guest's name.
+// the seven statuses and a few hundred guest names; each of the 20 rooms of
+// a type ("101".."120" for the first) is given to the checked-in bookings of
+// its type in turn. Prints a guest's name, then each property's id with the
+// code of one of its bookings.
 int seed_bench_bookings(storage::Storage& storage, Options& opt) {
   const auto count = std::stoll(opt["--count"]);
   static constexpr const char* kFirst[] = {"Amina",  "Brian",  "Chebet", "David", "Esther", "Faith",  "George",
@@ -140,9 +144,11 @@ int seed_bench_bookings(storage::Storage& storage, Options& opt) {
   const auto start_day = *common::day_number("2029-01-01");
   const auto now = common::system_clock().now();
   std::int64_t serial = 0;
+  std::vector<std::pair<std::string, std::string>> codes;
   storage.change([&](storage::Session& s) {
     for (const auto& property : s.properties().list()) {
       std::vector<std::string> types;
+      std::vector<std::vector<std::string>> rooms;
       for (int t = 0; t < 5; ++t) {
         storage::RoomType type;
         type.id = common::random_uuid();
@@ -153,6 +159,17 @@ int seed_bench_bookings(storage::Storage& storage, Options& opt) {
         type.base_price = 8500'00;
         s.room_types().create(type);
         types.push_back(type.id);
+        auto& of_type = rooms.emplace_back();
+        for (int r = 1; r <= 20; ++r) {
+          storage::Room room;
+          room.id = common::random_uuid();
+          room.property_id = property.id;
+          room.room_type_id = type.id;
+          room.room_number = std::to_string((t + 1) * 100 + r);
+          room.status = "active";
+          s.rooms().create(room);
+          of_type.push_back(room.id);
+        }
       }
       for (std::int64_t i = 0; i < count; ++i, ++serial) {
         storage::Booking b;
@@ -177,10 +194,16 @@ int seed_bench_bookings(storage::Storage& storage, Options& opt) {
         b.created_at = now - (count - i) * 60;
         b.hold_until = b.created_at + 86400;
         s.bookings().create(b);
+        if (b.status == "checked_in") {
+          const auto& of_type = rooms[serial % types.size()];
+          s.bookings().assign_room(b.id, of_type[(serial / types.size()) % of_type.size()]);
+        }
+        if (i == count / 2) codes.emplace_back(property.id, b.booking_code);
       }
     }
   });
   std::printf("%s\n", kFirst[7]);
+  for (const auto& [property, code] : codes) std::printf("%s %s\n", property.c_str(), code.c_str());
   return 0;
 }
 

@@ -269,6 +269,9 @@ storage::Storage& Service::storage() {
 const config::Settings& Service::settings() const {
   return parts_->settings;
 }
+const http::Router& Service::router() const {
+  return parts_->router;
+}
 bool Service::wait_for_prompt_sweeps(int rounds, std::chrono::milliseconds at_most) {
   return parts_->prompt_sweeper.wait_for_rounds(rounds, at_most);
 }

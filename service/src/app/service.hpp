@@ -10,6 +10,9 @@
 namespace brimhale::storage {
 class Storage;
 }
+namespace brimhale::http {
+class Router;
+}
 
 namespace brimhale::app {
 
@@ -34,6 +37,8 @@ class Service {
   const std::string& generated_admin_password() const { return generated_password_; }
   storage::Storage& storage();
   const config::Settings& settings() const;
+  // The routes, as the server dispatches them (which lane each runs on).
+  const http::Router& router() const;
   // Waits until the prompt sweeper has ended `rounds` rounds since the start
   // (the first runs at once), at most `at_most`; whether it has.
   bool wait_for_prompt_sweeps(int rounds, std::chrono::milliseconds at_most);

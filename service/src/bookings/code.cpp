@@ -26,4 +26,8 @@ std::string canonical_code(std::string_view typed) {
   return out;
 }
 
+bool is_code_form(std::string_view code) {
+  return code.size() == kCodeLength && code.find_first_not_of(kCodeAlphabet) == std::string_view::npos;
+}
+
 }  // namespace brimhale::bookings

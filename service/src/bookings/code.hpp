@@ -20,5 +20,7 @@ std::string new_booking_code();  // from libsodium's generator
 
 // A code as a guest may type it (blanks around it, lower case), in stored form.
 std::string canonical_code(std::string_view typed);
+// Whether a text in stored form could be a booking code.
+bool is_code_form(std::string_view code);
 
 }  // namespace brimhale::bookings

@@ -75,7 +75,7 @@ void add_booking_routes(http::Router& router, RouteDeps deps) {
   const auto bind = [d](Reply (*handler)(RouteDeps&, http::Context&)) {
     return [d, handler](http::Context& ctx) { return handler(*d, ctx); };
   };
-  router.api("GET", "/admin/bookings", kOperate, bind(list), http::kJsonBodyLimit, http::Lane::Bulk);
+  router.api("GET", "/admin/bookings", kOperate, bind(list), http::kJsonBodyLimit, http::Lane::Desk);
   router.api("POST", "/admin/bookings/manual", kOperate, bind(create_manual));
   router.api("GET", "/admin/bookings/{id}", kOperate, bind(get));
   router.api("PATCH", "/admin/bookings/{id}/status", kOperate, bind(update_status));

@@ -1,5 +1,6 @@
 #include "bookings/validation.hpp"
 
+#include "bookings/code.hpp"
 #include "bookings/status.hpp"
 #include "http/json_fields.hpp"
 
@@ -46,6 +47,7 @@ http::Checked<storage::BookingFilter> read_filter(const http::Context& ctx) {
     if (search->size() > 200)
       return domain::invalid("The query parameter 'search' must be at most 200 characters long.");
     f.search = *search;
+    if (auto code = canonical_code(*search); is_code_form(code)) f.code = std::move(code);
   }
   if (auto room = ctx.query("roomNumber"); room && !room->empty()) f.room_number = *room;
   return f;

@@ -34,12 +34,15 @@ struct Context {
 
 using Handler = std::function<Reply(Context&)>;
 
-// The handler threads a route runs on: reads of lists and reports, which
-// may take milliseconds, run apart from everything else, so that no other
-// call waits behind them.
+// The handler threads a route runs on (http/lanes.hpp): the desk's lists
+// (the bookings list with its search and filters, which the dashboard reads
+// too) and the reports, which may take milliseconds, each run apart from
+// everything else and from one another, so that no call waits behind work
+// of another kind.
 enum class Lane {
   Quick,
-  Bulk,
+  Desk,
+  Report,
   // Uploads, whose images are decoded: a small pool of their own, so that
   // no number of them holds up any other call.
   Upload,

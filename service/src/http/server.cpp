@@ -20,7 +20,7 @@
 
 #include "http/body_spool.hpp"
 #include "http/client_address.hpp"
-#include "http/handler_pool.hpp"
+#include "http/lanes.hpp"
 #include "http/pipeline.hpp"
 #include "http/target.hpp"
 
@@ -102,13 +102,6 @@ Reply too_many_connections() {
   return reply;
 }
 
-// Bulk threads: half the cores, at most 8 (the storage keeps at least 2
-// and up to 16 read connections, one per core), at nice 10.
-unsigned bulk_threads(unsigned configured) {
-  return configured ? configured : std::clamp(std::thread::hardware_concurrency() / 2, 1u, 8u);
-}
-constexpr int kBulkNiceness = 10;
-
 }  // namespace
 
 struct Server::Impl {
@@ -123,9 +116,7 @@ struct Server::Impl {
         network_threads(limits.network_threads ? limits.network_threads
                                                : std::max(2u, std::thread::hardware_concurrency() / 2)),
         contexts(make_contexts(network_threads)),
-        pool(limits.handler_threads ? limits.handler_threads : std::max(8u, 2 * std::thread::hardware_concurrency())),
-        bulk_pool(bulk_threads(limits.bulk_threads), kBulkNiceness),
-        upload_pool(std::max(1u, limits.upload_threads)),
+        lanes({limits.handler_threads, limits.desk_threads, limits.report_threads, limits.upload_threads}),
         acceptor(*contexts.front()) {
     for (auto& c : contexts) guards.push_back(asio::make_work_guard(*c));
   }
@@ -180,9 +171,7 @@ struct Server::Impl {
   std::vector<std::unique_ptr<asio::io_context>> contexts;
   std::atomic<unsigned> next{0};
   // Destroyed, so joined, before the contexts: every answer handed back finds its context.
-  HandlerPool pool;
-  HandlerPool bulk_pool;
-  HandlerPool upload_pool;
+  Lanes lanes;
   tcp::acceptor acceptor;
   std::optional<asio::steady_timer> drain_timer;
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
@@ -364,16 +353,13 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
     auto req = std::make_shared<Request>(assemble_request(std::move(in), server_.limits.trusted_proxies));
     headers_.clear();
     const bool large = req->body.size() >= kTrimAfter;
-    auto& pool = traits_.lane == Lane::Bulk     ? server_.bulk_pool
-                 : traits_.lane == Lane::Upload ? server_.upload_pool
-                                                : server_.pool;
     if (traits_.lane == Lane::Upload) {
       auto live = std::make_shared<Liveness>();
       live->stopping = &server_.stopping;
       req->liveness = live;
       watch_client(std::move(live));
     }
-    pool.post([self = shared_from_this(), req, large] {
+    server_.lanes.pool(traits_.lane).post([self = shared_from_this(), req, large] {
       auto reply = self->server_.pipeline.answer(*req, self->start_);
       req->body.clear();
       req->body.shrink_to_fit();

@@ -31,11 +31,10 @@ struct ServerLimits {
   std::vector<std::string> trusted_proxies;
   // 0 picks from the number of cores.
   unsigned network_threads = 0;
+  // The handler threads of the quick, desk and report lanes (http/lanes.hpp).
   unsigned handler_threads = 0;
-  // The threads of the bulk lane (list and report reads), at a lower CPU
-  // priority; fewer than the storage's read connections, so the quick lane
-  // always finds one free.
-  unsigned bulk_threads = 0;
+  unsigned desk_threads = 0;
+  unsigned report_threads = 0;
   // The threads uploads are handled (and their images decoded) on.
   unsigned upload_threads = 2;
   // Where bodies too long to keep in memory are received; empty keeps them in memory.
@@ -44,8 +43,8 @@ struct ServerLimits {
 
 // The HTTP server underneath our router: every request goes through the
 // pipeline (CORS, the router, the access log); refusals made by the server
-// itself get the envelope too. Bulk routes (list and report reads) run on
-// handler threads of their own; a bearer route's missing or invalid token is
+// itself get the envelope too. Each lane's routes (the desk's lists, the
+// reports, the rest) run on handler threads of their own; a bearer route's missing or invalid token is
 // refused as soon as the header is in, before any body is read. Connections cost no thread while they wait: the network
 // threads only read and write, and handlers run on a pool of their own
 // (whose thread sends an answer the socket takes whole).

@@ -50,9 +50,9 @@ Reply revenue_report(storage::Storage& storage, http::Context& ctx) {
 void add_report_routes(http::Router& router, storage::Storage& storage) {
   using std::bind_front;
   router.api("GET", "/admin/reports/occupancy", kReadReports, bind_front(occupancy_report, std::ref(storage)),
-             http::kJsonBodyLimit, http::Lane::Bulk);
+             http::kJsonBodyLimit, http::Lane::Report);
   router.api("GET", "/admin/reports/revenue", kReadReports, bind_front(revenue_report, std::ref(storage)),
-             http::kJsonBodyLimit, http::Lane::Bulk);
+             http::kJsonBodyLimit, http::Lane::Report);
 }
 
 }  // namespace brimhale::reports

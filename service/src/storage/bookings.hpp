@@ -47,6 +47,9 @@ struct BookingFilter {
   std::optional<std::string> to;    // check-in on or before
   std::optional<std::string> search;
   std::optional<std::string> room_number;
+  // The search read as a booking code (blanks around it dropped, upper
+  // case), when it has that form: the booking with this code matches too.
+  std::optional<std::string> code;
 };
 
 // A live booking's hold on units, for counting what is free night by night.

@@ -26,17 +26,39 @@ constexpr auto kFilterSearch =
     " OR b.guest_phone LIKE ?4 ESCAPE '\\' OR b.booking_code LIKE ?4 ESCAPE '\\') ";
 // The same match over the stored key, read from the index; a search holding
 // the key's separator takes the long form, so that it never matches across
-// two fields.
+// two fields. A search that reads as a booking code (?11) also finds that
+// booking, whatever blanks were typed around it.
 constexpr auto kFilterSearchKey = "AND b.search_key LIKE ?4 ESCAPE '\\' ";
-// Found from the room's side: the bookings the room was given, not every
-// booking of the property tried against the room.
-constexpr auto kFilterRoomNumber =
-    "AND b.rowid IN (SELECT rb.rowid FROM rooms r JOIN booking_rooms br ON br.room_id = r.id"
-    " JOIN bookings rb ON rb.id = br.booking_id WHERE r.property_id = ?1 AND r.room_number = ?6 COLLATE NOCASE) ";
+constexpr auto kFilterSearchKeyOrCode = "AND (b.search_key LIKE ?4 ESCAPE '\\' OR b.booking_code = ?11) ";
+// A read that starts from a few candidate rows instead of the property's
+// whole list: the bookings given the room, or those whose key holds the
+// search (from the trigram index, ?9 the phrase) with the one whose code it
+// is (the code's unique index). Each candidate is then tried against every
+// filter, so the answer is the one the whole list would give.
+#define PROPERTY_SEARCH_ROWS                                                     \
+  " rowid >= (SELECT search_slot FROM properties WHERE id = ?1) * 1099511627776" \
+  " AND rowid < (SELECT search_slot + 1 FROM properties WHERE id = ?1) * 1099511627776"
+constexpr auto kRoomRows =
+    "SELECT rb.rowid AS r FROM rooms r JOIN booking_rooms br ON br.room_id = r.id"
+    " JOIN bookings rb ON rb.id = br.booking_id WHERE r.property_id = ?1 AND r.room_number = ?6 COLLATE NOCASE";
+constexpr auto kSearchRows =
+    "SELECT rowid % 1099511627776 AS r FROM booking_search WHERE booking_search MATCH ?9 AND" PROPERTY_SEARCH_ROWS;
+constexpr auto kCodeRows = " UNION SELECT rowid FROM bookings WHERE booking_code = ?11 AND property_id = ?1";
+constexpr auto kCandidatePageRows = "SELECT b.rowid FROM (";
+constexpr auto kCandidateCount = "SELECT COUNT(*) FROM (";
+constexpr auto kFromCandidates = ") AS m CROSS JOIN bookings b ON b.rowid = m.r ";
+// Whether the search's matches are at most ?12 - 1, counting no further.
+constexpr auto kSearchMatchesBelow =
+    "SELECT COUNT(*) < ?12 FROM (SELECT 1 FROM booking_search WHERE booking_search MATCH ?9 AND" PROPERTY_SEARCH_ROWS
+    " LIMIT ?12)";
 // A page's rows are picked by row id from an index alone, then only they
 // are read. The search reads its keys from the index beside the list's order.
 constexpr auto kPageRows = "SELECT b.rowid FROM bookings b ";
 constexpr auto kSearchIndex = "INDEXED BY bookings_newest_search ";
+// Beside a status or a range of check-in dates, from that filter's index,
+// which holds the key too.
+constexpr auto kSearchByStatusIndex = "INDEXED BY bookings_status_search ";
+constexpr auto kSearchByArrivalIndex = "INDEXED BY bookings_arrivals_search ";
 constexpr auto kPage = " LIMIT ?7 OFFSET ?8";
 constexpr auto kPageOf = "WHERE b.rowid IN (";
 // The list's orders, and the same read from the other end.
@@ -52,9 +74,8 @@ constexpr auto kKeptCountOfStatus = "AND status = ?2";
 // A search's total from the trigram index, the property's rows being one
 // range there; ?2 is the search as a phrase of that index.
 constexpr auto kSearchCount =
-    "SELECT COUNT(*) FROM booking_search WHERE booking_search MATCH ?2"
-    " AND rowid >= (SELECT search_slot FROM properties WHERE id = ?1) * 1099511627776"
-    " AND rowid < (SELECT search_slot + 1 FROM properties WHERE id = ?1) * 1099511627776";
+    "SELECT COUNT(*) FROM booking_search WHERE booking_search MATCH ?9 AND" PROPERTY_SEARCH_ROWS;
+#undef PROPERTY_SEARCH_ROWS
 constexpr auto kFind = "WHERE b.property_id = ?1 AND b.id = ?2";
 constexpr auto kFindByCode = "WHERE b.booking_code = ?1";
 constexpr auto kCodeTaken = "SELECT 1 FROM bookings WHERE booking_code = ?1";
@@ -170,30 +191,75 @@ std::optional<std::string> index_phrase(const std::string& search) {
   return out + "\"";
 }
 
+// The rows a read starts from: the property's list in an index's order, or
+// a few candidates (see kRoomRows).
+enum class Start { List, Room, Search };
+
+// A search alone starts from its matches when they are few: beyond this
+// many, a page of the list in its own order meets enough of them sooner,
+// matched in the index beside that order at a fraction of a candidate's cost.
+// Beside a status or dates it is matched in that filter's index (whose rows
+// are fewer than a common search's matches and hold the key).
+constexpr std::int64_t kFewMatches = 500;
+
+// The index a search is matched in when the read takes the list's order.
+const char* search_index(const BookingFilter& f) {
+  if (f.status) return sql::kSearchByStatusIndex;
+  if (f.from || f.to) return sql::kSearchByArrivalIndex;
+  return sql::kSearchIndex;
+}
+
 std::string filter_sql(const BookingFilter& f) {
   std::string out = sql::kFilterProperty;
   if (f.status) out += sql::kFilterStatus;
   if (f.from) out += sql::kFilterFrom;
   if (f.to) out += sql::kFilterTo;
-  if (f.search) out += f.search->find('\x1f') == std::string::npos ? sql::kFilterSearchKey : sql::kFilterSearch;
-  if (f.room_number) out += sql::kFilterRoomNumber;
+  if (f.search && f.search->find('\x1f') != std::string::npos) {
+    out += sql::kFilterSearch;
+  } else if (f.search) {
+    out += f.code ? sql::kFilterSearchKeyOrCode : sql::kFilterSearchKey;
+  }
+  // A room's bookings are always the start (kRoomRows), never a filter.
   return out;
 }
 
 // Parameters a fragment left out stay unbound (NULL) and are never read.
-void bind_filter(Statement& st, const std::string& property_id, const BookingFilter& f) {
+void bind_filter(Statement& st, const std::string& property_id, const BookingFilter& f,
+                 const std::optional<std::string>& phrase = std::nullopt) {
   st.bind(1, property_id);
   if (f.status) st.bind(2, *f.status);
   if (f.from) st.bind(3, *f.from);
   if (f.search) st.bind(4, *like_pattern(f.search));
   if (f.to) st.bind(5, *f.to);
   if (f.room_number) st.bind(6, *f.room_number);
+  if (phrase) st.bind(9, *phrase);
+  if (f.code && f.search && f.search->find('\x1f') == std::string::npos) st.bind(11, *f.code);
+}
+
+std::string candidates_sql(const BookingFilter& f, Start start) {
+  if (start == Start::Room) return sql::kRoomRows;
+  return std::string(sql::kSearchRows) + (f.code ? sql::kCodeRows : "");
 }
 
 std::vector<std::string> ids(Statement& st) {
   std::vector<std::string> out;
   while (st.step()) out.push_back(st.text(0));
   return out;
+}
+
+// The narrowest start: an assigned room is given to few bookings; a search
+// alone with few matches (a booking code, a rare name) starts from its
+// matches. Anything else reads the list in its order.
+Start start_of(Connection& db, const std::string& property_id, const BookingFilter& f,
+               const std::optional<std::string>& phrase) {
+  if (f.room_number) return Start::Room;
+  if (!phrase) return Start::List;
+  if (f.code) return Start::Search;
+  if (f.status || f.from || f.to) return Start::List;
+  auto st = db.prepare(sql::kSearchMatchesBelow);
+  st.bind(1, property_id).bind(9, *phrase).bind(12, kFewMatches + 1);
+  st.step();
+  return st.integer(0) ? Start::Search : Start::List;
 }
 
 }  // namespace
@@ -203,6 +269,18 @@ std::vector<Booking> SqliteBookings::list(const std::string& property_id, const 
   const bool in_house = filter.status == "checked_in";
   const char* forward = in_house ? sql::kSoonestDeparture : sql::kNewestFirst;
   const char* backward = in_house ? sql::kLatestDeparture : sql::kOldestFirst;
+  const auto phrase = filter.search ? index_phrase(*filter.search) : std::nullopt;
+  if (const auto start = start_of(db_, property_id, filter, phrase); start != Start::List) {
+    // The candidates are few: sorted whole, a page is cheap at any offset.
+    auto st = db_.prepare(std::string(sql::kBookingColumns) + sql::kPageOf + sql::kCandidatePageRows +
+                          candidates_sql(filter, start) + sql::kFromCandidates + filter_sql(filter) + forward +
+                          sql::kPage + ") " + forward);
+    bind_filter(st, property_id, filter, start == Start::Search ? phrase : std::nullopt);
+    st.bind(7, limit).bind(8, offset);
+    std::vector<Booking> out;
+    while (st.step()) out.push_back(booking_row(st));
+    return out;
+  }
   // A page past the middle is read from the other end, so that no page
   // skips more than half of the list.
   const char* order = forward;
@@ -217,7 +295,7 @@ std::vector<Booking> SqliteBookings::list(const std::string& property_id, const 
     }
   }
   std::string rows = sql::kPageRows;
-  if (filter.search) rows += sql::kSearchIndex;
+  if (filter.search) rows += search_index(filter);
   rows += filter_sql(filter) + order + sql::kPage;
   auto st = db_.prepare(std::string(sql::kBookingColumns) + sql::kPageOf + rows + ") " + forward);
   bind_filter(st, property_id, filter);
@@ -229,15 +307,24 @@ std::vector<Booking> SqliteBookings::list(const std::string& property_id, const 
 
 std::int64_t SqliteBookings::count(const std::string& property_id, const BookingFilter& filter) {
   const bool search_only = filter.search && !filter.status && !filter.from && !filter.to && !filter.room_number;
-  if (const auto phrase = search_only ? index_phrase(*filter.search) : std::nullopt) {
+  const auto phrase = filter.search ? index_phrase(*filter.search) : std::nullopt;
+  if (search_only && phrase && !filter.code) {
     auto st = db_.prepare(sql::kSearchCount);
-    st.bind(1, property_id).bind(2, *phrase);
+    st.bind(1, property_id).bind(9, *phrase);
+    st.step();
+    return st.integer(0);
+  }
+  if (const auto start = start_of(db_, property_id, filter, phrase); start != Start::List) {
+    auto st = db_.prepare(std::string(sql::kCandidateCount) + candidates_sql(filter, start) + sql::kFromCandidates +
+                          filter_sql(filter));
+    bind_filter(st, property_id, filter, start == Start::Search ? phrase : std::nullopt);
     st.step();
     return st.integer(0);
   }
   const bool kept = !filter.from && !filter.to && !filter.search && !filter.room_number;
-  auto st = kept ? db_.prepare(std::string(sql::kKeptCount) + (filter.status ? sql::kKeptCountOfStatus : ""))
-                 : db_.prepare(std::string(sql::kCount) + filter_sql(filter));
+  auto st =
+      kept ? db_.prepare(std::string(sql::kKeptCount) + (filter.status ? sql::kKeptCountOfStatus : ""))
+           : db_.prepare(std::string(sql::kCount) + (filter.search ? search_index(filter) : "") + filter_sql(filter));
   bind_filter(st, property_id, filter);
   st.step();
   return st.integer(0);

@@ -166,7 +166,8 @@ SqliteStorage::SqliteStorage(const std::filesystem::path& file, unsigned readers
   keep_private(file);
   writer_ = std::make_unique<Impl>(file, false);
   writer_->migrate();
-  const unsigned count = readers ? readers : std::clamp(std::thread::hardware_concurrency(), 2u, 16u);
+  // At least 4: the server's desk and report lanes hold fewer than that together on a small machine.
+  const unsigned count = readers ? readers : std::clamp(std::thread::hardware_concurrency(), 4u, 16u);
   for (unsigned i = 0; i < count; ++i) {
     readers_.push_back(std::make_unique<Impl>(file, true));
     idle_readers_.push_back(readers_.back().get());
