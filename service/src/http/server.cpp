@@ -276,7 +276,7 @@ class Server::Impl::Session : public std::enable_shared_from_this<Session> {
   // its token as well: one storage read, made on a handler thread.
   void check_account(std::string authorization) {
     state_ = State::Checking;
-    server_.pool.post([self = shared_from_this(), authorization = std::move(authorization)] {
+    server_.lanes.pool(Lane::Quick).post([self = shared_from_this(), authorization = std::move(authorization)] {
       auto refusal = self->server_.router.refuse_caller(authorization);
       asio::post(self->stream_.get_executor(), [self, refusal = std::move(refusal)]() mutable {
         if (self->state_ != State::Checking) return;  // closed meanwhile
