@@ -364,7 +364,17 @@ class ParallelSignIns : public ServiceTest {
   }
 };
 
-TEST_F(ParallelSignIns, OneAccountOnManyDesksAllSignIn) {
+// Checked at the shipped hashing cost, so that the sign-ins overlap as they do
+// on the desks.
+class BusyDesk : public ParallelSignIns {
+ protected:
+  void configure(config::Settings& s) override {
+    ParallelSignIns::configure(s);
+    s.password_hash_cost = "interactive";
+  }
+};
+
+TEST_F(BusyDesk, OneAccountOnManyDesksAllSignIn) {
   for (const int n : {6, 12, 24}) {
     const std::vector<Json> bodies(n, Json{{"email", kAdminEmail}, {"password", kAdminPassword}});
     int signed_in = 0;
