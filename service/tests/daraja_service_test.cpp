@@ -96,6 +96,56 @@ TEST_F(WithDaraja, RegistrationTakesOnlyAnAbsoluteHttpsBase) {
   EXPECT_EQ(ok.status, 200) << ok.body.dump();
 }
 
+// What registration makes of a typed base: refused, or the one form it is
+// kept in and registered under.
+struct Base {
+  const char* typed;
+  const char* kept;  // null: refused with 400
+};
+
+std::ostream& operator<<(std::ostream& os, const Base& b) {
+  return os << b.typed;
+}
+
+class RegisteredBase : public WithDaraja, public ::testing::WithParamInterface<Base> {};
+
+TEST_P(RegisteredBase, IsCheckedAndKeptInOneForm) {
+  const auto& c = GetParam();
+  const auto super = access_token(kAdminEmail, kAdminPassword);
+  const auto a = call("POST", "/api/v1/admin/mpesa/register-c2b-urls", {{"baseUrl", c.typed}}, super);
+  const auto kept = running_->service().storage().query(
+      [](storage::Session& s) { return s.kept_values().find("mpesa.callback_base"); });
+  if (!c.kept) {
+    EXPECT_EQ(a.status, 400) << a.body.dump();
+    EXPECT_EQ(a.body["error"]["code"], "VALIDATION_ERROR");
+    EXPECT_TRUE(fake_.registrations().empty());
+    EXPECT_FALSE(kept);
+    return;
+  }
+  ASSERT_EQ(a.status, 200) << a.body.dump();
+  EXPECT_EQ(fake_.problems(), std::vector<std::string>{});
+  ASSERT_EQ(fake_.registrations().size(), 1u);
+  EXPECT_EQ(fake_.registrations()[0]["ConfirmationURL"],
+            std::string(c.kept) + "/api/v1/payments/callbacks/c2b/confirmation/" + kCallbackSecret);
+  EXPECT_EQ(kept, std::optional<std::string>(c.kept));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RegisteredBase,
+    ::testing::Values(Base{"https://hotel.example.com:99999", nullptr}, Base{"https://hotel.example.com:0/x", nullptr},
+                      Base{"https://hotel.example.com:65536", nullptr},
+                      Base{"https://hotel.example.com:00000", nullptr}, Base{"https://hotel.example.com:", nullptr},
+                      Base{"ftp://hotel.example.com", nullptr},
+                      Base{"https://hotel.example.com:1", "https://hotel.example.com:1"},
+                      Base{"https://hotel.example.com:65535/", "https://hotel.example.com:65535"},
+                      Base{"https://hotel.example.com:08443/Desk", "https://hotel.example.com:8443/Desk"},
+                      Base{"https://hotel.example.com:443", "https://hotel.example.com"},
+                      Base{"HTTPS://Hotel.Example.COM", "https://hotel.example.com"},
+                      Base{"https://hotel.example.com/API/V1", "https://hotel.example.com"},
+                      Base{"https://hotel.example.com/api/v1/", "https://hotel.example.com"},
+                      Base{"Https://HOTEL.example.com/Front/Api/V1//", "https://hotel.example.com/Front"}),
+    [](const auto& info) { return "case" + std::to_string(info.index); });
+
 TEST(DarajaSettings, CredentialsWithoutAnHttpsCallbackBaseStopTheStart) {
   TempDir dir;
   auto s = test_settings(dir.path());

@@ -330,7 +330,9 @@ TEST_F(HostileClients, ARevokedFamilyEndsItsAccessTokens) {
   const auto rooms = std::string("/api/v1/admin/rooms?propertyId=") + kLarkspur;
   ASSERT_EQ(get(rooms, second["accessToken"]).status, 200);
 
-  // The used token shown again: the family is revoked, and its access tokens with it.
+  // The used token shown again after the grace time for a lost answer: the
+  // family is revoked, and its access tokens with it.
+  clock_.advance(30);
   EXPECT_EQ(post("/api/v1/auth/refresh", {{"refreshToken", first["refreshToken"]}}).status, 401);
   EXPECT_EQ(get(rooms, second["accessToken"]).status, 401);
   EXPECT_EQ(get(rooms, first["accessToken"]).status, 401);

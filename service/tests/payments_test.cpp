@@ -339,6 +339,44 @@ TEST_F(Payments, RegisteringC2bAddressesIsForTheSuperadminWithAnHttpsBase) {
   }
 }
 
+// A stranger learns nothing from the public calls about which booking codes
+// exist: a code no booking has and one with no prompt get the same answer.
+TEST_F(Payments, PublicCallsAnswerAnUnknownCodeAsACodeWithNothingToShow) {
+  const auto type = make_type(larkspur_admin_, "orchard", 2, 5000);
+  const auto b = book(larkspur_admin_, type, "2030-01-10", "2030-01-11");
+  const std::string known = b["bookingCode"];
+  const auto report = [&](const std::string& code) {
+    return post(
+        "/api/v1/payments/manual",
+        {{"bookingCode", code}, {"phoneNumber", "0712345678"}, {"mpesaReceiptNumber", "QWE12345RT"}, {"amount", 100}});
+  };
+  struct Case {
+    const char* name;
+    Answer answer;
+  };
+  const Case cases[] = {
+      {"status, no prompt yet", get("/api/v1/payments/" + known + "/status")},
+      {"status, no such code", get("/api/v1/payments/ZZZZ2345/status")},
+      {"status, no such code, typed in lower case", get("/api/v1/payments/zzzz2345/status")},
+      {"manual report, no such code", report("ZZZZ2345")},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.answer.status, 404) << c.name;
+    EXPECT_EQ(c.answer.body["error"], cases[0].answer.body["error"]) << c.name;
+  }
+  EXPECT_EQ(cases[0].answer.body["error"]["message"], "Nothing was found for this booking code.");
+
+  // Their limits stand, for either kind of code.
+  int last = 0;
+  for (int i = 0; i < 130 && last != 429; ++i) {
+    last = get("/api/v1/payments/" + (i % 2 ? known : std::string("ZZZZ2345")) + "/status").status;
+  }
+  EXPECT_EQ(last, 429);
+  last = 0;
+  for (int i = 0; i < 130 && last != 429; ++i) last = report(i % 2 ? known : "ZZZZ2345").status;
+  EXPECT_EQ(last, 429);
+}
+
 class SimulatedPrompts : public FrontDeskTest {
  protected:
   // Due at once: the test waits for the callback itself, never for a set time.

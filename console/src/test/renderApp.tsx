@@ -34,9 +34,14 @@ export interface Visit {
 /**
  * Opens the console's routes at `path` over jsdom's real History API, as the
  * webview would after a (re)load, and records every location the router
- * settles on with how it got there.
+ * settles on with how it got there. Reads are not tried again unless a
+ * cache is given.
  */
-export function renderApp(path: string, routes: RouteObject[] = appRoutes) {
+export function renderApp(
+  path: string,
+  routes: RouteObject[] = appRoutes,
+  cache: QueryClient = new QueryClient({ defaultOptions: { queries: { retry: false } } }),
+) {
   window.history.replaceState(null, '', path);
   const historyLengthAtStart = window.history.length;
   const router = createBrowserRouter(routes);
@@ -53,7 +58,7 @@ export function renderApp(path: string, routes: RouteObject[] = appRoutes) {
       visits.push({ path: state.location.pathname, action: state.historyAction });
     }
   });
-  const queryClient = new QueryClient({ defaultOptions: { queries: { retry: false } } });
+  const queryClient = cache;
   shownCache = queryClient;
   const view = render(
     <MantineProvider theme={appTheme} env="test">

@@ -142,7 +142,7 @@ struct Service::Parts {
         signer(secret(settings.jwt_secret, "BRIMHALE_JWT_SECRET", data_dir / "jwt-secret")),
         passwords(settings.password_hash_cost == "minimal" ? auth::PasswordHasher::Cost::Minimal
                                                            : auth::PasswordHasher::Cost::Interactive),
-        tokens(signer, revoked, settings.access_token_ttl, settings.refresh_token_ttl),
+        tokens(signer, revoked, settings.access_token_ttl, settings.refresh_token_ttl, settings.refresh_grace),
         verifier(signer, clock, &revoked),
         gate(verifier, *storage),
         throttle({settings.login_slow_after, settings.login_delay_ms, settings.login_lock_after,

@@ -20,6 +20,12 @@ std::string JwtSigner::mac(const std::string& signing_input) const {
   return std::string(reinterpret_cast<const char*>(out), sizeof out);
 }
 
+std::string JwtSigner::derive(std::string_view label, std::string_view data) const {
+  // A signing input always starts with the encoded header, never with a
+  // label followed by a line break.
+  return common::base64url_encode(mac(std::string(label) + "\n" + std::string(data)));
+}
+
 std::string JwtSigner::sign(const Claims& c) const {
   nlohmann::json payload{{"sub", c.user_id}, {"role", c.role}, {"iat", c.issued_at}, {"exp", c.expires_at}};
   if (c.property_id) payload["propertyId"] = *c.property_id;

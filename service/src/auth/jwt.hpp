@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace brimhale::auth {
 
@@ -26,6 +27,9 @@ class JwtSigner {
   // nullopt for a malformed token, another algorithm, a bad signature or an
   // expiry at or before `now`.
   std::optional<Claims> verify(const std::string& token, std::int64_t now) const;
+  // A value only the holder of the secret can work out from `data`, kept
+  // apart from token signatures (and from other uses) by `label`.
+  std::string derive(std::string_view label, std::string_view data) const;
 
  private:
   std::string mac(const std::string& signing_input) const;

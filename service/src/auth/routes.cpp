@@ -1,6 +1,5 @@
 #include "auth/routes.hpp"
 
-#include <algorithm>
 #include <functional>
 
 #include "auth/accounts.hpp"
@@ -16,11 +15,13 @@ http::Json pair_json(const TokenPair& pair) {
   return {{"accessToken", pair.access_token}, {"refreshToken", pair.refresh_token}};
 }
 
+// Says how long the lock still holds: seconds under a minute, else minutes
+// rounded up.
 Reply too_many_attempts(std::int64_t retry_after) {
-  const auto minutes = std::max<std::int64_t>(1, (retry_after + 59) / 60);
-  auto reply = Reply::error(429, "TOO_MANY_ATTEMPTS",
-                            "Too many failed sign-in attempts. Try again in " + std::to_string(minutes) +
-                                (minutes == 1 ? " minute." : " minutes."));
+  const auto minutes = (retry_after + 59) / 60;
+  const auto wait = retry_after < 60 ? std::to_string(retry_after) + (retry_after == 1 ? " second." : " seconds.")
+                                     : std::to_string(minutes) + (minutes == 1 ? " minute." : " minutes.");
+  auto reply = Reply::error(429, "TOO_MANY_ATTEMPTS", "Too many failed sign-in attempts. Try again in " + wait);
   reply.headers.emplace_back("Retry-After", std::to_string(retry_after));
   return reply;
 }
@@ -35,7 +36,7 @@ Reply login(const RouteDeps& deps, http::Context& ctx) {
 
   const auto& address = ctx.request.client_address;
   const auto key = normalise_email(*email);
-  auto attempt = deps.throttle.begin(key, address, deps.clock.now());
+  auto attempt = deps.throttle.begin(key, address, deps.clock);
   const auto& decision = attempt.decision();
   if (decision.refused) return too_many_attempts(decision.retry_after);
   if (decision.delay.count() > 0) deps.clock.sleep_for(decision.delay);

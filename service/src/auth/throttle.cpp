@@ -48,31 +48,45 @@ LoginThrottle::Entry* LoginThrottle::live(const std::string& key, std::int64_t n
   return &e;
 }
 
-LoginThrottle::Attempt LoginThrottle::begin(const std::string& email, const std::string& address, std::int64_t now) {
-  std::lock_guard lock(mutex_);
-  prune(now);
-  Decision d;
+LoginThrottle::Attempt LoginThrottle::begin(const std::string& email, const std::string& address,
+                                            const common::Clock& clock) {
+  std::unique_lock lock(mutex_);
   const auto account = account_key(email);
   const auto from = address_key(address);
-  int failures = 0;
-  for (const auto& [key, lock_after] : {std::pair{account, limits_.lock_after}, {from, limits_.address_lock_after}}) {
-    const auto* e = live(key, now);
-    if (!e) continue;
-    if (e->locked_until > now) {
-      d.refused = true;
-      d.retry_after = std::max(d.retry_after, e->locked_until - now);
-    } else if (e->failures + e->pending >= lock_after) {
-      // Enough attempts are being checked right now to reach the lock.
-      d.refused = true;
-      d.retry_after = std::max<std::int64_t>(d.retry_after, 1);
+  // Checks end within a second or two; a wait this long means something is
+  // stuck, and the caller is better told to come back.
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    const auto now = clock.now();
+    prune(now);
+    Decision d;
+    bool busy = false;
+    int failures = 0;
+    for (const auto& [key, lock_after] : {std::pair{account, limits_.lock_after}, {from, limits_.address_lock_after}}) {
+      const auto* e = live(key, now);
+      if (!e) continue;
+      if (e->locked_until > now) {
+        d.refused = true;
+        d.retry_after = std::max(d.retry_after, e->locked_until - now);
+      } else if (e->failures + e->pending >= lock_after) {
+        busy = true;  // the attempts in flight alone could reach the lock
+      }
+      failures = std::max(failures, e->failures + e->pending);
     }
-    failures = std::max(failures, e->failures + e->pending);
+    if (d.refused) return Attempt(nullptr, email, address, d);
+    if (busy) {
+      if (settled_.wait_until(lock, give_up) == std::cv_status::timeout) {
+        d.refused = true;
+        d.retry_after = 1;
+        return Attempt(nullptr, email, address, d);
+      }
+      continue;
+    }
+    if (failures >= limits_.slow_after) d.delay = std::chrono::milliseconds(limits_.delay_ms);
+    entries_[account].pending += 1;
+    entries_[from].pending += 1;
+    return Attempt(this, email, address, d);
   }
-  if (d.refused) return Attempt(nullptr, email, address, d);
-  if (failures >= limits_.slow_after) d.delay = std::chrono::milliseconds(limits_.delay_ms);
-  entries_[account].pending += 1;
-  entries_[from].pending += 1;
-  return Attempt(this, email, address, d);
 }
 
 void LoginThrottle::settle(const std::string& email, const std::string& address, bool failed, bool succeeded,
@@ -109,6 +123,7 @@ void LoginThrottle::settle(const std::string& email, const std::string& address,
       entries_.erase(it);
     }
   }
+  settled_.notify_all();
 }
 
 void LoginThrottle::prune(std::int64_t now) {

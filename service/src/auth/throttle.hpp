@@ -1,10 +1,13 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+
+#include "common/clock.hpp"
 
 namespace brimhale::auth {
 
@@ -17,14 +20,15 @@ struct ThrottleLimits {
 };
 
 // Failed sign-ins counted per account and per client address, in memory.
-// An attempt is counted when it is admitted, before its password is checked,
-// so parallel guesses cannot all pass the check before the first failure is
-// recorded: at most the lock's number of passwords is ever checked.
+// Attempts being checked count against the lock as if they had failed, so
+// parallel guesses never check more passwords than the lock allows; an
+// attempt beyond that waits for those in flight to end instead of being
+// refused, so right passwords are only refused by a lock that holds.
 class LoginThrottle {
  public:
   struct Decision {
     bool refused = false;
-    std::int64_t retry_after = 0;  // seconds, when refused
+    std::int64_t retry_after = 0;  // seconds, when refused: how long the lock still holds
     std::chrono::milliseconds delay{0};
   };
 
@@ -52,8 +56,9 @@ class LoginThrottle {
 
   explicit LoginThrottle(ThrottleLimits limits) : limits_(limits) {}
 
-  // Checks and, unless refused, admits the attempt in one step.
-  Attempt begin(const std::string& email, const std::string& address, std::int64_t now);
+  // Checks and, unless refused, admits the attempt in one step; waits while
+  // the attempts in flight could still reach the lock.
+  Attempt begin(const std::string& email, const std::string& address, const common::Clock& clock);
 
  private:
   struct Entry {
@@ -68,6 +73,7 @@ class LoginThrottle {
 
   ThrottleLimits limits_;
   std::mutex mutex_;
+  std::condition_variable settled_;
   std::unordered_map<std::string, Entry> entries_;
 };
 

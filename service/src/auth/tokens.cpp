@@ -4,11 +4,18 @@
 
 namespace brimhale::auth {
 
+std::string TokenIssuer::access_token(const storage::User& user, std::int64_t now, const std::string& family_id) const {
+  return signer_.sign(Claims{user.id, user.role, user.property_id, now, now + access_ttl_, family_id});
+}
+
+std::string TokenIssuer::successor_of(const std::string& refresh_token) const {
+  return signer_.derive("refresh-successor", refresh_token);
+}
+
 TokenPair TokenIssuer::issue(storage::Session& session, const storage::User& user, std::int64_t now,
                              const std::optional<std::string>& family) const {
   const auto family_id = family.value_or(common::random_uuid());
-  Claims claims{user.id, user.role, user.property_id, now, now + access_ttl_, family_id};
-  TokenPair pair{signer_.sign(claims), common::random_token()};
+  TokenPair pair{access_token(user, now, family_id), common::random_token()};
   session.refresh_tokens().create(
       {common::sha256_hex(pair.refresh_token), family_id, user.id, now + refresh_ttl_, {}, {}});
   return pair;
@@ -24,7 +31,19 @@ domain::Outcome<TokenPair> TokenIssuer::renew(storage::Storage& storage, const s
     const auto hash = common::sha256_hex(refresh_token);
     const auto stored = s.refresh_tokens().find(hash);
     if (!stored || stored->revoked_at || stored->expires_at <= now) return;
-    if (stored->used_at || !s.refresh_tokens().mark_used(hash, now)) {
+    const auto successor = successor_of(refresh_token);
+    const auto successor_hash = common::sha256_hex(successor);
+    const bool first_use = !stored->used_at && s.refresh_tokens().mark_used(hash, now);
+    std::optional<storage::RefreshToken> repeated;
+    if (!first_use && stored->used_at && now < *stored->used_at + grace_) {
+      repeated = s.refresh_tokens().find(successor_hash);
+      // Once the successor has renewed in turn, its holder has it: this one
+      // is being replayed.
+      if (repeated && (repeated->family_id != stored->family_id || repeated->used_at || repeated->revoked_at)) {
+        repeated.reset();
+      }
+    }
+    if (!first_use && !repeated) {
       revoke(s, stored->family_id, now);
       out = domain::unauthorized("This session was renewed elsewhere and has been ended for safety. Sign in again.");
       return;
@@ -34,7 +53,10 @@ domain::Outcome<TokenPair> TokenIssuer::renew(storage::Storage& storage, const s
       revoke(s, stored->family_id, now);
       return;
     }
-    out = issue(s, *user, now, stored->family_id);
+    if (first_use) {
+      s.refresh_tokens().create({successor_hash, stored->family_id, user->id, now + refresh_ttl_, {}, {}});
+    }
+    out = TokenPair{access_token(*user, now, stored->family_id), successor};
   });
   return out;
 }

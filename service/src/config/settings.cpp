@@ -126,6 +126,7 @@ const std::vector<Option>& options() {
       {"BRIMHALE_CALLBACK_SECRET", "callbackSecret", text(&Settings::callback_secret)},
       {"BRIMHALE_ACCESS_TOKEN_TTL", "accessTokenTtl", integer(&Settings::access_token_ttl, 1)},
       {"BRIMHALE_REFRESH_TOKEN_TTL", "refreshTokenTtl", integer(&Settings::refresh_token_ttl, 1)},
+      {"BRIMHALE_REFRESH_GRACE", "refreshGrace", integer(&Settings::refresh_grace, 0)},
       {"BRIMHALE_ALLOWED_ORIGINS", "allowedOrigins", list(&Settings::allowed_origins)},
       {"BRIMHALE_TRUSTED_PROXIES", "trustedProxies", list(&Settings::trusted_proxies)},
       {"BRIMHALE_HEADER_TIMEOUT", "headerTimeout", integer(&Settings::header_timeout, 1)},

@@ -44,6 +44,9 @@ struct Settings {
   std::string callback_secret;
   std::int64_t access_token_ttl = 15 * 60;
   std::int64_t refresh_token_ttl = 30 * 24 * 3600;
+  // How long a rotated refresh token still renews, to the pair it was rotated
+  // to (a renewal whose answer was lost); 0 turns it off.
+  std::int64_t refresh_grace = 30;
   std::vector<std::string> allowed_origins{"brimhale://localhost", "http://localhost:5173"};
   // Addresses of reverse proxies whose X-Forwarded-For names the client.
   std::vector<std::string> trusted_proxies;

@@ -1,5 +1,6 @@
 #include "http/router.hpp"
 
+#include <cctype>
 #include <iostream>
 
 #include "common/crypto.hpp"
@@ -23,9 +24,13 @@ std::vector<std::string> split_path(std::string_view path) {
   return out;
 }
 
+// The scheme's name is matched in any letter case, as HTTP has it.
 std::string bearer_token(std::string_view header) {
-  constexpr std::string_view kScheme = "Bearer ";
-  if (header.size() <= kScheme.size() || header.substr(0, kScheme.size()) != kScheme) return "";
+  constexpr std::string_view kScheme = "bearer ";
+  if (header.size() <= kScheme.size()) return "";
+  for (size_t i = 0; i < kScheme.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(header[i])) != kScheme[i]) return "";
+  }
   return std::string(header.substr(kScheme.size()));
 }
 

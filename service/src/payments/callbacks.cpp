@@ -1,5 +1,7 @@
 #include "payments/callbacks.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <string_view>
 
 #include "http/router.hpp"
@@ -20,7 +22,13 @@ std::string address(const std::string& base, std::string_view route, const std::
 std::string callback_base_of(std::string base) {
   const std::string_view prefix = http::kApiPrefix;
   while (base.ends_with('/')) base.pop_back();
-  if (base.ends_with(prefix)) base.resize(base.size() - prefix.size());
+  // The prefix is ours to add, in whatever case it was typed.
+  const auto ends_with_prefix =
+      base.size() >= prefix.size() &&
+      std::equal(prefix.begin(), prefix.end(), base.end() - prefix.size(), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+      });
+  if (ends_with_prefix) base.resize(base.size() - prefix.size());
   return base;
 }
 

@@ -22,8 +22,10 @@ domain::Refusal no_such_booking() {
 domain::Refusal no_such_payment() {
   return domain::not_found("This payment does not exist.");
 }
+// The public calls say the same for a code no booking has as for one with
+// nothing to show, so they tell a stranger nothing about which codes exist.
 domain::Refusal no_such_code() {
-  return domain::not_found("No booking has this code.");
+  return domain::not_found("Nothing was found for this booking code.");
 }
 
 bool receipt_known(storage::Session& s, const std::string& receipt) {
@@ -202,7 +204,7 @@ domain::Outcome<Payment> prompt_status(storage::Session& s, const std::string& b
   const auto booking = bookings::find(s, Named::code(booking_code));
   if (!booking) return no_such_code();
   auto latest = s.payments().latest_prompt(booking->id);
-  if (!latest) return domain::not_found("No payment prompt has been sent for this booking.");
+  if (!latest) return no_such_code();
   return std::move(*latest);
 }
 

@@ -8,6 +8,7 @@
 #include "http/json_fields.hpp"
 #include "mpesa/messages.hpp"
 #include "mpesa/phone.hpp"
+#include "payments/callbacks.hpp"
 #include "payments/status.hpp"
 
 namespace brimhale::payments {
@@ -91,13 +92,16 @@ http::Checked<std::string> read_link(const Json& body) {
 http::Checked<std::string> read_callback_base(const Json& body) {
   auto base = http::required_text(body, "baseUrl", 500);
   if (!base) return base.refusal();
-  if (!is_absolute_https(*base)) {
-    return domain::invalid("The field 'baseUrl' must be an absolute https address, such as https://example.com.");
+  const auto normal = normal_https_base(*base);
+  if (!normal) {
+    return domain::invalid(
+        "The field 'baseUrl' must be an absolute https address (a port from 1 to 65535), such as "
+        "https://example.com.");
   }
-  if (const auto word = mpesa::forbidden_callback_word(*base); !word.empty()) {
+  if (const auto word = mpesa::forbidden_callback_word(*normal); !word.empty()) {
     return domain::invalid("The field 'baseUrl' must not contain \"" + word + "\": M-Pesa refuses such addresses.");
   }
-  return base;
+  return *normal;
 }
 
 http::Checked<PromptInput> read_prompt(const Json& body) {
@@ -127,31 +131,44 @@ http::Checked<ManualReport> read_manual_report(const Json& body) {
   return ManualReport{*code, *phone, *receipt, *amount};
 }
 
-bool is_absolute_https(const std::string& url) {
+std::optional<std::string> normal_https_base(const std::string& url) {
+  const auto lower = [](std::string_view text) {
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+  };
   constexpr std::string_view kScheme = "https://";
-  if (!url.starts_with(kScheme)) return false;
+  if (url.size() < kScheme.size() || lower(std::string_view(url).substr(0, kScheme.size())) != kScheme) {
+    return std::nullopt;
+  }
   const auto rest = std::string_view(url).substr(kScheme.size());
   const auto host_end = rest.find_first_of(":/");
   const auto host = rest.substr(0, host_end);
   if (host.empty() || host.front() == '.' || host.front() == '-' || host.back() == '.' || host.back() == '-') {
-    return false;
+    return std::nullopt;
   }
   const auto host_char = [](unsigned char c) { return std::isalnum(c) || c == '.' || c == '-'; };
-  if (!std::all_of(host.begin(), host.end(), host_char)) return false;
+  if (!std::all_of(host.begin(), host.end(), host_char)) return std::nullopt;
+  std::string base = std::string(kScheme) + lower(host);
   auto tail = host_end == std::string_view::npos ? std::string_view() : rest.substr(host_end);
   if (tail.starts_with(':')) {
     const auto port_end = tail.find('/');
     const auto port = tail.substr(1, port_end == std::string_view::npos ? tail.npos : port_end - 1);
     if (port.empty() || port.size() > 5 ||
         !std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
-      return false;
+      return std::nullopt;
     }
+    const auto number = std::stoi(std::string(port));
+    if (number < 1 || number > 65535) return std::nullopt;
+    if (number != 443) base += ":" + std::to_string(number);  // https's own port is left unsaid
     tail = port_end == std::string_view::npos ? std::string_view() : tail.substr(port_end);
   }
   // A path of printable characters; no query, fragment or credentials.
-  return std::all_of(tail.begin(), tail.end(), [](unsigned char c) {
+  const bool printable = std::all_of(tail.begin(), tail.end(), [](unsigned char c) {
     return c > 0x20 && c < 0x7f && c != '?' && c != '#' && c != '@' && c != '\\';
   });
+  if (!printable) return std::nullopt;
+  return callback_base_of(base + std::string(tail));
 }
 
 }  // namespace brimhale::payments

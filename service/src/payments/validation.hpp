@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "http/router.hpp"
@@ -51,7 +52,9 @@ http::Checked<PromptInput> read_prompt(const http::Json& body);
 http::Checked<ManualReport> read_manual_report(const http::Json& body);
 
 // An absolute https address: a host (letters, digits, dots, hyphens), an
-// optional port and path, no credentials, query or fragment.
-bool is_absolute_https(const std::string& url);
+// optional port from 1 to 65535 and a path, no credentials, query or
+// fragment; nullopt otherwise. Given in one form: scheme and host in lower
+// case, no port 443, no trailing "/" or API prefix (in any case).
+std::optional<std::string> normal_https_base(const std::string& url);
 
 }  // namespace brimhale::payments
