@@ -9,7 +9,7 @@ PRESET ?= release
 PREFIX ?= /usr/local
 BUILD_DIR := $(CURDIR)/build
 
-.PHONY: all deps run test bench console console-deps shell install service e2e-deps \
+.PHONY: all deps run test bench console console-deps shell install service e2e-deps FORCE \
         test-console test-shell test-service test-e2e test-desktop bench-shell bench-service \
         check-format
 
@@ -34,8 +34,21 @@ tests/e2e/node_modules/.package-lock.json: tests/e2e/package-lock.json
 	@touch $@
 
 # ---- console: writes dist/ at the top, which the shell embeds ---------------
-console: console-deps
+# Built again only when a source, the configuration or the lock file changed
+# (the folders are listed too, so that a removed file counts), or when dist/
+# is gone. A build of the same sources leaves dist/ byte for byte and time for
+# time as it was, so the shell does not embed it again.
+CONSOLE_STAMP := $(BUILD_DIR)/console.stamp
+CONSOLE_INPUTS := $(shell find console/src console/scripts) console/index.html console/package.json \
+  console/package-lock.json console/tsconfig.json console/vite.config.ts console/node_modules/.package-lock.json
+
+console: console-deps $(CONSOLE_STAMP)
+
+$(CONSOLE_STAMP): $(CONSOLE_INPUTS) $(if $(wildcard dist/index.html),,FORCE)
 	cd console && npm run build
+	@mkdir -p $(@D) && touch $@
+
+FORCE:
 
 # The build first, which fails when the script or style sheet is over its
 # size budget; then lint and format: make test fails on unformatted or
@@ -44,8 +57,15 @@ test-console: console
 	cd console && npm run -s lint && npm run -s format:check && npm test
 
 # ---- shell: the desktop executable ------------------------------------------
+# Configured once (again when the presets change); the build itself runs
+# CMake again when a CMake file changed.
+configure = d=$(BUILD_DIR)/$(1)-$(PRESET); \
+  if [ ! -f $$d/build.ninja ] || [ $(1)/CMakePresets.json -nt $$d/CMakeCache.txt ]; then \
+    (cd $(1) && cmake --preset $(PRESET) >/dev/null); fi
+
 shell: console
-	cd shell && cmake --preset $(PRESET) >/dev/null && cmake --build --preset $(PRESET)
+	@$(call configure,shell)
+	cd shell && cmake --build --preset $(PRESET)
 
 test-shell: shell
 	cd shell && ctest --preset $(PRESET)
@@ -60,7 +80,8 @@ bench-shell: shell
 
 # ---- service: the REST service ----------------------------------------------
 service:
-	cd service && cmake --preset $(PRESET) >/dev/null && cmake --build --preset $(PRESET)
+	@$(call configure,service)
+	cd service && cmake --build --preset $(PRESET)
 
 test-service: service
 	cd service && ctest --preset $(PRESET)

@@ -39,6 +39,13 @@ const zones = [
 const localeSensitive = ['src/menu/api.test.ts', 'src/shared/formatNumber.test.ts'];
 const english = { LC_ALL: 'en_US.UTF-8' };
 
+// How long a test waits for what the page should show (the setup hands it to
+// the testing library), sized for a machine the suite shares with native
+// builds and other suites: beside 32 busy processes on 8 cores a first render
+// takes minutes. One figure for the whole suite; a test takes at most a few
+// such waits.
+const PAGE_WAIT_MS = 300_000;
+
 // The shell embeds exactly one page, one script and one style sheet, so the
 // build must not split code or emit any other file.
 export default defineConfig(({ command }) => ({
@@ -65,7 +72,9 @@ export default defineConfig(({ command }) => ({
     ],
   },
   build: {
-    outDir: '../dist',
+    // Built aside, then moved into ../dist (the folder the shell embeds) file
+    // by file, so that unchanged files keep their times: scripts/publish-dist.mjs.
+    outDir: '../build/console-dist',
     target: 'esnext',
     minify: 'terser',
     terserOptions: { ecma: 2020, module: true, compress: { passes: 3 } },
@@ -90,12 +99,16 @@ export default defineConfig(({ command }) => ({
     globals: true,
     setupFiles: ['./src/test/setup.ts'],
     css: false,
-    // Generous: the machine is shared with native builds and other suites,
-    // and the dialog tests type many fields.
-    testTimeout: 90000,
+    testTimeout: 4 * PAGE_WAIT_MS,
+    hookTimeout: PAGE_WAIT_MS,
+    provide: { pageWaitMs: PAGE_WAIT_MS },
     // Through Vite, so that the aliases above reach Mantine's own imports.
     server: { deps: { inline: [/@mantine\//] } },
     isolate: false,
+    // A worker must start (jsdom loaded) within the runner's fixed minute;
+    // on a loaded machine workers starting on every core did not, half of
+    // them did.
+    maxWorkers: '50%',
     projects: [
       {
         extends: true,

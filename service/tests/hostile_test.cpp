@@ -47,6 +47,8 @@ class Raw {
   Raw(const Raw&) = delete;
 
   bool connected() const { return connected_; }
+  // Sends no more: the service reads the end of the stream.
+  void finish() { ::shutdown(fd_, SHUT_WR); }
   bool send(std::string_view bytes) {
     while (!bytes.empty()) {
       const auto n = ::send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL);
@@ -427,10 +429,20 @@ TEST_F(PerAddressCap, OneAddressGetsItsShareAndNoMore) {
   EXPECT_TRUE(over.closed_within(1s)) << "a fourth connection of one address stays open";
   Raw other(running_->port(), 0, "127.0.0.4");
   EXPECT_TRUE(answered(other)) << "another address is turned away";
+  // The client ends one connection and sees the service close its side;
+  // the share comes back as the service lets the connection go, and a
+  // connection that comes in the moment before is turned away at once, so
+  // the next one is tried, until a limit only a share never given back meets.
+  held.back()->finish();
+  EXPECT_TRUE(held.back()->closed_within(10s)) << "the service kept a finished connection open";
   held.pop_back();
-  std::this_thread::sleep_for(100ms);
-  Raw again(running_->port(), 0, "127.0.0.3");
-  EXPECT_TRUE(answered(again)) << "a closed connection is not given back to its address";
+  bool given_back = false;
+  for (const auto limit = std::chrono::steady_clock::now() + 10s;
+       !given_back && std::chrono::steady_clock::now() < limit;) {
+    Raw again(running_->port(), 0, "127.0.0.3");
+    given_back = answered(again);
+  }
+  EXPECT_TRUE(given_back) << "a closed connection is not given back to its address";
 }
 
 class PerAddressCapBehindAProxy : public PerAddressCap {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <thread>
 #include <tuple>
 
@@ -897,51 +898,93 @@ TEST_P(StorageContract, SearchTotalsCountWhatTheListFinds) {
   });
 }
 
-// Enough bookings that deep pages may be read from the list's far end; a
-// page is the same slice of one order wherever it is read from. Creation
-// times repeat (several bookings a second), as they do at a busy desk.
+// Enough bookings that deep pages may be read from the list's far end, in
+// every list and filter a desk can see past 1,000 rows: a page is the same
+// slice of one order wherever it is read from. Creation times repeat
+// (several bookings a second), as they do at a busy desk, and so do a stay's
+// dates, which the in-house order then settles by booking code.
 TEST_P(StorageContract, EveryPageIsASliceOfTheListsOrder) {
-  constexpr int kBookings = 1300;
-  static constexpr const char* kStatuses[] = {"confirmed", "checked_in", "pending_payment", "checked_in"};
+  constexpr int kBookings = 4000;
+  static constexpr const char* kStatuses[] = {"confirmed", "checked_in", "pending_payment", "checked_in", "confirmed"};
   std::vector<storage::Booking> made;
+  std::set<std::string> in_room_101;
   store_->change([&](Session& s) {
     s.room_types().create(type("t-1", home_, "one"));
+    s.rooms().create(room("r-101", home_, "t-1", "101"));
+    s.rooms().create(room("r-102", home_, "t-1", "102"));
     for (int i = 0; i < kBookings; ++i) {
       storage::Booking b;
       b.id = "b-" + std::to_string(i);
       b.property_id = home_;
       b.booking_code = "CODE" + std::to_string(kBookings - i);
-      b.status = kStatuses[i % 4];
+      b.status = kStatuses[i % 5];
+      b.guest_first_name = "Guest";
+      b.guest_last_name = i % 7 == 0 ? "Wanjiru" : "Otieno";
+      b.guest_email = "g" + std::to_string(i) + "@x.test";
+      b.guest_phone = "0700" + std::to_string(i);
       b.check_in_date = day((i * 7) % 40);
       b.check_out_date = day((i * 7) % 40 + 1 + (i * 3) % 5);
       b.room_type_id = "t-1";
       b.created_at = 1000 + i / 3;
       s.bookings().create(b);
+      const auto room_id = i % 11 == 0 ? "r-102" : "r-101";
+      s.bookings().assign_room(b.id, room_id);
+      if (i % 11 != 0) in_room_101.insert(b.id);
       made.push_back(b);
     }
   });
   const auto expected = [&](const storage::BookingFilter& f) {
     return in_list_order(made, f.status == "checked_in", [&](const storage::Booking& b) {
       return (!f.status || b.status == *f.status) && (!f.from || b.check_in_date >= *f.from) &&
-             (!f.to || b.check_in_date <= *f.to);
+             (!f.to || b.check_in_date <= *f.to) &&
+             (!f.search || b.guest_last_name == "Otieno") &&  // the only search below
+             (!f.room_number || in_room_101.contains(b.id));
     });
   };
-  storage::BookingFilter all, in_house, confirmed, dates;
-  in_house.status = "checked_in";
-  confirmed.status = "confirmed";
-  dates.from = "2030-01-05";
-  dates.to = "2030-01-30";
-  for (const auto& f : {all, in_house, confirmed, dates}) {
+  const auto filter = [](std::optional<std::string> status, bool dates, bool search, bool room) {
+    storage::BookingFilter f;
+    f.status = std::move(status);
+    if (dates) {
+      f.from = "2030-01-03";
+      f.to = "2030-02-07";
+    }
+    if (search) f.search = "otieno";
+    if (room) f.room_number = "101";
+    return f;
+  };
+  const struct {
+    const char* name;
+    storage::BookingFilter filter;
+  } lists[] = {
+      {"all", filter(std::nullopt, false, false, false)},
+      {"in house", filter("checked_in", false, false, false)},
+      {"confirmed", filter("confirmed", false, false, false)},
+      {"dates", filter(std::nullopt, true, false, false)},
+      {"search", filter(std::nullopt, false, true, false)},
+      {"room", filter(std::nullopt, false, false, true)},
+      {"in house, dates", filter("checked_in", true, false, false)},
+      {"in house, search", filter("checked_in", false, true, false)},
+      {"in house, room", filter("checked_in", false, false, true)},
+      {"confirmed, dates, search, room", filter("confirmed", true, true, true)},
+  };
+  for (const auto& [name, f] : lists) {
     const auto order = expected(f);
     const auto total = static_cast<std::int64_t>(order.size());
+    // Past the offset from which a page may be read from the far end.
+    ASSERT_GT(total, 1000) << name;
     store_->read([&](Session& s) {
-      EXPECT_EQ(s.bookings().count(home_, f), total);
-      for (const auto& [offset, limit] : std::vector<std::pair<std::int64_t, std::int64_t>>{
-               {0, 20}, {total / 2 - 3, 20}, {total - 45, 20}, {total - 7, 20}, {total - 1, 100}, {total, 20}}) {
+      EXPECT_EQ(s.bookings().count(home_, f), total) << name;
+      for (const auto& [offset, limit] : std::vector<std::pair<std::int64_t, std::int64_t>>{{0, 20},
+                                                                                            {total / 2 - 3, 20},
+                                                                                            {1000, 20},
+                                                                                            {total - 45, 20},
+                                                                                            {total - 7, 20},
+                                                                                            {total - 1, 100},
+                                                                                            {total, 20}}) {
         const auto want = std::vector<std::string>(order.begin() + std::min(offset, total),
                                                    order.begin() + std::min(offset + limit, total));
         EXPECT_EQ(ids(s.bookings().list(home_, f, offset, limit)), want)
-            << f.status.value_or("any") << " offset " << offset << " of " << total;
+            << name << " offset " << offset << " of " << total;
       }
     });
   }

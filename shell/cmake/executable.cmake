@@ -77,15 +77,19 @@ add_test(NAME shell-automation-only-in-test-build
           $<TARGET_FILE:brimhale-os> $<TARGET_FILE:brimhale-os-automation>)
 
 # The fixture page reports to a loopback server the functional tests run on
-# this port; the tests that use it take a lock so that they never overlap.
-# Debug and release builds get different ports so that their suites can run
-# side by side.
-if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-  set(report_port_default 47623)
-else()
-  set(report_port_default 47613)
-endif()
+# this port, which the page has built in; the tests that use it take a lock
+# so that they never overlap. One port per build folder (debug and release,
+# and two checkouts, run their suites side by side), below the range the
+# system hands out for outgoing connections, so that no client of another
+# suite can hold it; the port above it stays closed for the tests.
+string(MD5 report_port_hash "${CMAKE_CURRENT_BINARY_DIR}")
+string(SUBSTRING "${report_port_hash}" 0 3 report_port_hex)
+math(EXPR report_port_default "20000 + 0x${report_port_hex} % 1000 * 2")
 set(BRIMHALE_TEST_REPORT_PORT ${report_port_default} CACHE STRING "Loopback port of the functional tests' report server")
+if(BRIMHALE_TEST_REPORT_PORT GREATER_EQUAL 32768)
+  # An older cache's port inside that range gives way.
+  set(BRIMHALE_TEST_REPORT_PORT ${report_port_default} CACHE STRING "Loopback port of the functional tests' report server" FORCE)
+endif()
 set(FIXTURE_PAGE_DIR ${CMAKE_CURRENT_BINARY_DIR}/fixture-page)
 foreach(file index.html assets/index-test.js assets/index-test.css)
   configure_file(tests/fixtures/page/${file} ${FIXTURE_PAGE_DIR}/${file} @ONLY)
@@ -106,14 +110,16 @@ brimhale_add_embedded_context(brimhale_context_insecure DIST ${FIXTURE_PAGE_DIR}
 brimhale_add_shell(brimhale-os-insecure CONTEXT brimhale_context_insecure)
 
 # A page that checks for updates against the functional tests' own HTTPS
-# server on loopback, whose CA the test writes at run time.
-if(CMAKE_BUILD_TYPE STREQUAL "Debug")
-  set(update_port_default 47634)
-else()
-  set(update_port_default 47633)
-endif()
+# server on loopback, whose CA the test writes at run time. The page has its
+# port built in too: one per build folder, below the ephemeral range, apart
+# from the report ports.
+math(EXPR update_port_default "24000 + 0x${report_port_hex} % 2000")
 set(BRIMHALE_TEST_UPDATE_PORT ${update_port_default} CACHE STRING
     "Loopback port of the functional tests' update server")
+if(BRIMHALE_TEST_UPDATE_PORT GREATER_EQUAL 32768)
+  set(BRIMHALE_TEST_UPDATE_PORT ${update_port_default} CACHE STRING
+      "Loopback port of the functional tests' update server" FORCE)
+endif()
 set(FIXTURE_UPDATE_PAGE_DIR ${CMAKE_CURRENT_BINARY_DIR}/fixture-update-page)
 foreach(file index.html assets/update-test.js)
   configure_file(tests/fixtures/update-page/${file} ${FIXTURE_UPDATE_PAGE_DIR}/${file} @ONLY)

@@ -16,7 +16,16 @@ endif()
 execute_process(COMMAND base64 -w0 ${update_e2e_dir}/release.pub
   OUTPUT_VARIABLE update_e2e_pubkey OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
 
-set(BRIMHALE_UPDATE_E2E_PORT 47643 CACHE STRING "Loopback port of the desktop suite's update server")
+# The endpoint is built in, so its port is fixed: one per build folder, below
+# the range the system hands out for outgoing connections.
+string(MD5 update_e2e_port_hash "${CMAKE_CURRENT_BINARY_DIR}")
+string(SUBSTRING "${update_e2e_port_hash}" 0 3 update_e2e_port_hex)
+math(EXPR update_e2e_port_default "22000 + 0x${update_e2e_port_hex} % 2000")
+set(BRIMHALE_UPDATE_E2E_PORT ${update_e2e_port_default} CACHE STRING "Loopback port of the desktop suite's update server")
+if(BRIMHALE_UPDATE_E2E_PORT GREATER_EQUAL 32768)
+  set(BRIMHALE_UPDATE_E2E_PORT ${update_e2e_port_default} CACHE STRING "Loopback port of the desktop suite's update server"
+      FORCE)
+endif()
 brimhale_add_embedded_context(brimhale_context_update_e2e DIST ${CMAKE_CURRENT_SOURCE_DIR}/../dist
   UPDATER_ENDPOINT "https://localhost:${BRIMHALE_UPDATE_E2E_PORT}/latest.json"
   UPDATER_PUBKEY "${update_e2e_pubkey}")

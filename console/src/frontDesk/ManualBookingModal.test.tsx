@@ -179,6 +179,7 @@ it('shows a refused prompt in the step, and after a failed payment tries again w
   const dialog = await openPage();
   await fill(dialog, 'Send M-Pesa prompt now');
   await user.click(dialog.getByRole('button', { name: 'Create & Continue to Payment' }));
+  await dialog.findByText(/created\. Send a payment prompt to the guest's phone\./);
   await choose(dialog, 'Amount to request', 'Balance');
   await user.click(await dialog.findByRole('button', { name: 'Send M-Pesa Prompt' }));
   expect(await dialog.findByRole('alert')).toHaveTextContent('Phone number is not valid');
@@ -195,7 +196,8 @@ it('shows a refused prompt in the step, and after a failed payment tries again w
   expect(shown).toEqual([]);
 });
 
-it.each<[string, () => Promise<HTMLElement>, string]>([
+// Each press waits on what the desk sees once the one request is answered.
+it.each<[string, () => Promise<HTMLElement>, string, () => Promise<unknown>]>([
   [
     '"Create Booking"',
     async () => {
@@ -204,17 +206,19 @@ it.each<[string, () => Promise<HTMLElement>, string]>([
       return dialog.getByRole('button', { name: 'Create Booking' });
     },
     '/admin/bookings/manual',
+    () => waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument()),
   ],
   [
     '"Send M-Pesa Prompt"',
     async () => (await toPaymentStep()).getByRole('button', { name: 'Send M-Pesa Prompt' }),
     '/payments/mpesa/stkpush',
+    () => screen.findByText('Waiting for the guest to complete payment on their phone...'),
   ],
-])('sends %s once however fast it is pressed twice', async (_name, reach, path) => {
+])('sends %s once however fast it is pressed twice', async (_name, reach, path, answered) => {
   const desk = fakeWalkIn();
   const button = await reach();
   pressTwice(button);
-  await waitFor(() => expect(desk.calls.filter((c) => c.path === path)).toHaveLength(1));
+  await answered();
   await settleRequests();
   expect(desk.calls.filter((c) => c.path === path)).toHaveLength(1);
 });

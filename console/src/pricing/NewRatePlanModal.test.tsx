@@ -136,14 +136,17 @@ it('sends the chosen policy, and null again once the select is cleared', async (
       return refusal('Try again', 500);
     }),
   );
+  const shown = recordNotifications();
+  const refused = { message: 'Try again', color: 'red', autoClose: undefined, position: undefined };
   const dialog = await openPage();
   await fill(dialog, { ...AUGUST, policy: 'Flexible' });
   await submit(dialog);
-  await waitFor(() => expect(posted(log)).toHaveLength(1));
+  // The refusal shown, the dialog takes the next press.
+  await waitFor(() => expect(shown).toEqual([refused]));
   const clear = field(dialog, 'Cancellation policy (optional)').parentElement!.querySelector('button')!;
   await user.click(clear);
   await submit(dialog);
-  await waitFor(() => expect(posted(log)).toHaveLength(2));
+  await waitFor(() => expect(shown).toEqual([refused, refused]));
   expect(posted(log).map((body) => (body as { cancellationPolicyId: unknown }).cancellationPolicyId)).toEqual([
     'policy-flex',
     null,

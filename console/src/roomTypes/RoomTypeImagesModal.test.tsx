@@ -206,5 +206,5 @@ it('refreshes the card once a cover is chosen in the manager', async () => {
   await user.keyboard('{Escape}');
   await waitFor(() => expect(screen.queryByRole('dialog')).not.toBeInTheDocument());
   const card = within(screen.getByRole('article', { name: 'Garden Suite' }));
-  expect(card.getByRole('img')).toHaveAttribute('src', url('img-1'));
+  await waitFor(() => expect(card.getByRole('img')).toHaveAttribute('src', url('img-1')));
 });

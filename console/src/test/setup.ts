@@ -1,6 +1,7 @@
 import '@testing-library/jest-dom/vitest';
 import { cleanup, configure } from '@testing-library/react';
 import { File as RuntimeFile } from 'node:buffer';
+import { inject } from 'vitest';
 import { connectTokenStore } from '../api/client';
 import { authTokenStore } from '../auth/useAuthStore';
 import { signOut } from './inventory';
@@ -60,8 +61,13 @@ Object.defineProperty(globalThis, 'FormData', { writable: true, configurable: tr
 Object.defineProperty(globalThis, 'File', { writable: true, configurable: true, value: RuntimeFile });
 
 // The machine is shared with native builds; waiting for the page must not
-// turn a slow moment into a failure.
-configure({ asyncUtilTimeout: 10000 });
+// turn a slow moment into a failure. The one figure is the config's.
+declare module 'vitest' {
+  export interface ProvidedContext {
+    pageWaitMs: number;
+  }
+}
+configure({ asyncUtilTimeout: inject('pageWaitMs') });
 
 // As at start-up: the client reads and renews the tokens of the sign-in store.
 connectTokenStore(authTokenStore);

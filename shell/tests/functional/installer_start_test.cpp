@@ -2,12 +2,14 @@
 // it: only descriptors 0 to 2, each on /dev/null.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "display_session.hpp"
@@ -26,16 +28,29 @@ std::vector<std::string> lines_in(const std::filesystem::path& path) {
 }
 
 TEST(InstallerStart, TheProgramGetsOnlyItsStandardStreamsOnDevNull) {
+  // What the app has open besides its streams, none of it close-on-exec: the
+  // first descriptor past the streams and the highest one this process may
+  // open (where a close that starts one too late, or stops at a fixed
+  // number, leaves one behind), then a pipe, a socket pair and a file.
+  const int file = open("/proc/self/status", O_RDONLY);
+  ASSERT_GE(file, 0);
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  const int highest = static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 1 << 16)) - 1;
+  std::set<int> ours{file};
+  for (const int at : {3, highest}) {
+    if (at != file) {
+      ASSERT_EQ(dup2(file, at), at) << at;
+    }
+    ours.insert(at);
+  }
   auto platform = brimhale::platform::create_platform();
   ASSERT_TRUE(platform.ok()) << platform.error();
-  // What the app has open besides its streams, none of it close-on-exec: a
-  // pipe, a socket pair and a file.
   int pipe_ends[2];
   int sockets[2];
   ASSERT_EQ(pipe(pipe_ends), 0);
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
-  const int file = open("/proc/self/status", O_RDONLY);
-  ASSERT_GE(file, 0);
+  ours.insert({pipe_ends[0], pipe_ends[1], sockets[0], sockets[1]});
 
   const auto folder = std::filesystem::temp_directory_path() / ("installer-start-" + std::to_string(getpid()));
   std::filesystem::create_directories(folder);
@@ -45,7 +60,7 @@ TEST(InstallerStart, TheProgramGetsOnlyItsStandardStreamsOnDevNull) {
   ASSERT_TRUE(brimhale::testing::wait_until(10s, [&] { return std::filesystem::exists(out); }));
   EXPECT_EQ(lines_in(out), (std::vector<std::string>{"0 /dev/null", "1 /dev/null", "2 /dev/null"}));
 
-  for (int fd : {pipe_ends[0], pipe_ends[1], sockets[0], sockets[1], file}) close(fd);
+  for (const int fd : ours) close(fd);
   std::filesystem::remove_all(folder);
 }
 

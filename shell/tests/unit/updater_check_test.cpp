@@ -147,6 +147,52 @@ TEST_F(UpdateCheck, EndpointOutcomesInOrder) {
   }
 }
 
+// The size limit holds to the byte whether the length is announced or not,
+// and whichever piece carries the body past it: a manifest of exactly the
+// limit is read, one byte more is refused (the extra byte is a space, so a
+// client that let it through would offer the update).
+TEST_F(UpdateCheck, AManifestOfTheLimitIsReadAndOneByteMoreIsRefusedInEveryFraming) {
+  const std::string body = kManifest.dump();
+  environment_.limits.manifest_bytes = body.size();
+  const std::string over = body + " ";
+  const auto pieces = [](const std::string& text, std::size_t size) {
+    std::vector<std::string> out;
+    for (std::size_t at = 0; at < text.size(); at += size) out.push_back(text.substr(at, size));
+    return out;
+  };
+  const auto split_before_last = [](const std::string& text) {
+    return std::vector<std::string>{text.substr(0, text.size() - 1), text.substr(text.size() - 1)};
+  };
+  struct Case {
+    const char* name;
+    FakeAnswer answer;
+    bool read;
+  };
+  const Case cases[] = {
+      {"announced, the limit", {200, pieces(body, 7), body.size()}, true},
+      {"announced, one byte over", {200, pieces(over, 7), over.size()}, false},
+      {"unannounced, the limit in one piece", {200, {body}}, true},
+      {"unannounced, the limit in many pieces", {200, pieces(body, 7)}, true},
+      {"unannounced, one byte over in one piece", {200, {over}}, false},
+      {"unannounced, one byte over in its own last piece", {200, split_before_last(over)}, false},
+      {"unannounced, one byte over in many pieces", {200, pieces(over, 7)}, false},
+  };
+  const std::string refused =
+      "error decoding response body: the manifest is larger than " + std::to_string(body.size()) + " bytes";
+  for (const auto& c : cases) {
+    answer("https://one.example/latest.json", c.answer);
+    const auto result = check();
+    if (c.read) {
+      ASSERT_TRUE(result.ok()) << c.name << ": " << result.error();
+      ASSERT_TRUE(result.value()) << c.name;
+      EXPECT_EQ(result.value()->raw_json, body) << c.name;
+    } else {
+      ASSERT_FALSE(result.ok()) << c.name;
+      EXPECT_EQ(result.error(), refused) << c.name;
+    }
+  }
+}
+
 TEST_F(UpdateCheck, RefusesWithoutEndpointsOrExtractPath) {
   auto empty = settings_;
   empty.endpoints.clear();

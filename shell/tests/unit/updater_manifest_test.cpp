@@ -90,6 +90,29 @@ TEST(ManifestBody, NestingUpToTheLimitIsReadAndBracketsInTextsDoNotCount) {
   EXPECT_EQ(text.value().at("notes"), std::string(1000, '['));
 }
 
+// Depth is how far down the text nests, not how many arrays and objects it
+// holds: many siblings, each as deep as the limit allows, are read, and one
+// level more in the last of them is refused.
+TEST(ManifestBody, AWideManifestAtTheDepthLimitIsRead) {
+  const auto wide = [](std::size_t siblings, std::size_t last_depth) {
+    const auto branch = [](std::size_t depth) {
+      return std::string(depth - 1, '[') + R"({"k":1})" + std::string(depth - 1, ']');
+    };
+    std::string extra = "[";
+    for (std::size_t i = 0; i < siblings; ++i) extra += branch(kManifestDepth - 2) + ",";
+    extra += branch(last_depth) + "]";
+    return R"({"version":"1.0.0","extra":)" + extra + "}";
+  };
+  // The manifest, then "extra", then a branch: the branch may take 62 levels.
+  EXPECT_TRUE(read_manifest_body(wide(0, kManifestDepth - 2)).ok());
+  const auto at_limit = read_manifest_body(wide(300, kManifestDepth - 2));
+  ASSERT_TRUE(at_limit.ok()) << at_limit.error();
+  EXPECT_EQ(at_limit.value().at("extra").size(), 301u);
+  const auto deeper = read_manifest_body(wide(300, kManifestDepth - 1));
+  ASSERT_FALSE(deeper.ok());
+  EXPECT_EQ(deeper.error(), "error decoding response body: the manifest nests deeper than 64 levels");
+}
+
 TEST(ManifestForms, NullOptionalFieldsAreAbsent) {
   const auto parsed = parse_manifest({{"version", "1.0.0"},
                                       {"notes", nullptr},
