@@ -1,4 +1,4 @@
-import { screen, waitFor, within } from '@testing-library/react';
+import { fireEvent, screen, waitFor, within } from '@testing-library/react';
 import userEvent from '@testing-library/user-event';
 import { http } from 'msw';
 import { fakeFrontDesk, payment } from '../test/frontDesk';
@@ -6,6 +6,7 @@ import { LARKSPUR, refusal, signInAs, switchProperty, WILLOWMERE } from '../test
 import { recordNotifications } from '../test/notifications';
 import { pressTwice, renderApp, settleRequests } from '../test/renderApp';
 import { API, server } from '../test/server';
+import { holdReads } from '../test/serviceLog';
 
 const user = userEvent.setup({ delay: null });
 
@@ -102,6 +103,33 @@ it('links an unmatched payment with the text typed for it, and sends nothing for
   expect(desk.calls.filter((c) => c.path === '/admin/payments/unmatched/u1/assign').map((c) => c.body)).toEqual([
     { bookingId: ' b-1 ' },
   ]);
+});
+
+// The linked card stays until the list is read again, and then the next card
+// moves up under the pointer.
+it('keeps "Link to Booking" busy until the list is read again: a press 500 ms later sends nothing', async () => {
+  signInAs('admin');
+  const desk = fakeFrontDesk({ unmatched: UNMATCHED });
+  const shown = recordNotifications();
+  renderApp('/payments');
+  await screen.findByText('3000 KES - from 254711000111');
+  await user.type(screen.getByRole('textbox', { name: 'Booking for RX1' }), 'b-1');
+  await user.type(screen.getByRole('textbox', { name: 'Booking for RX2' }), 'b-2');
+  const release = holdReads(desk);
+  const underPointer = () => screen.getAllByRole('button', { name: 'Link to Booking' })[0];
+  fireEvent.click(underPointer());
+  await waitFor(() => expect(shown.at(-1)).toMatchObject({ color: 'green', message: 'Payment linked to booking.' }));
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  expect(underPointer()).toHaveAttribute('data-loading');
+  fireEvent.click(underPointer());
+  release();
+  await waitFor(() => expect(screen.queryByText('3000 KES - from 254711000111')).not.toBeInTheDocument());
+  await settleRequests();
+  expect(desk.calls.filter((c) => c.method === 'POST').map((c) => c.path)).toEqual([
+    '/admin/payments/unmatched/u1/assign',
+  ]);
+  expect(screen.getByText('750.00 KES - from 254711000222')).toBeInTheDocument();
+  expect(shown.filter((n) => n.color === 'red')).toEqual([]);
 });
 
 it("shows the other property's payments after a superadmin switches to it", async () => {

@@ -124,7 +124,8 @@ export function useAssignUnmatchedPayment() {
   return useScopedMutation(
     ({ paymentId, bookingId }: { paymentId: string; bookingId: string }, propertyId) =>
       assignUnmatchedPayment(paymentId, bookingId, propertyId),
-    { invalidate: useInvalidate(unmatchedPaymentKeys, bookingListKeys), waitForRefetch: false },
+    // The linked card leaves only once the list is read again.
+    { invalidate: useInvalidate(unmatchedPaymentKeys, bookingListKeys), waitForRefetch: false, busyUntilRead: true },
   );
 }
 
