@@ -1,4 +1,5 @@
 import { Button, Group, Text } from '@mantine/core';
+import { askOnce } from '../shared/askOnce';
 import { notifyFailure, notifySuccess } from '../shared/notify';
 import type { Booking, BookingStatus } from './api';
 import { useUpdateBookingStatus } from './hooks';
@@ -17,10 +18,11 @@ export function StatusActions({ booking }: { booking: Booking }) {
     );
   }
 
-  const move = (status: BookingStatus) => {
+  const move = (press: { detail: number }, status: BookingStatus) => {
     // Only a check-in with money owed asks first; cancelling, no-show and check-out go at once.
     if (status === 'checked_in' && owes(booking.balanceDue)) {
-      if (!window.confirm(`This guest still owes ${booking.balanceDue} ${booking.currency}. Check in anyway?`)) return;
+      const question = `This guest still owes ${booking.balanceDue} ${booking.currency}. Check in anyway?`;
+      if (!askOnce(press, updateStatus, question)) return;
     }
     updateStatus.mutate(
       { id: booking.id, status },
@@ -39,7 +41,7 @@ export function StatusActions({ booking }: { booking: Booking }) {
           size="xs"
           color={status === 'cancelled' || status === 'no_show' ? 'red' : 'secondary'}
           loading={updateStatus.isPending}
-          onClick={() => move(status)}
+          onClick={(event) => move(event, status)}
         >
           {`Mark ${formatStatusLabel(status)}`}
         </Button>

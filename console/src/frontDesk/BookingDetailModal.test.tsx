@@ -103,6 +103,18 @@ it('asks before checking in a guest who owes, sends nothing when declined, and r
   expect(await dialog.findByRole('button', { name: 'Mark checked out' })).toBeInTheDocument();
 });
 
+it('asks once and sends once when "Mark checked in" is double-clicked for a guest who owes', async () => {
+  const { desk } = fakeAll([booking({ id: 'b1', balanceDue: '1500.50', currency: 'KES' })]);
+  const confirm = vi.spyOn(window, 'confirm').mockReturnValue(true);
+  renderApp('/bookings');
+  const dialog = await openBooking('BK-B1');
+  await user.dblClick(dialog.getByRole('button', { name: 'Mark checked in' }));
+  await waitFor(() => expect(sent(desk)).toHaveLength(1));
+  await settleRequests();
+  expect(sent(desk)).toEqual([{ 'PATCH /admin/bookings/b1/status': { status: 'checked_in' } }]);
+  expect(confirm).toHaveBeenCalledTimes(1);
+});
+
 it.each([0, '0.00'])('checks in at once when the balance is %j, and cancels without asking', async (balance) => {
   const { desk } = fakeAll([booking({ id: 'b1', balanceDue: balance }), booking({ id: 'b2', balanceDue: 900 })]);
   const confirm = vi.spyOn(window, 'confirm');
