@@ -241,6 +241,7 @@ TEST_F(UploadBounds, AnUploadOfAnAccountThatCanNoLongerSignInIsRefusedBeforeItsB
 
   const auto first = login(kAdminEmail, kAdminPassword);
   ASSERT_EQ(post("/api/v1/auth/refresh", {{"refreshToken", first["refreshToken"]}}).status, 200);
+  clock_.advance(30);  // past the grace time for a lost answer: a reuse now revokes the family
   ASSERT_EQ(post("/api/v1/auth/refresh", {{"refreshToken", first["refreshToken"]}}).status, 401);
   const auto revoked = first["accessToken"].get<std::string>();
 
