@@ -5,7 +5,7 @@
 import { describe, it, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync, realpathSync } from 'node:fs';
 import { mkdtemp, readFile, writeFile, chmod } from 'node:fs/promises';
 import https from 'node:https';
 import os from 'node:os';
@@ -72,8 +72,11 @@ function standInInstaller(dir) {
     'MZ=stand-in',
     `out='${dir}'`,
     `printf '%s\\n' "$@" > "$out/installer-arguments.part" && mv "$out/installer-arguments.part" "$out/installer-arguments.txt"`,
+    // The app may end before this line runs: then the parent is whoever
+    // took the orphan in, which is not the app and must not be waited for.
     'app=$PPID',
-    'while kill -0 "$app" 2>/dev/null; do sleep 0.05; done',
+    `[ "$(readlink /proc/$app/exe)" = '${realpathSync(build.executable)}' ] || app=`,
+    'while [ -n "$app" ] && kill -0 "$app" 2>/dev/null; do sleep 0.05; done',
     'echo running > "$out/installer-after-app.txt"',
     'sleep 3',
     'echo done > "$out/installer-finished.txt"',
